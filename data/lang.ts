@@ -7,5 +7,28 @@
         <source>survival</source>
         <translation>Survival</translation>
     </message>
+    <message>
+        <source>dif0</source>
+        <translation>Easy</translation>
+    </message>
+    <message>
+        <source>dif1</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>dif2</source>
+        <translation>Hard</translation>
+    </message>
+</context>
+<context>
+    <name>Client</name>
+    <message>
+        <source>victory</source>
+        <translation>Victory</translation>
+    </message>
+    <message>
+        <source>defeat</source>
+        <translation>Defeat</translation>
+    </message>
 </context>
 </TS>
