@@ -1,0 +1,250 @@
+#include "engine/image.h"
+
+#include "engine/pak.h"
+
+#include <cstring>
+
+namespace {
+
+// Largest picture the TGA reader will make (bytes of 32-bit pixels).
+constexpr qint64 MaxTgaBytes = 256ll * 1024 * 1024;
+
+inline uchar clampByte(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 255.0f)
+        return 255;
+    return uchar(value);
+}
+
+bool decodeWithQt(const QByteArray &bytes, QImage &out)
+{
+    QImage decoded;
+    if (!decoded.loadFromData(bytes))
+        return false;
+    out = decoded;
+    return true;
+}
+
+} // namespace
+
+GImage::GImage(const QString &fileName, bool swap)
+{
+    load(fileName, swap);
+}
+
+GImage::GImage(const QString &fileName, const QString &maskName)
+{
+    loadWithMask(fileName, maskName);
+}
+
+GImage::GImage(const QString &fileName, const char *maskName)
+{
+    loadWithMask(fileName, QString::fromUtf8(maskName));
+}
+
+GImage::GImage(const char *fileName, const char *maskName)
+{
+    loadWithMask(QString::fromUtf8(fileName), QString::fromUtf8(maskName));
+}
+
+GImage::GImage(const QImage &image)
+{
+    if (!image.isNull())
+        qimage = image.convertToFormat(QImage::Format_ARGB32);
+}
+
+bool GImage::load(const QString &name, bool swap)
+{
+    QImage decoded;
+    // Loose file, then the archive entry, both through Qt's readers; archive
+    // data that Qt cannot read may still be a TGA.
+    bool ok = loadGameFile(name, [&decoded](const QByteArray &bytes) { return decodeWithQt(bytes, decoded); });
+    if (!ok) {
+        QByteArray bytes;
+        ok = readPakFile(name, bytes) && readTga(bytes, decoded);
+    }
+    if (ok)
+        decoded = decoded.convertToFormat(QImage::Format_ARGB32);
+    if (!ok || decoded.isNull()) {
+        qimage = QImage();
+        return false;
+    }
+    qimage = decoded;
+    if (swap)
+        swapRedBlue();
+    return true;
+}
+
+bool GImage::loadWithMask(const QString &name, const QString &mask)
+{
+    if (!load(name, true))
+        return false;
+    setAlphaFromFile(mask);
+    return true;
+}
+
+// The byte operations walk the scan lines of the 32-bit picture; byte k of a
+// pixel is line[4 * x + k].
+
+void GImage::swapRedBlue()
+{
+    const int w = qimage.width();
+    for (int y = 0; y < qimage.height(); ++y) {
+        uchar *p = qimage.scanLine(y);
+        for (int x = 0; x < w; ++x, p += 4)
+            std::swap(p[0], p[2]);
+    }
+}
+
+void GImage::swapBlueGreen()
+{
+    const int w = qimage.width();
+    for (int y = 0; y < qimage.height(); ++y) {
+        uchar *p = qimage.scanLine(y);
+        for (int x = 0; x < w; ++x, p += 4)
+            std::swap(p[0], p[1]);
+    }
+}
+
+void GImage::setAlphaFromIntensity(float factor)
+{
+    const int w = qimage.width();
+    for (int y = 0; y < qimage.height(); ++y) {
+        uchar *p = qimage.scanLine(y);
+        for (int x = 0; x < w; ++x, p += 4)
+            p[3] = clampByte(float(p[0] + p[1] + p[2]) * factor * 0.33333334f);
+    }
+}
+
+void GImage::fillWhite()
+{
+    const int w = qimage.width();
+    for (int y = 0; y < qimage.height(); ++y) {
+        uchar *p = qimage.scanLine(y);
+        for (int x = 0; x < w; ++x, p += 4)
+            p[0] = p[1] = p[2] = 255;
+    }
+}
+
+void GImage::toGray(float w0, float w1, float w2)
+{
+    const int w = qimage.width();
+    for (int y = 0; y < qimage.height(); ++y) {
+        uchar *p = qimage.scanLine(y);
+        for (int x = 0; x < w; ++x, p += 4)
+            p[0] = p[1] = p[2] = clampByte(p[0] * w0 + p[1] * w1 + p[2] * w2);
+    }
+}
+
+bool GImage::setAlphaFromFile(const QString &name)
+{
+    GImage mask;
+    if (!mask.load(name, true))
+        return false;
+    setAlphaFromImage(mask, 1.0f);
+    return true;
+}
+
+void GImage::setAlphaFromImage(const GImage &other, float factor)
+{
+    if (qimage.isNull() || other.width() != width() || other.height() != height()
+        || other.depth() != depth() || depth() != 32)
+        return;
+    const QImage &src = other.qimage;
+    const int w = qimage.width();
+    for (int y = 0; y < qimage.height(); ++y) {
+        uchar *p = qimage.scanLine(y);
+        const uchar *m = src.constScanLine(y);
+        for (int x = 0; x < w; ++x, p += 4, m += 4)
+            p[3] = clampByte(float(m[0] + m[1] + m[2]) / 3.0f * factor);
+    }
+}
+
+bool readTga(const QByteArray &data, QImage &out)
+{
+    out = QImage();
+    constexpr int HeaderSize = 18;
+    if (data.size() < HeaderSize)
+        return false;
+    const uchar *in = reinterpret_cast<const uchar *>(data.constData());
+    const qint64 size = data.size();
+
+    static const uchar uncompressedHeader[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const bool uncompressed = std::memcmp(in, uncompressedHeader, sizeof uncompressedHeader) == 0;
+    const int width = in[12] | (in[13] << 8);
+    const int height = in[14] | (in[15] << 8);
+    const int bits = in[16];
+    if (width < 1 || height < 1 || (bits != 24 && bits != 32))
+        return false;
+    const int bpp = bits / 8;
+    const qint64 pixels = qint64(width) * height;
+    const qint64 available = size - HeaderSize;
+    if (pixels * 4 > MaxTgaBytes)
+        return false;
+
+    if (uncompressed) {
+        // Only 32-bit pictures are stored uncompressed; the file's bytes
+        // B, G, R, A are already the memory order of ARGB32.
+        if (bits != 32 || available < pixels * 4)
+            return false;
+        QImage image(width, height, QImage::Format_ARGB32);
+        if (image.isNull())
+            return false;
+        const uchar *src = in + HeaderSize;
+        for (int y = 0; y < height; ++y, src += width * 4)
+            std::memcpy(image.scanLine(y), src, size_t(width) * 4);
+        out = image;
+        return true;
+    }
+
+    // Run-length packets cover at most 128 pixels and take at least one byte
+    // plus one pixel: data too short for the picture is refused up front.
+    if (available < (pixels + 127) / 128 * (1 + bpp))
+        return false;
+    QImage image(width, height, QImage::Format_ARGB32);
+    if (image.isNull())
+        return false;
+
+    qint64 pos = HeaderSize;
+    qint64 filled = 0;
+    int x = 0;
+    int y = 0;
+    uchar *line = image.scanLine(0);
+    auto put = [&](const uchar *px) {
+        uchar *d = line + 4 * x;
+        d[0] = px[0];
+        d[1] = px[1];
+        d[2] = px[2];
+        d[3] = bpp == 4 ? px[3] : 255;
+        ++filled;
+        if (++x == width && filled < pixels) {
+            x = 0;
+            line = image.scanLine(++y);
+        }
+    };
+    while (filled < pixels) {
+        if (pos >= size)
+            return false;
+        const int packet = in[pos++];
+        const qint64 left = pixels - filled;
+        if (packet >= 128) {
+            const qint64 count = std::min<qint64>(packet - 127, left);
+            if (size - pos < bpp)
+                return false;
+            const uchar *px = in + pos;
+            pos += bpp;
+            for (qint64 i = 0; i < count; ++i)
+                put(px);
+        } else {
+            const qint64 count = std::min<qint64>(packet + 1, left);
+            if (size - pos < count * bpp)
+                return false;
+            for (qint64 i = 0; i < count; ++i, pos += bpp)
+                put(in + pos);
+        }
+    }
+    out = image;
+    return true;
+}

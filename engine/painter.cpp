@@ -1,0 +1,396 @@
+#include "engine/painter.h"
+
+#include "engine/codec.h"
+#include "engine/glfuncs.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <GL/gl.h>
+
+#ifndef GL_FRAMEBUFFER_BINDING
+#define GL_FRAMEBUFFER_BINDING 0x8CA6
+#endif
+
+namespace {
+
+GPainterState *g_state = nullptr;
+
+// No GL call may run without a context (headless programs draw nothing).
+inline bool canDraw()
+{
+    return QOpenGLContext::currentContext() != nullptr;
+}
+
+void saveScreen(GPainterState::Screen &screen)
+{
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen.framebuffer);
+    glGetIntegerv(GL_VIEWPORT, screen.viewport);
+    glGetFloatv(GL_PROJECTION_MATRIX, screen.projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, screen.modelView);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, screen.clearColor);
+    for (int i = 0; i < 4; ++i)
+        screen.clipPlanes[i] = glIsEnabled(GLenum(GL_CLIP_PLANE0 + i));
+}
+
+void restoreScreen(const GPainterState::Screen &screen, QOpenGLFunctions *f)
+{
+    f->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen.framebuffer));
+    glViewport(screen.viewport[0], screen.viewport[1], screen.viewport[2], screen.viewport[3]);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(screen.projection);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(screen.modelView);
+    glClearColor(screen.clearColor[0], screen.clearColor[1], screen.clearColor[2], screen.clearColor[3]);
+    for (int i = 0; i < 4; ++i) {
+        if (screen.clipPlanes[i])
+            glEnable(GLenum(GL_CLIP_PLANE0 + i));
+        else
+            glDisable(GLenum(GL_CLIP_PLANE0 + i));
+    }
+}
+
+void bindTarget(const GTextureData *d, QOpenGLFunctions *f)
+{
+    f->glBindFramebuffer(GL_FRAMEBUFFER, d->framebuffer);
+    glViewport(0, 0, d->width, d->height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, d->width, d->height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    // The clip planes cut the window's widget rectangles, not a target's pixels.
+    for (int i = 0; i < 4; ++i)
+        glDisable(GLenum(GL_CLIP_PLANE0 + i));
+}
+
+// A render target usable in the current context, or null for the window.
+const GTextureData *usableTarget(const GTexture &texture)
+{
+    const GTextureData *d = texture.data();
+    if (!d->isRenderTarget() || !d->id || d->context != QOpenGLContext::currentContext())
+        return nullptr;
+    return d;
+}
+
+} // namespace
+
+GPainter::GPainter()
+{
+    state();
+}
+
+GPainterState &GPainter::state()
+{
+    // Lives until exit; its handles then make no GL calls (the context is gone).
+    if (!g_state)
+        g_state = new GPainterState;
+    return *g_state;
+}
+
+void GPainter::setTarget(const GTexture &texture)
+{
+    GPainterState &s = state();
+    const GTextureData *next = usableTarget(texture);
+    const GTextureData *current = usableTarget(s.target);
+    if (next == current)
+        return;
+    QOpenGLFunctions *f = glFunctions();
+    if (!f) {
+        s.target = GTexture::nullTexture();
+        GTexture::currentTarget = nullptr;
+        return;
+    }
+    if (!current)
+        saveScreen(s.screen);
+    if (next) {
+        bindTarget(next, f);
+        s.target = texture;
+        GTexture::currentTarget = texture.data();
+    } else {
+        restoreScreen(s.screen, f);
+        s.target = GTexture::nullTexture();
+        GTexture::currentTarget = nullptr;
+    }
+}
+
+const GTexture &GPainter::target() const
+{
+    return state().target;
+}
+
+const GFont &GPainter::font() const
+{
+    return state().font;
+}
+
+void GPainter::setFont(const GFont &font)
+{
+    state().font = font;
+}
+
+QSize GPainter::fontSize() const
+{
+    const GPainterState &s = state();
+    return QSize(s.textWidth, s.textHeight);
+}
+
+void GPainter::setFontSize(int width, int height)
+{
+    GPainterState &s = state();
+    s.textWidth = width;
+    s.textHeight = height;
+}
+
+QPoint GPainter::origin() const
+{
+    const GPainterState &s = state();
+    return QPoint(s.originX, s.originY);
+}
+
+void GPainter::setOrigin(int x, int y)
+{
+    GPainterState &s = state();
+    s.originX = x;
+    s.originY = y;
+}
+
+void GPainter::setColor(const GColor &color)
+{
+    setColor(color.r, color.g, color.b, color.a);
+}
+
+void GPainter::setColor(float r, float g, float b, float a)
+{
+    state().colorMode = 1;
+    if (!canDraw())
+        return;
+    const GLfloat rgba[4] = {r, g, b, a};
+    glColor4fv(rgba);
+    glShadeModel(GL_FLAT);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, rgba);
+}
+
+void GPainter::setCornerColors(const GColor &topLeft, const GColor &bottomLeft,
+                               const GColor &bottomRight, const GColor &topRight)
+{
+    GPainterState &s = state();
+    const GColor *colors[4] = {&topLeft, &bottomLeft, &bottomRight, &topRight};
+    for (int i = 0; i < 4; ++i) {
+        s.corners[i][0] = colors[i]->r;
+        s.corners[i][1] = colors[i]->g;
+        s.corners[i][2] = colors[i]->b;
+        s.corners[i][3] = colors[i]->a;
+    }
+    s.colorMode = 4;
+    if (canDraw())
+        glShadeModel(GL_SMOOTH);
+}
+
+void GPainter::setCornerColors(const GColor colors[4])
+{
+    setCornerColors(colors[0], colors[1], colors[2], colors[3]);
+}
+
+void GPainter::setBlendMode(int mode)
+{
+    if (!canDraw() || mode < 0 || mode > 4)
+        return;
+    if (mode == 1) {
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.2f);
+    } else {
+        glDisable(GL_ALPHA_TEST);
+    }
+    switch (mode) {
+    case 0:
+    case 1:
+        glDisable(GL_BLEND);
+        break;
+    case 2:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case 3:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+        break;
+    case 4:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        break;
+    }
+}
+
+void GPainter::fillRect(int x, int y, int width, int height)
+{
+    if (!canDraw())
+        return;
+    const GPainterState &s = state();
+    const int left = x + s.originX;
+    const int top = y + s.originY;
+    const int points[4][2] = {{left, top}, {left, top + height}, {left + width, top + height}, {left + width, top}};
+    const bool corners = s.colorMode >= 4;
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 4; ++i) {
+        if (corners)
+            glColor4fv(s.corners[i]);
+        glVertex2i(points[i][0], points[i][1]);
+    }
+    glEnd();
+}
+
+void GPainter::drawRect(int x, int y, int width, int height)
+{
+    if (!canDraw())
+        return;
+    const GPainterState &s = state();
+    // Vertices just inside the corner pixels, so that the outline covers
+    // exactly the pixels from (x, y) to (x + width - 1, y + height - 1) in a
+    // render target, corners included, under the diamond-exit line rule.
+    const float left = float(x + s.originX) + 0.375f;
+    const float top = float(y + s.originY) + 0.375f;
+    const float right = left + float(width - 1);
+    const float bottom = top + float(height - 1);
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(left, top);
+    glVertex2f(left, bottom);
+    glVertex2f(right, bottom);
+    glVertex2f(right, top);
+    glEnd();
+}
+
+void GPainter::drawTexture(float x0, float y0, float x1, float y1, float x2, float y2,
+                           float x3, float y3, const GTexture &texture, bool triangle)
+{
+    if (texture.isNull() || !canDraw())
+        return;
+    setBlendMode(texture.mode());
+    const GPainterState &s = state();
+    const float ox = float(s.originX);
+    const float oy = float(s.originY);
+    const float points[4][2] = {{x0 + ox, y0 + oy}, {x1 + ox, y1 + oy}, {x2 + ox, y2 + oy}, {x3 + ox, y3 + oy}};
+    const float *tex = texture.texCoords();
+    const int count = triangle ? 3 : 4;
+    const bool corners = s.colorMode >= (triangle ? 3 : 4);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture.id());
+    glBegin(triangle ? GL_TRIANGLES : GL_QUADS);
+    for (int i = 0; i < count; ++i) {
+        if (corners)
+            glColor4fv(s.corners[i]);
+        glTexCoord2f(tex[2 * i], tex[2 * i + 1]);
+        glVertex2f(points[i][0], points[i][1]);
+    }
+    glEnd();
+}
+
+void GPainter::drawTexture(int x, int y, int width, int height, const GTexture &texture)
+{
+    drawTexture(float(x), float(y), float(x), float(y + height), float(x + width), float(y + height),
+                float(x + width), float(y), texture);
+}
+
+void GPainter::drawString(int x, int y, const char *text, int length)
+{
+    if (!text || !*text || length == 0 || length < -1 || !canDraw())
+        return;
+    const GPainterState &s = state();
+    const GFont &font = s.font;
+    const GTexture &glyphs = font.texture();
+    if (glyphs.isNull())
+        return;
+    const float w = float(s.textWidth);
+    const float h = float(s.textHeight);
+    const float cell = 0.0625f;
+    const float spacing = font.spacing();
+
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, glyphs.id());
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glPushMatrix();
+    glTranslatef(float(x + s.originX), float(y + s.originY), 0.0f);
+    float pen = 0.0f;
+    glBegin(GL_QUADS);
+    for (int i = 0; (length == -1 || i < length) && text[i] != '\0'; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const float u = float(c & 15) * cell;
+        const float v = float(c >> 4) * cell;
+        glTexCoord2f(u, v);
+        glVertex2f(pen, 0.0f);
+        glTexCoord2f(u, v + cell);
+        glVertex2f(pen, h);
+        glTexCoord2f(u + cell, v + cell);
+        glVertex2f(pen + w, h);
+        glTexCoord2f(u + cell, v);
+        glVertex2f(pen + w, 0.0f);
+        pen += (font.glyphWidth(c) + spacing) * w;
+    }
+    glEnd();
+    glPopMatrix();
+}
+
+void GPainter::drawString(int x, int y, const QByteArray &text, int length)
+{
+    if (text.isEmpty() || length < -1)
+        return;
+    const int n = length == -1 ? text.size() : std::min(length, text.size());
+    drawString(x, y, text.constData(), n);
+}
+
+void GPainter::drawString(int x, int y, const QString &text)
+{
+    drawString(x, y, toCp1251(text));
+}
+
+QPoint GPainter::alignedPosition(const QRect &rect, float textWidthInCells, Qt::Alignment alignment) const
+{
+    const GPainterState &s = state();
+    const int h = s.textHeight;
+    const float textWidth = textWidthInCells * float(s.textWidth);
+    const int left = rect.left();
+    const int top = rect.top();
+    const int right = rect.right();
+    const int bottom = rect.bottom();
+
+    int y;
+    if (alignment & Qt::AlignTop)
+        y = top;
+    else if (alignment & Qt::AlignBottom)
+        y = bottom - h;
+    else
+        y = top + (bottom - top - h + 1) / 2;
+
+    int x;
+    if (alignment & Qt::AlignLeft)
+        x = left;
+    else if (alignment & Qt::AlignRight)
+        x = int(float(right) - textWidth);
+    else
+        x = left + int((float(right - left + 1) - textWidth) * 0.5f);
+    return QPoint(x, y);
+}
+
+void GPainter::drawText(const QRect &rect, const char *text, Qt::Alignment alignment, int length)
+{
+    if (!text)
+        return;
+    const QPoint p = alignedPosition(rect, state().font.width(text, length), alignment);
+    drawString(p.x(), p.y(), text, length);
+}
+
+void GPainter::drawText(const QRect &rect, const QByteArray &text, Qt::Alignment alignment, int length)
+{
+    if (text.isEmpty() || length < -1)
+        return;
+    const int n = length == -1 ? text.size() : std::min(length, text.size());
+    drawText(rect, text.constData(), alignment, n);
+}
+
+void GPainter::drawText(const QRect &rect, const QString &text, Qt::Alignment alignment)
+{
+    drawText(rect, toCp1251(text), alignment);
+}

@@ -1,0 +1,116 @@
+#pragma once
+// Immediate-mode 2D drawing over OpenGL. Every GPainter works on the one
+// process-wide GPainterState (made by the first painter): colours, origin,
+// font, text size and render target. Coordinates are drawing units: the
+// 4000 x 3000 drawing space on the screen (x right, y down), or pixels of the
+// current render target (also y down), each moved by the origin.
+//
+// Blend modes: 0 opaque, 1 alpha test (alpha > 0.2), 2 alpha blending,
+// 3 multiply (destination colour x source), 4 additive (source alpha, one).
+
+#include "engine/color.h"
+#include "engine/font.h"
+#include "engine/texture.h"
+
+#include <QByteArray>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+struct GPainterState {
+    // Eight colour slots; the first four preset (1, 2, 1, 1), blue, green, red.
+    GColor colors[8] = {GColor(1, 2, 1, 1), GColor(0, 0, 1, 1), GColor(0, 1, 0, 1),
+                        GColor(1, 0, 0, 1), GColor(), GColor(), GColor(), GColor()};
+    // Corner colours r, g, b, a: top-left, bottom-left, bottom-right, top-right.
+    float corners[4][4] = {};
+    // 1 = one flat colour; 4 = corner colours (3 or more for triangles).
+    int colorMode = 1;
+    int originX = 0;
+    int originY = 0;
+    GFont font;
+    int textWidth = -1;   // glyph cell width in drawing units
+    int textHeight = -1;  // line height in drawing units
+    // The current render target; the null texture means the main window.
+    GTexture target;
+
+    // The main window's GL state, saved when a render target is bound and put
+    // back when the painter returns to the window.
+    struct Screen {
+        int framebuffer = 0;
+        int viewport[4] = {0, 0, 0, 0};
+        float projection[16] = {};
+        float modelView[16] = {};
+        float clearColor[4] = {0, 0, 0, 0};
+        bool clipPlanes[4] = {false, false, false, false};
+    } screen;
+};
+
+class GPainter {
+public:
+    // Creates the shared state on first use; nothing else.
+    GPainter();
+
+    static GPainterState &state();
+
+    // Makes texture the target of all drawing (a render target; the null
+    // texture or any texture that is no render target means the main window).
+    // A render target gets its own viewport, the projection 0..width x
+    // 0..height (y down), an identity model-view and no clip planes; going
+    // back to the window restores the window's viewport, matrices, clip planes
+    // and clear colour. Setting the current target again does nothing.
+    void setTarget(const GTexture &texture);
+    const GTexture &target() const;
+
+    const GFont &font() const;
+    void setFont(const GFont &font);
+    QSize fontSize() const;
+    void setFontSize(int width, int height);
+    QPoint origin() const;
+    void setOrigin(int x, int y);
+    void setOrigin(const QPoint &p) { setOrigin(p.x(), p.y()); }
+
+    // One flat colour (also the texture environment colour).
+    void setColor(const GColor &color);
+    void setColor(float r, float g, float b, float a = 1.0f);
+    // Corner colours, smooth shading: top-left, bottom-left, bottom-right, top-right.
+    void setCornerColors(const GColor &topLeft, const GColor &bottomLeft,
+                         const GColor &bottomRight, const GColor &topRight);
+    void setCornerColors(const GColor colors[4]);
+    void setBlendMode(int mode);
+
+    // One quad (x, y) to (x + width, y + height); corner colours in mode 4.
+    void fillRect(int x, int y, int width, int height);
+    void fillRect(const QRect &r) { fillRect(r.x(), r.y(), r.width(), r.height()); }
+    // Closed outline through (x, y) .. (x + width - 1, y + height - 1).
+    void drawRect(int x, int y, int width, int height);
+    void drawRect(const QRect &r) { drawRect(r.x(), r.y(), r.width(), r.height()); }
+    // The texture in its own blend mode on the quad through the four points
+    // (top-left, bottom-left, bottom-right, top-right), or with triangle on
+    // the first three. Nothing for the null texture.
+    void drawTexture(float x0, float y0, float x1, float y1, float x2, float y2,
+                     float x3, float y3, const GTexture &texture, bool triangle = false);
+    // The texture over the rectangle x, y, width, height.
+    void drawTexture(int x, int y, int width, int height, const GTexture &texture);
+
+    // Draws 8-bit CP1251 text with the current font at the text size, top-left
+    // at (x, y). length -1: up to the terminator; otherwise at most length
+    // characters, never past the terminator (or the end of a QByteArray).
+    void drawString(int x, int y, const char *text, int length = -1);
+    void drawString(int x, int y, const QByteArray &text, int length = -1);
+    // Converts to CP1251 first (widgets that draw every frame keep the bytes).
+    void drawString(int x, int y, const QString &text);
+    // Aligns text in rect, then drawString. Alignment takes Qt 5's flags:
+    // Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter, Qt::AlignTop,
+    // Qt::AlignBottom, Qt::AlignVCenter; an axis without a flag is centred.
+    // (Old-style numbers differ: 65 "left, vertically centred" is
+    // Qt::AlignLeft | Qt::AlignVCenter, 68 "centred" is Qt::AlignCenter.)
+    // Right and bottom are QRect's inclusive right() and bottom().
+    void drawText(const QRect &rect, const char *text, Qt::Alignment alignment, int length = -1);
+    void drawText(const QRect &rect, const QByteArray &text, Qt::Alignment alignment, int length = -1);
+    void drawText(const QRect &rect, const QString &text, Qt::Alignment alignment);
+
+    // Where drawText puts the text's top-left corner for a text of the given
+    // width in cell units at the current text size (no drawing).
+    QPoint alignedPosition(const QRect &rect, float textWidthInCells, Qt::Alignment alignment) const;
+};

@@ -1,0 +1,353 @@
+#include "engine/texture.h"
+
+#include "engine/glfuncs.h"
+#include "engine/painter.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <GL/gl.h>
+#include <algorithm>
+#include <cstring>
+
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F
+#endif
+#ifndef GL_FRAMEBUFFER_BINDING
+#define GL_FRAMEBUFFER_BINDING 0x8CA6
+#endif
+
+GTextureData *GTexture::currentTarget = nullptr;
+
+GTextureData *GTextureData::sharedNull()
+{
+    // Never freed: the one extra reference keeps it alive until exit.
+    static GTextureData *empty = new GTextureData;
+    return empty;
+}
+
+const GTexture &GTexture::nullTexture()
+{
+    static const GTexture *empty = new GTexture;
+    return *empty;
+}
+
+namespace {
+
+GTextureData *takeNull()
+{
+    GTextureData *d = GTextureData::sharedNull();
+    ++d->ref;
+    return d;
+}
+
+// Edges clamp to the edge texels: GL_CLAMP would mix the (transparent black)
+// border colour into every edge under linear filtering.
+void setTextureParameters(GLint filter)
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+bool fitsTextureSize(int width, int height)
+{
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    return width >= 1 && height >= 1 && width <= maxSize && height <= maxSize;
+}
+
+void destroyData(GTextureData *d)
+{
+    if (d->isRenderTarget()) {
+        // The framebuffer, its colour texture and whatever was made for it.
+        const GLuint framebuffer = d->framebuffer;
+        glWithContext(d->context, [d, framebuffer] {
+            for (GTextureData *t : d->madeHere)
+                if (t->id)
+                    glDeleteTextures(1, &t->id);
+            QOpenGLContext::currentContext()->functions()->glDeleteFramebuffers(1, &framebuffer);
+            if (d->ownsTexture && d->id)
+                glDeleteTextures(1, &d->id);
+        });
+        for (GTextureData *t : d->madeHere) {
+            t->id = 0;
+            t->madeFor = nullptr;
+        }
+    } else {
+        if (d->madeFor) {
+            auto &list = d->madeFor->madeHere;
+            list.erase(std::remove(list.begin(), list.end(), d), list.end());
+        }
+        if (d->ownsTexture && d->id) {
+            const GLuint id = d->id;
+            glWithContext(d->context, [id] { glDeleteTextures(1, &id); });
+        }
+    }
+    delete d;
+}
+
+} // namespace
+
+GTexture::GTexture() : d(takeNull()) {}
+
+GTexture::GTexture(const QString &fileName, int mode) : d(takeNull()), blendMode(mode)
+{
+    load(fileName);
+}
+
+GTexture::GTexture(const QString &fileName, const QString &maskName, int mode)
+    : d(takeNull()), blendMode(mode)
+{
+    load(fileName, maskName);
+}
+
+GTexture::GTexture(const GImage &image, int mode) : d(takeNull()), blendMode(mode)
+{
+    setImage(image);
+}
+
+GTexture::GTexture(const unsigned char *rgba, int width, int height, int mode)
+    : d(takeNull()), blendMode(mode)
+{
+    setPixels(rgba, width, height);
+}
+
+GTexture::GTexture(int width, int height, int mode) : d(takeNull()), blendMode(mode)
+{
+    makeRenderTarget(width, height);
+}
+
+GTexture::GTexture(const GTexture &other) : d(other.d), blendMode(other.blendMode)
+{
+    ++d->ref;
+    std::memcpy(tex, other.tex, sizeof tex);
+}
+
+GTexture &GTexture::operator=(const GTexture &other)
+{
+    if (this == &other)
+        return *this;
+    ++other.d->ref;
+    release();
+    d = other.d;
+    std::memcpy(tex, other.tex, sizeof tex);
+    blendMode = other.blendMode;
+    return *this;
+}
+
+GTexture::~GTexture()
+{
+    release();
+}
+
+void GTexture::release()
+{
+    GTextureData *old = d;
+    d = nullptr;
+    if (old && --old->ref == 0)
+        destroyData(old);
+}
+
+void GTexture::clear()
+{
+    release();
+    d = takeNull();
+}
+
+bool GTexture::load(const QString &fileName, const QString &mask)
+{
+    GImage image;
+    if (!image.load(fileName, true)) {
+        clear();
+        return false;
+    }
+    if (!mask.isEmpty())
+        image.setAlphaFromFile(mask);
+    setImage(image);
+    return !isNull();
+}
+
+void GTexture::setImage(const GImage &image)
+{
+    const QImage &q = image.image();
+    if (q.isNull() || q.format() != QImage::Format_ARGB32) {
+        clear();
+        return;
+    }
+    // Scan lines of a 32-bit picture are contiguous rows of width x 4 bytes.
+    upload(q.constBits(), q.width(), q.height());
+}
+
+void GTexture::setPixels(const unsigned char *rgba, int width, int height)
+{
+    upload(rgba, width, height);
+}
+
+bool GTexture::upload(const unsigned char *rgba, int width, int height)
+{
+    clear();
+    QOpenGLContext *context = glCurrentContext();
+    if (!rgba || !context || !fitsTextureSize(width, height))
+        return false;
+
+    auto *fresh = new GTextureData;
+    fresh->width = width;
+    fresh->height = height;
+    fresh->depth = 32;
+    fresh->byteSize = width * height * 4;
+    fresh->context = context;
+    glGenTextures(1, &fresh->id);
+    glBindTexture(GL_TEXTURE_2D, fresh->id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    setTextureParameters(GL_LINEAR);
+    if (currentTarget && currentTarget->context == context) {
+        fresh->madeFor = currentTarget;
+        currentTarget->madeHere.push_back(fresh);
+    }
+    release();
+    d = fresh;
+    return true;
+}
+
+bool GTexture::makeRenderTarget(int width, int height)
+{
+    clear();
+    QOpenGLContext *context = glCurrentContext();
+    if (!context || !glFramebufferObjectsSupported() || !fitsTextureSize(width, height))
+        return false;
+    QOpenGLFunctions *f = context->functions();
+
+    GLint previousTexture = 0;
+    GLint previousFramebuffer = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    setTextureParameters(GL_LINEAR);
+    f->glGenFramebuffers(1, &framebuffer);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const bool complete = f->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        // A new target starts opaque black.
+        GLfloat clearColor[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+        GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+        if (scissor)
+            glEnable(GL_SCISSOR_TEST);
+    }
+    f->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFramebuffer));
+    glBindTexture(GL_TEXTURE_2D, GLuint(previousTexture));
+    if (!complete) {
+        f->glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &texture);
+        return false;
+    }
+
+    auto *fresh = new GTextureData;
+    fresh->id = texture;
+    fresh->framebuffer = framebuffer;
+    fresh->width = width;
+    fresh->height = height;
+    fresh->depth = 32;
+    fresh->byteSize = width * height * 4;
+    fresh->context = context;
+    release();
+    d = fresh;
+    return true;
+}
+
+QByteArray GTexture::readPixels() const
+{
+    if (!isRenderTarget() || d->context != glCurrentContext())
+        return QByteArray();
+    GPainter painter;
+    const GTexture previous = painter.target();
+    painter.setTarget(*this);
+    QByteArray pixels(d->byteSize, Qt::Uninitialized);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, d->width, d->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    painter.setTarget(previous);
+    return pixels;
+}
+
+bool GTexture::renderFrom(const QByteArray &rgba) const
+{
+    if (!isRenderTarget() || d->context != glCurrentContext() || rgba.size() != d->byteSize)
+        return false;
+    GPainter painter;
+    const GTexture previous = painter.target();
+    painter.setTarget(*this);
+
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT
+                 | GL_TRANSFORM_BIT);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glEnable(GL_TEXTURE_2D);
+    GLuint temporary = 0;
+    glGenTextures(1, &temporary);
+    glBindTexture(GL_TEXTURE_2D, temporary);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, d->width, d->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.constData());
+    setTextureParameters(GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, d->width, d->height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    // The bytes run bottom row first, as OpenGL keeps a framebuffer: the
+    // first row belongs at the bottom of the target.
+    const float w = float(d->width);
+    const float h = float(d->height);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 1);
+    glVertex2f(0, 0);
+    glTexCoord2f(0, 0);
+    glVertex2f(0, h);
+    glTexCoord2f(1, 0);
+    glVertex2f(w, h);
+    glTexCoord2f(1, 1);
+    glVertex2f(w, 0);
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+
+    glDeleteTextures(1, &temporary);
+    glPopAttrib();
+    painter.setTarget(previous);
+    return true;
+}
+
+void GTexture::setTexCoords(const float coords[8])
+{
+    std::memcpy(tex, coords, sizeof tex);
+}
+
+void GTexture::setTexCoords(float u, float v, float du, float dv)
+{
+    const float coords[8] = {u, v, u, v + dv, u + du, v + dv, u + du, v};
+    setTexCoords(coords);
+}
+
+void GTexture::copyTexCoords(const GTexture &other)
+{
+    std::memcpy(tex, other.tex, sizeof tex);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// An OpenGL context for the drawing tests: an off-screen surface with a
+// compatibility-profile context, made current, with the fixed-function state
+// the game window sets up (flat shading, texturing, modulate).
+
+#include "engine/painter.h"
+
+#include <QByteArray>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+#include <GL/gl.h>
+#include <array>
+#include <gtest/gtest.h>
+#include <memory>
+
+class GfxGLTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QSurfaceFormat format;
+        format.setRenderableType(QSurfaceFormat::OpenGL);
+        format.setProfile(QSurfaceFormat::CompatibilityProfile);
+        surface = std::make_unique<QOffscreenSurface>();
+        surface->setFormat(format);
+        surface->create();
+        context = std::make_unique<QOpenGLContext>();
+        context->setFormat(format);
+        ASSERT_TRUE(context->create());
+        ASSERT_TRUE(context->makeCurrent(surface.get()));
+        glShadeModel(GL_FLAT);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glDisable(GL_DEPTH_TEST);
+    }
+
+    void TearDown() override
+    {
+        if (context && QOpenGLContext::currentContext() == context.get())
+            GPainter().setTarget(GTexture::nullTexture());
+    }
+
+    // Pixel (x, y) of a render target's read-back bytes, y counted from the
+    // top as the painter draws (the bytes run bottom row first).
+    static std::array<int, 4> pixelAt(const QByteArray &rgba, int width, int height, int x, int y)
+    {
+        const int at = ((height - 1 - y) * width + x) * 4;
+        const auto *p = reinterpret_cast<const unsigned char *>(rgba.constData()) + at;
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    std::unique_ptr<QOffscreenSurface> surface;
+    std::unique_ptr<QOpenGLContext> context;
+};
+
+inline ::testing::AssertionResult nearPixel(const std::array<int, 4> &got, const std::array<int, 4> &want, int tolerance = 2)
+{
+    for (int k = 0; k < 4; ++k)
+        if (std::abs(got[k] - want[k]) > tolerance)
+            return ::testing::AssertionFailure() << "got (" << got[0] << ", " << got[1] << ", " << got[2] << ", "
+                                                 << got[3] << ") want (" << want[0] << ", " << want[1] << ", "
+                                                 << want[2] << ", " << want[3] << ")";
+    return ::testing::AssertionSuccess();
+}

@@ -1,0 +1,264 @@
+#include "engine/codec.h"
+#include "engine/font.h"
+#include "engine/pak.h"
+#include "engine/painter.h"
+#include "tests/engine/painter_glfixture.h"
+#include "tests/support/test_support.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Pixel = std::array<int, 4>;
+
+class PainterTest : public GfxGLTest {
+protected:
+    void SetUp() override
+    {
+        GfxGLTest::SetUp();
+        target = GTexture(W, H, 0);
+        ASSERT_TRUE(target.isRenderTarget());
+        painter.setTarget(target);
+    }
+
+    QByteArray read()
+    {
+        return target.readPixels();
+    }
+
+    Pixel at(const QByteArray &pixels, int x, int y) const { return pixelAt(pixels, W, H, x, y); }
+
+    // The smallest rectangle holding every pixel that differs from black.
+    QRect litBox(const QByteArray &pixels) const
+    {
+        QRect box;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const Pixel p = at(pixels, x, y);
+                if (p[0] || p[1] || p[2])
+                    box |= QRect(x, y, 1, 1);
+            }
+        return box;
+    }
+
+    void clearToBlack()
+    {
+        painter.setOrigin(0, 0);
+        painter.setBlendMode(0);
+        painter.setColor(0, 0, 0, 1);
+        painter.fillRect(0, 0, W, H);
+    }
+
+    static constexpr int W = 128;
+    static constexpr int H = 64;
+    GPainter painter;
+    GTexture target;
+};
+
+TEST_F(PainterTest, BlendModesTable)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> modes; // set one after the other
+        GColor source;
+        Pixel expected;
+    } cases[] = {
+        {"0 opaque", {0}, GColor(1, 0.5f, 0, 0.5f), {255, 128, 0, 128}},
+        {"1 alpha test passes above 0.2", {1}, GColor(1, 0.5f, 0, 0.5f), {255, 128, 0, 128}},
+        {"1 alpha test drops 0.2 and below", {1}, GColor(1, 0.5f, 0, 0.2f), {128, 128, 128, 255}},
+        {"2 alpha blending", {2}, GColor(1, 0.5f, 0, 0.5f), {191, 128, 64, 191}},
+        {"3 multiply", {3}, GColor(1, 0.5f, 0, 0.5f), {128, 64, 0, 128}},
+        {"4 additive", {4}, GColor(1, 0.5f, 0, 0.5f), {255, 191, 128, 255}},
+        {"an unknown mode changes nothing", {4, 1, 7}, GColor(1, 0.5f, 0, 0.1f), {128, 128, 128, 255}},
+        {"blending off again after additive", {4, 0}, GColor(1, 0.5f, 0, 0.5f), {255, 128, 0, 128}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        painter.setBlendMode(0);
+        painter.setColor(0.5f, 0.5f, 0.5f, 1.0f);
+        painter.fillRect(0, 0, W, H);
+        for (int mode : c.modes)
+            painter.setBlendMode(mode);
+        painter.setColor(c.source);
+        painter.fillRect(10, 10, 20, 20);
+        const QByteArray pixels = read();
+        EXPECT_TRUE(nearPixel(at(pixels, 20, 20), c.expected));
+        EXPECT_TRUE(nearPixel(at(pixels, 5, 5), {128, 128, 128, 255})) << "outside the rectangle";
+    }
+}
+
+TEST_F(PainterTest, RectanglesFollowTheOrigin)
+{
+    clearToBlack();
+    painter.setOrigin(100, 50);
+    painter.setColor(1, 0, 0, 1);
+    painter.fillRect(0, 0, 10, 10);
+    EXPECT_EQ(litBox(read()), QRect(QPoint(100, 50), QPoint(109, 59)));
+
+    clearToBlack();
+    painter.setOrigin(100, 50);
+    painter.setColor(0, 1, 0, 1);
+    painter.drawRect(0, 0, 10, 10);
+    const QByteArray pixels = read();
+    EXPECT_EQ(litBox(pixels), QRect(QPoint(100, 50), QPoint(109, 59)));
+    for (const QPoint &p : {QPoint(100, 50), QPoint(109, 50), QPoint(100, 59), QPoint(109, 59), QPoint(104, 50),
+                            QPoint(100, 55), QPoint(109, 55), QPoint(104, 59)})
+        EXPECT_TRUE(nearPixel(at(pixels, p.x(), p.y()), {0, 255, 0, 255})) << p.x() << "," << p.y();
+    EXPECT_TRUE(nearPixel(at(pixels, 104, 55), {0, 0, 0, 255})) << "an outline only";
+}
+
+TEST_F(PainterTest, CornerColoursThenFlatAgain)
+{
+    painter.setBlendMode(0);
+    painter.setCornerColors(GColor(1, 0, 0, 1), GColor(0, 1, 0, 1), GColor(0, 0, 1, 1), GColor(1, 1, 1, 1));
+    painter.fillRect(0, 0, W, H);
+    QByteArray pixels = read();
+    EXPECT_TRUE(nearPixel(at(pixels, 0, 0), {255, 0, 0, 255}, 12));
+    EXPECT_TRUE(nearPixel(at(pixels, 0, H - 1), {0, 255, 0, 255}, 12));
+    EXPECT_TRUE(nearPixel(at(pixels, W - 1, H - 1), {0, 0, 255, 255}, 12));
+    EXPECT_TRUE(nearPixel(at(pixels, W - 1, 0), {255, 255, 255, 255}, 12));
+    EXPECT_EQ(GPainter::state().colorMode, 4);
+
+    painter.setColor(0, 0, 1, 1);
+    painter.fillRect(0, 0, W, H);
+    pixels = read();
+    EXPECT_TRUE(nearPixel(at(pixels, 0, 0), {0, 0, 255, 255}, 0));
+    EXPECT_TRUE(nearPixel(at(pixels, W - 1, H - 1), {0, 0, 255, 255}, 0));
+}
+
+TEST_F(PainterTest, NullTextureAndTriangle)
+{
+    clearToBlack();
+    painter.setColor(1, 1, 1, 1);
+    painter.drawTexture(0, 0, 0, 64, 64, 64, 64, 0, GTexture::nullTexture());
+    EXPECT_TRUE(litBox(read()).isNull()) << "the null texture draws nothing";
+
+    const unsigned char white[4] = {255, 255, 255, 255};
+    const GTexture plain(white, 1, 1, 0);
+    painter.drawTexture(0, 0, 0, 32, 32, 32, 0, 0, plain, true);
+    const QByteArray pixels = read();
+    EXPECT_TRUE(nearPixel(at(pixels, 2, 29), {255, 255, 255, 255}, 0));
+    EXPECT_TRUE(nearPixel(at(pixels, 29, 2), {0, 0, 0, 255}, 0)) << "only the first three points";
+}
+
+// A font whose glyph sheet is 64 x 64 pixels (cells of 4 x 4): the cells of
+// "A" (65) and of CP1251 0xC0 are opaque white, all others transparent.
+class PainterText : public PainterTest {
+protected:
+    void SetUp() override
+    {
+        PainterTest::SetUp();
+        QImage sheet(64, 64, QImage::Format_ARGB32);
+        sheet.fill(qRgba(0, 0, 0, 0));
+        for (int code : {65, 0xc0})
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    sheet.setPixel((code % 16) * 4 + x, (code / 16) * 4 + y, qRgba(255, 255, 255, 255));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(sheet.save(&buffer, "PNG"));
+        testsupport::writeFile("fonts/T.png", png);
+        testsupport::writeFile("fonts/T.xml",
+                               R"(<font textureFile="fonts/T.png" shadow="0" id="T" default="1" between="0">
+                                    <w n="42" w="0.5"/></font>)");
+        font = GFont("T");
+        ASSERT_FALSE(font.isEmpty());
+        painter.setFont(font);
+        painter.setFontSize(4, 4); // one texel per pixel
+        clearToBlack();
+        painter.setColor(0, 1, 0, 1);
+    }
+
+    GFont font;
+};
+
+TEST_F(PainterText, AlignmentTable)
+{
+    // left 10, top 20, right 49, bottom 39; "AAA" is 12 x 4 pixels.
+    const QRect rect(10, 20, 40, 20);
+    struct Case {
+        const char *name;
+        Qt::Alignment alignment;
+        QPoint topLeft;
+    } cases[] = {
+        {"left top", Qt::AlignLeft | Qt::AlignTop, {10, 20}},
+        {"right bottom", Qt::AlignRight | Qt::AlignBottom, {37, 35}},
+        {"centred", Qt::AlignCenter, {24, 28}},
+        {"no flags centre both ways", Qt::Alignment(), {24, 28}},
+        {"left, vertically centred", Qt::AlignLeft | Qt::AlignVCenter, {10, 28}},
+        {"horizontally centred, top", Qt::AlignHCenter | Qt::AlignTop, {24, 20}},
+        {"right only", Qt::AlignRight, {37, 28}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearToBlack();
+        painter.setColor(0, 1, 0, 1);
+        painter.drawText(rect, "AAA", c.alignment);
+        const QByteArray pixels = read();
+        EXPECT_EQ(litBox(pixels), QRect(c.topLeft, QSize(12, 4)));
+        EXPECT_TRUE(nearPixel(at(pixels, c.topLeft.x() + 5, c.topLeft.y() + 1), {0, 255, 0, 255}, 0))
+            << "glyphs take the painter's colour";
+    }
+    // The origin moves aligned text as well.
+    clearToBlack();
+    painter.setColor(0, 1, 0, 1);
+    painter.setOrigin(3, 2);
+    painter.drawText(rect, QByteArray("AAA"), Qt::AlignLeft | Qt::AlignTop);
+    EXPECT_EQ(litBox(read()), QRect(13, 22, 12, 4));
+}
+
+TEST_F(PainterText, GlyphCellsLengthsAndWidths)
+{
+    struct Case {
+        const char *name;
+        std::function<void(GPainter &)> draw;
+        QRect box;
+    } cases[] = {
+        {"length 3 of a longer text", [](GPainter &p) { p.drawString(0, 0, "AAAAA", 3); }, QRect(0, 0, 12, 4)},
+        {"explicit length stops at the terminator", [](GPainter &p) { p.drawString(0, 0, "AA", 40); },
+         QRect(0, 0, 8, 4)},
+        {"byte array length stops at its end", [](GPainter &p) { p.drawString(0, 0, QByteArray("AA"), 40); },
+         QRect(0, 0, 8, 4)},
+        {"CP1251 letter above 127 uses its own cell",
+         [](GPainter &p) { p.drawString(8, 8, QString::fromUtf8("\xd0\x90")); }, QRect(8, 8, 4, 4)},
+        {"a transparent cell shows nothing", [](GPainter &p) { p.drawString(0, 0, "BBB"); }, QRect()},
+        {"advance by glyph width: B is half a cell", [](GPainter &p) { p.drawString(0, 0, "BA"); },
+         QRect(2, 0, 4, 4)},
+        {"origin moves text", [](GPainter &p) { p.setOrigin(20, 30); p.drawString(1, 1, "A"); }, QRect(21, 31, 4, 4)},
+        {"empty text", [](GPainter &p) { p.drawString(0, 0, ""); }, QRect()},
+        {"null text", [](GPainter &p) { p.drawString(0, 0, static_cast<const char *>(nullptr)); }, QRect()},
+        {"a font without a texture draws nothing",
+         [](GPainter &p) { p.setFont(GFont()); p.drawString(0, 0, "AAA"); }, QRect()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearToBlack();
+        painter.setFont(font);
+        painter.setColor(0, 1, 0, 1);
+        c.draw(painter);
+        EXPECT_EQ(litBox(read()), c.box);
+    }
+}
+
+TEST_F(PainterText, GeneratedFontDrawsReadableText)
+{
+    GFont::clearCache();
+    ASSERT_TRUE(openPak(testsupport::runFile("pak0.pak")));
+    const GFont vq("VQ");
+    ASSERT_FALSE(vq.isEmpty());
+    painter.setFont(vq);
+    painter.setFontSize(32, 32);
+    clearToBlack();
+    painter.setColor(1, 1, 1, 1);
+    painter.drawString(0, 0, "W");
+    const QRect box = litBox(read());
+    EXPECT_FALSE(box.isNull()) << "the glyph shows";
+    EXPECT_TRUE(QRect(0, 0, 32, 32).contains(box));
+    closeAllPaks();
+}
+
+} // namespace
