@@ -1,0 +1,135 @@
+#pragma once
+// Helpers of the network tests: bounded waits that keep the event loop
+// running, frame building and parsing for raw peers, and a recorder of the
+// frames a GServer or GClient hands out. Everything stays on loopback.
+
+#include "engine/bytes.h"
+#include "engine/net/gsocket.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+// Readable test failures for texts and text lists.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace nettest {
+
+// Runs the event loop (deferred deletions included) for about ms milliseconds.
+inline void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } while (timer.elapsed() < ms);
+}
+
+// Runs the event loop until done() holds; false after ms milliseconds.
+inline bool waitUntil(const std::function<bool()> &done, int ms = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+inline QByteArray frame(uint32_t id, const QByteArray &payload, uint32_t sync = GSocket::SyncWord)
+{
+    ByteWriter w;
+    w.u32(sync);
+    w.u32(id);
+    w.u32(uint32_t(payload.size()));
+    w.bytes(payload);
+    return w.data();
+}
+
+inline QByteArray header(uint32_t id, uint32_t length)
+{
+    ByteWriter w;
+    w.u32(GSocket::SyncWord);
+    w.u32(id);
+    w.u32(length);
+    return w.data();
+}
+
+// A payload whose bytes depend on their position and a seed.
+inline QByteArray pattern(int size, int seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 31 + seed * 7 + (i >> 8)) & 0xff);
+    return bytes;
+}
+
+struct Frame {
+    int slot;
+    int id;
+    QByteArray payload;
+    bool operator==(const Frame &o) const { return slot == o.slot && id == o.id && payload == o.payload; }
+};
+
+// Cuts the frames a raw peer received (well-formed input only).
+inline std::vector<Frame> parseFrames(const QByteArray &bytes)
+{
+    std::vector<Frame> frames;
+    ByteReader r(bytes);
+    for (;;) {
+        uint32_t sync, id, length;
+        QByteArray payload;
+        if (!r.u32(sync) || !r.u32(id) || !r.u32(length) || !r.bytes(payload, length))
+            break;
+        frames.push_back(Frame{0, int(id), payload});
+    }
+    return frames;
+}
+
+// A plain toolkit socket on loopback that collects whatever it receives.
+struct RawPeer {
+    std::unique_ptr<QTcpSocket> socket = std::make_unique<QTcpSocket>();
+    QByteArray received;
+
+    explicit RawPeer(quint16 port)
+    {
+        QObject::connect(socket.get(), &QTcpSocket::readyRead, [this] { received += socket->readAll(); });
+        socket->connectToHost(QHostAddress::LocalHost, port);
+    }
+    // Queues the bytes and pushes out what the system takes now; the rest
+    // goes while the event loop runs.
+    void write(const QByteArray &bytes)
+    {
+        socket->write(bytes);
+        socket->flush();
+    }
+    bool connected() const { return socket->state() == QAbstractSocket::ConnectedState; }
+    bool closed() const { return socket->state() == QAbstractSocket::UnconnectedState; }
+};
+
+inline std::ostream &operator<<(std::ostream &os, const Frame &f)
+{
+    return os << "{slot " << f.slot << ", id " << f.id << ", " << f.payload.size() << " bytes}";
+}
+
+} // namespace nettest
