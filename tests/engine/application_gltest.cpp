@@ -1,0 +1,200 @@
+// Start-up and the screen mode with a real window under Xvfb: the log of
+// init(), windowed and full-screen placement, focus loss in full screen, the
+// extension check, and keys entering through the window.
+
+#include "engine/application.h"
+#include "engine/glwindow.h"
+#include "engine/platform_gl.h"
+#include "engine/sound.h"
+#include "engine/widget.h"
+#include "tests/engine/fake_display_modes.h"
+#include "tests/engine/widget_recorder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QString g_log;
+void captureLog(const QString &text)
+{
+    g_log += text;
+}
+
+class LoggingApp : public RecordingApp {
+public:
+    using RecordingApp::RecordingApp;
+    void initialize() override { logPrint(QStringLiteral("initialize")); }
+};
+
+class AppWindow : public ::testing::Test {
+protected:
+    void start(int modeIndex, int fullscreen)
+    {
+        auto fake = std::make_unique<FakeDisplayModes>(
+            QVector<DisplayMode>{displayMode(800, 600, 32, 60, 1),
+                                 displayMode(1024, 768, 32, 60, 2)});
+        layer = fake.get();
+        app->setDisplayModes(std::move(fake));
+        app->modeIndex = modeIndex;
+        app->fullscreen = fullscreen;
+        ASSERT_TRUE(app->init());
+        settle();
+    }
+
+    void settle()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    void sendKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent e(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(app->glWindow, &e);
+    }
+
+    EventLog log;
+    std::unique_ptr<RecordingApp> app = std::make_unique<LoggingApp>(log);
+    FakeDisplayModes *layer = nullptr;
+};
+
+} // namespace
+
+TEST_F(AppWindow, InitLogsItsStepsInOrder)
+{
+    const LogSink previous = setLogSink(captureLog);
+    g_log.clear();
+    start(7, 0);
+    setLogSink(previous);
+    const QString expected = QStringLiteral(
+        "\nlog started\n\n"
+        "checking OpenGL support... done\n"
+        "creating OpenGL window... done\n"
+        "starting initializing OpenGL\n"
+        "taking current DC... done\n"
+        "taking current RC... done\n"
+        "setting default params... done\n"
+        "finished initializing OpenGL\n"
+        "initializing rtt extensions... done\n"
+        "capture default audio device... done\n" // the sound system's own line
+        "creating fonts... done\n"
+        "initialize\n");
+    EXPECT_TRUE(g_log.startsWith(expected)) << g_log.left(600).toStdString();
+    EXPECT_TRUE(app->autoRepaint);
+    EXPECT_NE(soundSystem, nullptr);
+    EXPECT_EQ(app->glWindow->windowTitle(), QStringLiteral("Zorvamet"));
+    // restartVideo ran last, after the game's initialisation.
+    EXPECT_EQ(app->aboutToChange, 1);
+    EXPECT_EQ(app->changed, 1);
+}
+
+TEST_F(AppWindow, WindowedModeIsCentredOnTheDesktop)
+{
+    start(7, 0);
+    EXPECT_FALSE(app->fullscreenActive);
+    EXPECT_EQ(app->glWindow->geometry(), QRect(240, 212, 800, 600));
+    EXPECT_FALSE(app->glWindow->isFullScreen());
+}
+
+TEST_F(AppWindow, FullScreenAndBackWithAltEnter)
+{
+    start(9, 1);
+    EXPECT_TRUE(app->fullscreenActive);
+    EXPECT_TRUE(app->glWindow->isFullScreen());
+    ASSERT_EQ(layer->requested.size(), 1);
+    EXPECT_EQ(layer->requested.first().nativeId, 2);
+
+    sendKey(Qt::Key_Return, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(app->fullscreen, 0);
+    EXPECT_FALSE(app->fullscreenActive);
+    EXPECT_FALSE(app->glWindow->isFullScreen());
+    EXPECT_EQ(app->glWindow->geometry(), QRect(128, 128, 1024, 768));
+
+    sendKey(Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier);
+    EXPECT_EQ(app->fullscreen, 1);
+    EXPECT_TRUE(app->fullscreenActive);
+}
+
+TEST_F(AppWindow, LosingTheFocusInFullScreenMinimisesAndComesBack)
+{
+    start(9, 1);
+    const int restoresBefore = layer->restores;
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(app->glWindow, &out);
+    EXPECT_TRUE(soundSystem->isPaused());
+    EXPECT_TRUE(app->glWindow->isMinimized());
+    EXPECT_EQ(layer->restores, restoresBefore + 1);
+    EXPECT_TRUE(app->fullscreenActive); // so that the focus coming back re-applies it
+    EXPECT_EQ(app->aboutToChange, 2);
+    EXPECT_EQ(app->changed, 2);
+
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(app->glWindow, &in);
+    EXPECT_FALSE(soundSystem->isPaused());
+    EXPECT_EQ(layer->requested.size(), 2);
+    EXPECT_TRUE(app->fullscreenActive);
+}
+
+TEST_F(AppWindow, LosingTheFocusInAWindowOnlyPausesTheSound)
+{
+    start(7, 0);
+    const int restoresBefore = layer->restores;
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(app->glWindow, &out);
+    EXPECT_TRUE(soundSystem->isPaused());
+    EXPECT_FALSE(app->glWindow->isMinimized());
+    EXPECT_EQ(layer->restores, restoresBefore);
+    EXPECT_EQ(app->aboutToChange, 1);
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(app->glWindow, &in);
+    EXPECT_FALSE(soundSystem->isPaused());
+    EXPECT_TRUE(layer->requested.isEmpty());
+}
+
+TEST_F(AppWindow, KeysReachWidgetsInTheStoredForm)
+{
+    start(7, 0);
+    auto *window = makeWindow(log, "w", QRect(0, 0, 4000, 3000));
+    ASSERT_TRUE(window->hasFocus());
+    log.clear();
+    sendKey(Qt::Key_Escape);
+    sendKey(Qt::Key_Tab); // a key like any other, not focus navigation
+    sendKey(Qt::Key_A);
+    EXPECT_EQ(log.lines, QStringList({"w:key 1000", "app:key 1000", "w:key 1001",
+                                      "app:key 1001", "w:key 41", "app:key 41"}));
+}
+
+TEST_F(AppWindow, ExtensionCheckKnowsFramebufferObjects)
+{
+    start(7, 0);
+    app->glWindow->makeCurrent();
+    EXPECT_TRUE(checkExtensions(renderTargetExtensions));
+    EXPECT_NE(extensionEntryPoint("glGenFramebuffers"), nullptr);
+    EXPECT_TRUE(checkExtensions("GL_VERSION_1_2\tGL_VERSION_1_1\n"));
+    EXPECT_FALSE(checkExtensions("GL_ARB_framebuffer_object GL_PELTORIN_no_such_thing "
+                                 "GL_VERSION_99_0"));
+    EXPECT_EQ(unsupportedExtensions(), QByteArray("GL_PELTORIN_no_such_thing GL_VERSION_99_0 "));
+}
+
+TEST_F(AppWindow, TimerPaintsFramesOnItsOwn)
+{
+    start(7, 0);
+    int painted = 0;
+    const LogSink previous = setLogSink([](const QString &text) {
+        if (text == QStringLiteral("paint... "))
+            g_log += QLatin1Char('p');
+    });
+    g_log.clear();
+    settle();
+    setLogSink(previous);
+    painted = g_log.size();
+    EXPECT_GT(painted, 5);
+    EXPECT_GT(app->fps, 0.0f);
+}
