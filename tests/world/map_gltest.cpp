@@ -1,0 +1,229 @@
+// The map's ground picture with effects on: the ground and shadow render
+// targets, hidden areas and ceilings, the reveal, and the ground surviving a
+// video-mode change with its stamps.
+
+#include "engine/console.h"
+#include "engine/painter.h"
+#include "tests/support/test_support.h"
+#include "world/clocks.h"
+#include "world/map.h"
+#include "world/mapground.h"
+
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <gtest/gtest.h>
+
+namespace {
+
+void savePicture(const QString &name, int w, int h, QColor colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(name, "PNG"));
+}
+
+class MapGroundTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        surface.create();
+        ASSERT_TRUE(context.create());
+        ASSERT_TRUE(context.makeCurrent(&surface));
+        g_effectsOn = true;
+        g_frameTime = TickPeriod;
+
+        savePicture(QStringLiteral("ground.png"), 64, 48, QColor(0, 0, 255));
+        savePicture(QStringLiteral("secret.png"), 16, 8, QColor(0, 255, 0));
+        savePicture(QStringLiteral("secretMask.png"), 16, 8, QColor(255, 255, 255));
+        savePicture(QStringLiteral("roofMask.png"), 8, 8, QColor(255, 255, 255));
+        // 84 x 68 cells: a 44 x 28-cell ground rectangle inside the border.
+        testsupport::writeFile(
+            QStringLiteral("maps/ground.map"),
+            "<map><settings width=\"84\" height=\"68\" texture=\"ground.png\"/>"
+            "<hidden id=\"secret\" x=\"16\" y=\"8\" w=\"16\" h=\"8\" texture=\"secret.png\" mask=\"secretMask.png\"/>"
+            "<ceiling x=\"32\" y=\"24\" w=\"8\" h=\"8\" mask=\"roofMask.png\"/>"
+            "<point id=\"1\" x=\"30\" y=\"30\"/><point id=\"2\" x=\"40\" y=\"30\"/><point id=\"3\" x=\"40\" y=\"40\"/>"
+            "<wall name=\"door\"><p id=\"1\" n=\"0\"/><p id=\"2\" n=\"1\"/><p id=\"3\" n=\"2\"/></wall>"
+            "<use name=\"alien\"/><use name=\"bat\"/></map>");
+    }
+
+    void TearDown() override
+    {
+        g_map.unload();
+        g_mapHooks = MapHooks();
+        g_effectsOn = false;
+        context.doneCurrent();
+    }
+
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    Console log;
+};
+
+// The colour of a pixel of readPixels' bytes (bottom row first).
+QColor pixelAt(const QByteArray &rgba, int width, int height, int x, int yFromTop)
+{
+    const int row = height - 1 - yFromTop;
+    const int i = (row * width + x) * 4;
+    return QColor(uint8_t(rgba[i]), uint8_t(rgba[i + 1]), uint8_t(rgba[i + 2]));
+}
+
+} // namespace
+
+TEST_F(MapGroundTest, BuildsTheGroundTargetsAndDrawingRectangles)
+{
+    int resources = 0, stamps = 0, sprites = 0;
+    bool stampsInGround = false, spritesInShadow = false;
+    g_mapHooks.loadResources = [&] {
+        ++resources;
+        EXPECT_EQ(g_map.usedKinds, (std::set<QString>{QStringLiteral("alien"), QStringLiteral("bat")}));
+        return true;
+    };
+    g_mapHooks.buildStampTextures = [&] {
+        ++stamps;
+        stampsInGround = GPainter().target().sharesDataWith(g_groundTarget);
+    };
+    g_mapHooks.buildLightSprites = [&] {
+        ++sprites;
+        spritesInShadow = GPainter().target().sharesDataWith(g_shadowTarget);
+    };
+    ASSERT_TRUE(g_map.load(QStringLiteral("ground")));
+    EXPECT_EQ(resources, 1);
+    EXPECT_EQ(stamps, 1);
+    EXPECT_EQ(sprites, 1);
+    EXPECT_TRUE(stampsInGround);
+    EXPECT_TRUE(spritesInShadow);
+    EXPECT_TRUE(GPainter().target().isNull()); // back on the screen
+
+    EXPECT_EQ(g_map.groundTextureFile, QStringLiteral("ground.png"));
+    EXPECT_EQ(g_map.groundImageWidth, 64);
+    EXPECT_EQ(g_map.groundImageHeight, 48);
+    ASSERT_FALSE(g_groundTarget.isNull());
+    EXPECT_EQ(g_groundTarget.width(), 64);
+    EXPECT_EQ(g_groundTarget.height(), 48);
+    EXPECT_FLOAT_EQ(g_map.groundScaleX, 64.0f / float(44 << 16));
+    EXPECT_FLOAT_EQ(g_map.groundScaleY, 48.0f / float(28 << 16));
+    ASSERT_FALSE(g_shadowTarget.isNull());
+    EXPECT_EQ(g_shadowTarget.width(), 512);
+
+    // The ground picture fills the target.
+    const QByteArray pixels = g_groundTarget.readPixels();
+    ASSERT_EQ(pixels.size(), 64 * 48 * 4);
+    EXPECT_EQ(pixelAt(pixels, 64, 48, 5, 5), QColor(0, 0, 255));
+
+    // Drawing rectangles: pixels scaled to the ground rectangle, y upward.
+    HiddenArea *secret = g_hiddenAreas.value(QStringLiteral("secret"));
+    ASSERT_NE(secret, nullptr);
+    EXPECT_EQ(secret->drawLeft, (20 << 16) + (11 << 16));           // 16 / 64 * 44 cells
+    EXPECT_EQ(secret->drawWidth, 11 << 16);                          // 16 / 64 * 44
+    EXPECT_EQ(secret->drawHeight, int32_t(8.0 / 48.0 * (28 << 16))); // cut toward zero
+    EXPECT_EQ(secret->drawBottom, int32_t((1.0 - 16.0 / 48.0) * (28 << 16) + (20 << 16)));
+    EXPECT_FALSE(secret->stampTexture.isNull());
+    EXPECT_FALSE(secret->fadeTexture.isNull());
+    EXPECT_TRUE(secret->image.isNull());
+    ASSERT_EQ(g_ceilings.size(), 1);
+    EXPECT_FALSE(g_ceilings[0]->roofTexture.isNull());
+    EXPECT_FALSE(g_ceilings[0]->shadowTexture.isNull());
+    EXPECT_EQ(g_ceilings[0]->drawLeft, (20 << 16) + (22 << 16));
+
+    g_map.unload();
+    EXPECT_TRUE(g_groundTarget.isNull());
+    EXPECT_TRUE(g_shadowTarget.isNull());
+}
+
+TEST_F(MapGroundTest, GroundKeepsItsStampsAcrossAVideoModeChange)
+{
+    ASSERT_TRUE(g_map.load(QStringLiteral("ground")));
+    {
+        GPainter painter;
+        painter.setTarget(g_groundTarget);
+        painter.setBlendMode(0);
+        painter.setColor(1.0f, 0.0f, 0.0f, 1.0f);
+        painter.fillRect(10, 10, 8, 4); // a decal
+        painter.setTarget(GTexture::nullTexture());
+    }
+    const QByteArray stamped = g_groundTarget.readPixels();
+    ASSERT_EQ(pixelAt(stamped, 64, 48, 12, 11), QColor(255, 0, 0));
+
+    g_map.reloadTextures();
+    EXPECT_TRUE(g_groundTarget.isNull());
+    EXPECT_TRUE(g_shadowTarget.isNull());
+    EXPECT_EQ(g_map.savedGround, stamped);
+    ASSERT_TRUE(g_map.loaded());
+
+    ASSERT_TRUE(g_map.buildTextures());
+    EXPECT_EQ(g_groundTarget.readPixels(), stamped);
+    EXPECT_FALSE(g_ceilings[0]->roofTexture.isNull()); // roofs are kept
+    EXPECT_FALSE(g_ceilings[0]->shadowTexture.isNull());
+}
+
+TEST_F(MapGroundTest, OpeningAWallRevealsItsHiddenAreaOnce)
+{
+    ASSERT_TRUE(g_map.load(QStringLiteral("ground")));
+    Wall &door = g_wallRecords[g_walls.value(QStringLiteral("door"))];
+    door.hiddenArea = QStringLiteral("secret");
+    HiddenArea *secret = g_hiddenAreas.value(QStringLiteral("secret"));
+
+    door.setOpen(false); // already closed: nothing
+    EXPECT_EQ(secret->revealClock, 0);
+    door.setOpen(true);
+    EXPECT_EQ(door.closed, 0);
+    EXPECT_EQ(secret->revealClock, 1);
+    secret->revealClock = 500;
+    door.setOpen(true); // already open: the reveal goes on
+    EXPECT_EQ(secret->revealClock, 500);
+
+    GPainter painter;
+    painter.setTarget(g_groundTarget);
+    int ticks = 0;
+    while (secret->revealClock != 0 && ticks < 200) {
+        secret->updateReveal();
+        ++ticks;
+    }
+    painter.setTarget(GTexture::nullTexture());
+    EXPECT_EQ(ticks, 60); // 500 + 60 * 25 = 2000
+    EXPECT_TRUE(secret->stampTexture.isNull());
+    EXPECT_FALSE(secret->fadeTexture.isNull());
+
+    // Closing never hides it again, and a second opening starts nothing.
+    door.closed = 1;
+    door.setOpen(true);
+    EXPECT_EQ(secret->revealClock, 0);
+
+    // A video-mode change rebuilds the stamp: the area waits again.
+    g_map.reloadTextures();
+    ASSERT_TRUE(g_map.buildTextures());
+    EXPECT_FALSE(secret->stampTexture.isNull());
+}
+
+TEST_F(MapGroundTest, MissingGroundImageFailsTheLoad)
+{
+    testsupport::writeFile(QStringLiteral("maps/bare.map"),
+                           "<map><settings width=\"64\" height=\"64\" texture=\"nowhere.png\"/></map>");
+    EXPECT_FALSE(g_map.load(QStringLiteral("bare")));
+    ASSERT_FALSE(log.lines.isEmpty());
+    EXPECT_TRUE(log.lines.last().startsWith(QLatin1String("   ")));
+    g_map.unload();
+    EXPECT_FALSE(g_map.loaded());
+    EXPECT_TRUE(g_groundTarget.isNull());
+}
+
+TEST_F(MapGroundTest, EffectsOffLoadsNoTexture)
+{
+    g_effectsOn = false;
+    bool resources = false;
+    g_mapHooks.loadResources = [&] {
+        resources = true;
+        return true;
+    };
+    ASSERT_TRUE(g_map.load(QStringLiteral("ground")));
+    EXPECT_FALSE(resources);
+    EXPECT_TRUE(g_groundTarget.isNull());
+    HiddenArea *secret = g_hiddenAreas.value(QStringLiteral("secret"));
+    EXPECT_EQ(secret->drawWidth, 0);
+    Wall &door = g_wallRecords[g_walls.value(QStringLiteral("door"))];
+    door.hiddenArea = QStringLiteral("secret");
+    door.setOpen(true);
+    EXPECT_EQ(secret->revealClock, 0); // no texture, no reveal
+}

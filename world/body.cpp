@@ -1,0 +1,728 @@
+#include "world/body.h"
+
+#include "world/clocks.h"
+#include "world/geometry.h"
+#include "world/map.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+IdList g_bodies;
+BodyStep g_bodyStep;
+
+namespace {
+
+Body *bodyAt(int32_t id)
+{
+    WorldObject *o = objectById(id);
+    return (o && (o->flags & ObjBody)) ? static_cast<Body *>(o) : nullptr;
+}
+
+// Truncates a float step to whole units, saturating far beyond any map so
+// that the later 64-bit products cannot overflow.
+int64_t truncStep(float v)
+{
+    constexpr float limit = 1073741824.0f; // 2^30: 16384 cells
+    if (!(v == v))
+        return 0;
+    if (v > limit)
+        return int64_t(limit);
+    if (v < -limit)
+        return -int64_t(limit);
+    return int64_t(v);
+}
+
+int32_t clamp32(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max()));
+}
+
+int64_t cellOf(int64_t v)
+{
+    return v >> 16;
+}
+
+// The first 16.16 unit of a cell (cells may be negative: no shifts).
+int32_t cellStart(int64_t cell)
+{
+    return clamp32(cell * 65536);
+}
+
+// Corner offset of a wall end point times the body's footprint, in 16.16.
+int64_t cornerShift(float offset, int32_t footprint)
+{
+    const float v = offset * float(footprint) * 65536.0f;
+    return std::isfinite(v) ? truncStep(v) : 0;
+}
+
+// A wall edge usable for collisions: its wall is solid and the edge has a
+// real normal (zero-length edges have none).
+const WallEdge *solidEdge(int32_t e)
+{
+    const WallEdge *edge = g_wallEdges.get(e);
+    if (!edge)
+        return nullptr;
+    const Wall *wall = g_wallRecords.get(edge->wall);
+    if (!wall || !wall->closed)
+        return nullptr;
+    const float n2 = edge->normalX * edge->normalX + edge->normalY * edge->normalY;
+    if (!(n2 > 0.25f)) // also NaN
+        return nullptr;
+    return edge;
+}
+
+// The end points of an edge moved outward along their corner offsets.
+bool movedEnds(const WallEdge &edge, int32_t footprint, int64_t &ax, int64_t &ay, int64_t &bx, int64_t &by)
+{
+    const MapPoint *a = g_mapPoints.get(edge.pointA);
+    const MapPoint *b = g_mapPoints.get(edge.pointB);
+    if (!a || !b)
+        return false;
+    ax = a->x + cornerShift(a->offsetX, footprint);
+    ay = a->y + cornerShift(a->offsetY, footprint);
+    bx = b->x + cornerShift(b->offsetX, footprint);
+    by = b->y + cornerShift(b->offsetY, footprint);
+    return true;
+}
+
+bool between(int64_t v, int64_t a, int64_t b)
+{
+    return v >= std::min(a, b) && v <= std::max(a, b);
+}
+
+// The next edge of a block's list.
+int32_t nextInBlock(int32_t e, int32_t block)
+{
+    const WallEdge &edge = g_wallEdges[e];
+    if (block < 0 || size_t(block) >= edge.blockNext.size())
+        return 0;
+    return edge.blockNext[size_t(block)];
+}
+
+// The blocks a move passes through: samples every 8 cells along it, so every
+// edge the move crosses is listed in one of them (a block lists the edges
+// within 16 cells). The block of the new position comes first.
+void blocksAlong(int64_t x0, int64_t y0, int64_t x1, int64_t y1, std::vector<int32_t> &out)
+{
+    out.clear();
+    const int64_t dx = x1 - x0, dy = y1 - y0;
+    const int64_t cells = std::max(std::llabs(dx), std::llabs(dy)) >> 16;
+    const int64_t steps = cells / 8 + 1;
+    for (int64_t s = steps; s >= 0; --s) {
+        const int64_t px = x0 + dx * s / steps;
+        const int64_t py = y0 + dy * s / steps;
+        const int32_t block = g_map.blockIndexOfCell(clamp32(cellOf(px)), clamp32(cellOf(py)));
+        if (block < 0 || block >= g_map.blockCount)
+            continue;
+        if (std::find(out.begin(), out.end(), block) == out.end())
+            out.push_back(block);
+    }
+}
+
+struct Crossing {
+    int32_t edge;
+    int32_t shape; // 0 horizontal, 1 vertical, 2 sloped
+    int64_t x, y;  // the crossing point
+    int64_t dist2; // squared distance from the old position
+};
+
+// Where the move (x0, y0) -> (x1, y1) crosses the moved segment a -> b, by
+// exact integer arithmetic; false when it does not.
+bool crossSegment(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t ax, int64_t ay,
+                  int64_t bx, int64_t by, int64_t &cx, int64_t &cy)
+{
+    using i128 = __int128;
+    const i128 dx = x1 - x0, dy = y1 - y0;
+    const i128 ex = bx - ax, ey = by - ay;
+    i128 denom = dx * ey - dy * ex;
+    if (denom == 0)
+        return false;
+    const i128 wx = ax - x0, wy = ay - y0;
+    i128 t = wx * ey - wy * ex; // along the move
+    i128 u = wx * dy - wy * dx; // along the segment
+    if (denom < 0) {
+        denom = -denom;
+        t = -t;
+        u = -u;
+    }
+    if (t < 0 || t > denom || u < 0 || u > denom)
+        return false;
+    cx = int64_t(x0 + dx * t / denom);
+    cy = int64_t(y0 + dy * t / denom);
+    return true;
+}
+
+} // namespace
+
+// --- collide1D ---------------------------------------------------------------
+
+void collide1D(float ma, float va, float mb, float vb, float &outA, float &outB)
+{
+    if (ma == -1.0f) {
+        outA = outB = va;
+        return;
+    }
+    if (mb == -1.0f) {
+        outA = outB = vb;
+        return;
+    }
+    outA = va;
+    outB = vb;
+    if (std::fabs(vb) > std::fabs(va))
+        return;
+    const float total = ma + mb;
+    if (!(total > 0.0f))
+        return;
+    // The elastic root (the other root of the energy equation is vb itself).
+    const float b = (2.0f * ma * va + (mb - ma) * vb) / total;
+    outB = b;
+    if (ma != 0.0f)
+        outA = (ma * va + mb * vb - mb * b) / ma;
+    else
+        outA = ((ma - mb) * va + 2.0f * mb * vb) / total;
+}
+
+void resetBodyForces()
+{
+    for (Body *b = bodyAt(g_bodies.head); b; b = bodyAt(b->bodyNext)) {
+        b->forceX = 0.0f;
+        b->forceY = 0.0f;
+    }
+}
+
+// --- Body ----------------------------------------------------------------------
+
+Body::Body(int32_t kind_, int32_t layer_, int32_t side_)
+    : WorldObject(kind_, layer_, side_)
+{
+    flags |= ObjBody;
+    if (id == 0)
+        return;
+    bodyPrev = 0;
+    bodyNext = g_bodies.head;
+    if (Body *h = bodyAt(g_bodies.head))
+        h->bodyPrev = id;
+    else
+        g_bodies.tail = id;
+    g_bodies.head = id;
+    ++g_bodies.count;
+}
+
+Body::~Body()
+{
+    if (id == 0)
+        return;
+    Body *p = bodyAt(bodyPrev);
+    Body *n = bodyAt(bodyNext);
+    if (p)
+        p->bodyNext = bodyNext;
+    else if (g_bodies.head == id)
+        g_bodies.head = bodyNext;
+    if (n)
+        n->bodyPrev = bodyPrev;
+    else if (g_bodies.tail == id)
+        g_bodies.tail = bodyPrev;
+    bodyPrev = bodyNext = 0;
+    --g_bodies.count;
+}
+
+void Body::moveAlongHeading(float value)
+{
+    velocityX = std::cos(heading) * value;
+    velocityY = std::sin(heading) * value;
+    speed = value;
+}
+
+void Body::setVelocity(float value)
+{
+    travelVelocity = value;
+}
+
+int Body::hitWall(int32_t, int32_t)
+{
+    return HitBlocked;
+}
+
+int Body::hitObject(WorldObject *, int32_t, int32_t)
+{
+    return HitExchange | HitBlocked;
+}
+
+int Body::hitElement(int32_t, int32_t, int32_t)
+{
+    return HitExchange | HitBlocked;
+}
+
+void Body::setMass(float value)
+{
+    mass = value;
+    mobility = value == -1.0f ? 0.0f : 1.0f / (value + 1.0f);
+}
+
+void Body::turnToward(int32_t tx, int32_t ty, float rate)
+{
+    aimX = tx;
+    aimY = ty;
+    const float target = vectorAngle(float(int64_t(tx) - x), float(int64_t(ty) - y));
+    float diff = target - heading;
+    if (diff < 0.0f)
+        diff += TwoPi;
+    const float maxTurn = float(g_frameTime) * rate;
+    if (diff <= Pi)
+        heading = diff < maxTurn ? target : heading + maxTurn;
+    else
+        heading = (TwoPi - diff) < maxTurn ? target : heading - maxTurn;
+}
+
+void Body::turnTowardObject(WorldObject *object, float rate)
+{
+    if (!object)
+        return;
+    if (object->flags & ObjBody) {
+        const Body *b = static_cast<const Body *>(object);
+        const double vx = b->velocityX, vy = b->velocityY;
+        const double v2 = vx * vx + vy * vy;
+        if (v2 != 0.0) {
+            // The foot of the perpendicular from this body to the line of motion.
+            const double ox = b->x, oy = b->y;
+            const double t = ((double(x) - ox) * vx + (double(y) - oy) * vy) / v2;
+            const double fx = ox + vx * t, fy = oy + vy * t;
+            const double d = std::sqrt((fx - x) * (fx - x) + (fy - y) * (fy - y));
+            const double ax = ox + vx * d * 0.0005, ay = oy + vy * d * 0.0005;
+            turnToward(clamp32(int64_t(std::clamp(ax, -2.1e9, 2.1e9))),
+                       clamp32(int64_t(std::clamp(ay, -2.1e9, 2.1e9))), rate);
+            return;
+        }
+    }
+    turnToward(object->x, object->y, rate);
+}
+
+int Body::collideWithObject(int32_t otherId, int32_t &px, int32_t &py)
+{
+    WorldObject *other = objectById(otherId);
+    if (!other)
+        return HitPass;
+
+    // Contact point: just outside the other's footprint on this body's side,
+    // along the axis on which the positions differ more.
+    const bool alongX = std::llabs(int64_t(px) - other->x) >= std::llabs(int64_t(py) - other->y);
+    const bool plusSide = alongX ? px >= other->x : py >= other->y;
+    const int32_t otherCell = alongX ? other->cellX : other->cellY;
+    int32_t contactX = px, contactY = py;
+    {
+        const int32_t c = plusSide ? cellStart(int64_t(otherCell) + other->footprint + 1)
+                                   : clamp32((int64_t(otherCell) - other->footprint) * 65536 - 1);
+        (alongX ? contactX : contactY) = c;
+    }
+
+    const int bits = hitObject(other, contactX, contactY);
+    // The hit may have ended the other object.
+    other = objectById(otherId);
+    if (!(bits & (HitExchange | HitBlocked))) {
+        if (bits & HitRemove)
+            removeObject(id);
+        return bits;
+    }
+
+    float resultX = velocityX, resultY = velocityY;
+    Body *ob = (other && (other->flags & ObjBody) && !other->isDying()) ? static_cast<Body *>(other) : nullptr;
+    if (other && !other->isDying()) {
+        const float ovx = ob ? ob->velocityX : 0.0f;
+        const float ovy = ob ? ob->velocityY : 0.0f;
+        float otherX = ovx, otherY = ovy;
+        const float ux0 = float(int64_t(other->x) - x), uy0 = float(int64_t(other->y) - y);
+        const float len = std::sqrt(ux0 * ux0 + uy0 * uy0);
+        if ((flags & ObjLiving) && len > 0.0f) {
+            // Along the line between the centres, with this body's speed.
+            const float ux = ux0 / len, uy = uy0 / len;
+            const float va = std::sqrt(velocityX * velocityX + velocityY * velocityY);
+            const float vb = ovx * ux + ovy * uy;
+            float ra, rb;
+            collide1D(mass, va, other->mass, vb, ra, rb);
+            if (va != 0.0f) {
+                resultX = velocityX * (ra / va);
+                resultY = velocityY * (ra / va);
+            } else {
+                resultX = ra * ux;
+                resultY = ra * uy;
+            }
+            otherX = ovx + (rb - vb) * ux;
+            otherY = ovy + (rb - vb) * uy;
+        } else {
+            collide1D(mass, velocityX, other->mass, ovx, resultX, otherX);
+            collide1D(mass, velocityY, other->mass, ovy, resultY, otherY);
+        }
+        if ((bits & HitExchange) && ob) {
+            ob->velocityX = otherX;
+            ob->velocityY = otherY;
+        }
+    }
+    if (bits & HitRemove) {
+        removeObject(id);
+        return bits;
+    }
+    if (bits & HitEnd)
+        return bits;
+    if (bits & HitBlocked) {
+        ++collisionCount;
+        lastBlocker = otherId;
+        velocityX = resultX * bounce;
+        velocityY = resultY * bounce;
+        const int32_t reach = (other ? other->footprint : 0) + footprint;
+        const int32_t c = plusSide ? cellStart(int64_t(otherCell) + reach + 1)
+                                   : clamp32((int64_t(otherCell) - reach) * 65536 - 1);
+        (alongX ? px : py) = c;
+    }
+    return bits;
+}
+
+// --- the physics step ---------------------------------------------------------------
+
+Body::Stage Body::wallStage(int64_t &nx, int64_t &ny)
+{
+    if (g_map.blockCount <= 0)
+        return Stage::Go;
+
+    // Scratch lists, reused: nothing below calls back before `found` is full.
+    static std::vector<int32_t> blocks;
+    static std::vector<int32_t> seen;
+    blocksAlong(x, y, nx, ny, blocks);
+    seen.clear();
+
+    std::vector<Crossing> found;
+    const bool dedupe = blocks.size() > 1;
+    for (int32_t block : blocks) {
+        for (int32_t e = g_map.blocks[size_t(block)].firstEdge; e; e = nextInBlock(e, block)) {
+            if (dedupe) {
+                if (std::find(seen.begin(), seen.end(), e) != seen.end())
+                    continue;
+                seen.push_back(e);
+            }
+            const WallEdge *edge = solidEdge(e);
+            if (!edge)
+                continue;
+            if (!(edge->normalX * velocityX + edge->normalY * velocityY < 0.0f))
+                continue;
+            int64_t ax, ay, bx, by;
+            if (!movedEnds(*edge, footprint, ax, ay, bx, by))
+                continue;
+
+            Crossing c{e, 2, 0, 0, 0};
+            if (edge->normalX == 0.0f) {
+                // Horizontal wall at y1.
+                const int64_t y1 = ay;
+                if (!between(y1, y, ny))
+                    continue;
+                const int64_t cx = ny == y ? nx : nx - (ny - y1) * (nx - x) / (ny - y);
+                if (!between(cx, ax, bx))
+                    continue;
+                c = Crossing{e, 0, cx, y1, 0};
+            } else if (edge->normalY == 0.0f) {
+                // Vertical wall at x1.
+                const int64_t x1 = ax;
+                if (!between(x1, x, nx))
+                    continue;
+                const int64_t cy = nx == x ? ny : ny - (nx - x1) * (ny - y) / (nx - x);
+                if (!between(cy, ay, by))
+                    continue;
+                c = Crossing{e, 1, x1, cy, 0};
+            } else {
+                int64_t cx, cy;
+                if (!crossSegment(x, y, nx, ny, ax, ay, bx, by, cx, cy))
+                    continue;
+                c = Crossing{e, 2, cx, cy, 0};
+            }
+            c.dist2 = (c.x - x) * (c.x - x) + (c.y - y) * (c.y - y);
+            found.push_back(c);
+        }
+    }
+    // Nearest first, so that a fast body meets the first wall on its way.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Crossing &a, const Crossing &b) { return a.dist2 < b.dist2; });
+
+    for (const Crossing &c : found) {
+        // An earlier hit may have opened the wall.
+        const WallEdge *edge = solidEdge(c.edge);
+        if (!edge)
+            continue;
+        const float normalX = edge->normalX, normalY = edge->normalY;
+        const int bits = hitElement(c.edge, clamp32(c.x), clamp32(c.y));
+        if (bits & HitRemove) {
+            removeObject(id);
+            return Stage::Removed;
+        }
+        if (bits & HitEnd)
+            return Stage::Ended;
+        if (bits & HitPass)
+            continue;
+        const int64_t offX = int64_t(WallSetOff * double(normalX));
+        const int64_t offY = int64_t(WallSetOff * double(normalY));
+        if (c.shape == 0) {
+            ny = c.y + offY;
+        } else if (c.shape == 1) {
+            nx = c.x + offX;
+        } else {
+            nx = c.x + offX;
+            ny = c.y + offY;
+        }
+        break;
+    }
+    return Stage::Go;
+}
+
+namespace {
+
+// Ids met during one walk of the grid: each object is dealt with once.
+class MetIds {
+public:
+    bool insert(int32_t id)
+    {
+        for (int i = 0; i < m_count; ++i)
+            if (m_small[i] == id)
+                return false;
+        if (std::find(m_more.begin(), m_more.end(), id) != m_more.end())
+            return false;
+        if (m_count < int(sizeof(m_small) / sizeof(m_small[0])))
+            m_small[m_count++] = id;
+        else
+            m_more.push_back(id);
+        return true;
+    }
+
+private:
+    int32_t m_small[32];
+    int m_count = 0;
+    std::vector<int32_t> m_more;
+};
+
+} // namespace
+
+Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny)
+{
+    const int32_t ocx = cellX, ocy = cellY;
+    const int64_t dcx = cellOf(nx) - ocx, dcy = cellOf(ny) - ocy;
+    const int64_t n = std::max(std::llabs(dcx), std::llabs(dcy));
+    if (n == 0)
+        return Stage::Go;
+
+    int layers[2];
+    int layerCount = 0;
+    if (flags & ObjShot) {
+        layers[layerCount++] = 0;
+        layers[layerCount++] = 1;
+    } else if (gridLayer == 0 || gridLayer == 1) {
+        layers[layerCount++] = gridLayer;
+    } else {
+        return Stage::Go;
+    }
+
+    const int32_t sx = dcx > 0 ? 1 : -1, sy = dcy > 0 ? 1 : -1;
+    const int64_t startX = x, startY = y;
+    const int64_t moveX = nx - x, moveY = ny - y;
+    MetIds met;
+    int64_t prevX = ocx, prevY = ocy;
+    for (int64_t i = 1; i <= n; ++i) {
+        const int64_t cx = ocx + dcx * i / n;
+        const int64_t cy = ocy + dcy * i / n;
+        // The walk's position at this step, for the contact point.
+        int32_t px = clamp32(startX + moveX * i / n);
+        int32_t py = clamp32(startY + moveY * i / n);
+
+        // The cells of the footprint's leading edge: a column when x moved,
+        // a row when y moved.
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool column = pass == 0;
+            if (column ? cx == prevX : cy == prevY)
+                continue;
+            for (int64_t k = -footprint; k <= footprint; ++k) {
+                const int64_t c = column ? cx + sx * footprint : cx + k;
+                const int64_t r = column ? cy + k : cy + sy * footprint;
+                if (c < 0 || r < 0 || c >= g_map.width || r >= g_map.height) {
+                    removeObject(id);
+                    return Stage::Removed;
+                }
+                for (int l = 0; l < layerCount; ++l) {
+                    const int32_t other = g_map.cell(int(c), int(r), layers[l]);
+                    if (other == 0 || other == id || !met.insert(other))
+                        continue;
+                    const int bits = collideWithObject(other, px, py);
+                    if (bits & HitRemove)
+                        return Stage::Removed;
+                    if (bits & HitEnd)
+                        return Stage::Ended;
+                    if (bits & HitPass)
+                        continue;
+                    if (bits & HitBlocked) {
+                        nx = px;
+                        ny = py;
+                        return Stage::Go;
+                    }
+                }
+            }
+        }
+        prevX = cx;
+        prevY = cy;
+    }
+    return Stage::Go;
+}
+
+bool Body::crossesSolidWall(int64_t nx, int64_t ny) const
+{
+    if (g_map.blockCount <= 0)
+        return false;
+    const int32_t block = g_map.blockIndexOfCell(clamp32(cellOf(nx)), clamp32(cellOf(ny)));
+    if (block < 0 || block >= g_map.blockCount)
+        return false;
+    for (int32_t e = g_map.blocks[size_t(block)].firstEdge; e; e = nextInBlock(e, block)) {
+        const WallEdge *edge = solidEdge(e);
+        if (!edge)
+            continue;
+        int64_t ax, ay, bx, by;
+        if (!movedEnds(*edge, footprint, ax, ay, bx, by))
+            continue;
+        // From the front of the segment to its back, through it.
+        const double before = (double(x) - ax) * edge->normalX + (double(y) - ay) * edge->normalY;
+        const double after = (double(nx) - ax) * edge->normalX + (double(ny) - ay) * edge->normalY;
+        if (!(before >= 0.0 && after < 0.0))
+            continue;
+        int64_t cx, cy;
+        if (crossSegment(x, y, nx, ny, ax, ay, bx, by, cx, cy))
+            return true;
+    }
+    return false;
+}
+
+int Body::update()
+{
+    if (!WorldObject::update())
+        return 0;
+    if (!placed)
+        return 1;
+
+    const float ft = float(g_frameTime);
+    if (velocityX == 0.0f && velocityY == 0.0f) {
+        velocityX = ft * forceX;
+        velocityY = ft * forceY;
+        return 1;
+    }
+
+    int64_t nx = int64_t(x) + truncStep(ft * velocityX);
+    int64_t ny = int64_t(y) + truncStep(ft * velocityY);
+
+    g_bodyStep.oldX = x;
+    g_bodyStep.oldY = y;
+    g_bodyStep.oldCellX = cellX;
+    g_bodyStep.oldCellY = cellY;
+    g_bodyStep.oldVelocityX = g_bodyStep.newVelocityX = velocityX;
+    g_bodyStep.oldVelocityY = g_bodyStep.newVelocityY = velocityY;
+    g_bodyStep.newX = clamp32(nx);
+    g_bodyStep.newY = clamp32(ny);
+    g_bodyStep.newCellX = clamp32(cellOf(nx));
+    g_bodyStep.newCellY = clamp32(cellOf(ny));
+
+    if (!g_map.loaded()) {
+        // No grid to stand on: the body just moves.
+        x = clamp32(nx);
+        y = clamp32(ny);
+        cellX = x >> 16;
+        cellY = y >> 16;
+        velocityX += ft * forceX;
+        velocityY += ft * forceY;
+        return 1;
+    }
+
+    // Border: soldiers and items keep a margin from every edge.
+    const int32_t margin = (flags & (ObjSoldier | ObjItem)) ? BorderMargin : 0;
+    const int64_t lowX = margin + footprint, highX = int64_t(g_map.width) - margin - footprint - 1;
+    const int64_t lowY = margin + footprint, highY = int64_t(g_map.height) - margin - footprint - 1;
+    bool clamped = false;
+    for (int edge = 0; edge < 4; ++edge) {
+        const bool onX = edge < 2;
+        const bool low = (edge % 2) == 0;
+        int64_t &v = onX ? nx : ny;
+        const int64_t cell = cellOf(v);
+        const int64_t lo = onX ? lowX : lowY, hi = onX ? highX : highY;
+        if (low ? cell >= lo : cell <= hi)
+            continue;
+        const int bits = hitWall(clamp32(nx), clamp32(ny));
+        if (bits & HitRemove) {
+            removeObject(id);
+            return 0;
+        }
+        if (bits & HitEnd)
+            return 1;
+        v = low ? lo * 65536 : hi * 65536 + 0xFFFF;
+        clamped = true;
+    }
+
+    // Walls: flying bodies pass over them.
+    const bool flying = (flags & ObjGrid) && gridLayer == 1;
+    if (!clamped && !flying) {
+        const Stage s = wallStage(nx, ny);
+        if (s == Stage::Removed)
+            return 0;
+        if (s == Stage::Ended)
+            return 1;
+    }
+
+    // Objects met on the way through the grid.
+    const bool cellChanged = cellOf(nx) != cellX || cellOf(ny) != cellY;
+    if ((flags & (ObjGrid | ObjShot)) && cellChanged) {
+        const Stage s = objectWalk(nx, ny);
+        if (s == Stage::Removed)
+            return 0;
+        if (s == Stage::Ended)
+            return 1;
+    }
+
+    // Bounds after the corrections.
+    const int64_t ncx = cellOf(nx), ncy = cellOf(ny);
+    bool blocked = ncx < lowX || ncx > highX || ncy < lowY || ncy > highY;
+
+    // The whole footprint at the new cell must be free, and the move must not
+    // pass through a solid wall.
+    const bool moved = ncx != cellX || ncy != cellY;
+    if (!blocked && (flags & ObjGrid) && moved && (gridLayer == 0 || gridLayer == 1)) {
+        for (int64_t cy = ncy - footprint; cy <= ncy + footprint && !blocked; ++cy) {
+            for (int64_t cx = ncx - footprint; cx <= ncx + footprint; ++cx) {
+                const int32_t other = g_map.cell(int(cx), int(cy), gridLayer);
+                if (other != 0 && other != id) {
+                    blocked = true;
+                    ++collisionCount;
+                    lastBlocker = other;
+                    break;
+                }
+            }
+        }
+        if (!blocked && !flying && crossesSolidWall(nx, ny))
+            blocked = true;
+    }
+
+    velocityX += ft * forceX;
+    velocityY += ft * forceY;
+
+    if (flags & ObjFriction) {
+        const float s = std::sqrt(velocityX * velocityX + velocityY * velocityY);
+        if (s != 0.0f) {
+            float s2 = s * (1.0f - ft * friction);
+            if (s2 < 10.0f)
+                s2 = 0.0f;
+            velocityX = velocityX * s2 / s;
+            velocityY = velocityY * s2 / s;
+        }
+    }
+
+    if (!blocked) {
+        if (!moved) {
+            x = int32_t(nx);
+            y = int32_t(ny);
+        } else {
+            removeFromGrid();
+            setPosition(int32_t(nx), int32_t(ny));
+        }
+    }
+    return 1;
+}

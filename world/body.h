@@ -1,0 +1,103 @@
+#pragma once
+// Body: the world object that moves. Its update is the physics step of one
+// tick: move by the velocity, stop at the map border, slide along the wall
+// segments, walk the occupancy grid and collide with what stands there,
+// exchange momentum, apply the force and the friction, re-stamp the grid.
+// Every collision asks the moving body how to react (the hit operations),
+// and the reaction bits decide what the step does next.
+
+#include "world/worldobject.h"
+
+#include <cstdint>
+
+// Reaction bits of the hit operations.
+enum : int {
+    HitExchange = 1, // the other object takes its velocity from the collision
+    HitBlocked = 2,  // this body is blocked: bounce, count, placed just outside
+    HitRemove = 4,   // this body is removed and the step ends
+    HitPass = 8,     // ignore this object (or wall segment) and keep scanning
+    HitEnd = 16,     // end the step at once, keeping what the callback did
+};
+
+// Soldiers and items keep this many cells from every map edge.
+constexpr int32_t BorderMargin = 20;
+// 0.15 cell in 16.16 units: how far a body is set off a wall it meets.
+constexpr double WallSetOff = 9830.4;
+
+class Body : public WorldObject {
+public:
+    // Sets the body flag and links the body at the head of the body list.
+    Body(int32_t kind, int32_t layer, int32_t side);
+    ~Body() override;
+
+    // The physics step; 0 when the body has been removed.
+    int update() override;
+
+    // --- virtual operations added by Body, in this order -------------------
+    // velocity := (cos, sin) of the heading * speed.
+    virtual void moveAlongHeading(float speed);
+    // The cruising speed that the creature AI uses.
+    virtual void setVelocity(float value);
+    // The body passes the map border at (x, y).
+    virtual int hitWall(int32_t x, int32_t y);
+    // The body meets another object at the contact point (x, y).
+    virtual int hitObject(WorldObject *object, int32_t x, int32_t y);
+    // The body crosses a wall segment (wall edge id) at (x, y).
+    virtual int hitElement(int32_t element, int32_t x, int32_t y);
+
+    // --- operations --------------------------------------------------------
+    // mobility := 0 for mass -1 (immovable), else 1 / (mass + 1).
+    void setMass(float value);
+    // Turns the heading toward (x, y) by at most frameTime * rate.
+    void turnToward(int32_t x, int32_t y, float rate);
+    // Turns toward an object, ahead of it when it is a moving body.
+    void turnTowardObject(WorldObject *object, float rate);
+    // Collision with the object of otherId at the step position (x, y), which
+    // is corrected when the body is blocked. Returns the reaction bits; bit 4
+    // has removed this body.
+    int collideWithObject(int32_t otherId, int32_t &x, int32_t &y);
+
+    // --- fields, in declared order ----------------------------------------
+    float speed = 0.0f;                        // last given to moveAlongHeading
+    float velocityX = 0.0f, velocityY = 0.0f;  // 16.16 units per ms
+    float travelVelocity = 0.0f;
+    float forceX = 0.0f, forceY = 0.0f;        // 16.16 units per ms^2; cleared every tick
+    float friction = 0.0f;                     // velocity loss per ms (with ObjFriction)
+    float bounce = 1.0f;                       // factor on the velocity when blocked
+    int32_t routeArea = 0;
+    int32_t aimX = 0, aimY = 0;
+    int32_t timer = 0;
+    int32_t retargetTime = 0;
+    int32_t target = 0;
+    int32_t collisionCount = 0;
+    int32_t lastBlocker = 0;
+    int32_t bodyPrev = 0, bodyNext = 0;
+
+private:
+    enum class Stage { Go, Removed, Ended };
+    Stage wallStage(int64_t &nx, int64_t &ny);
+    Stage objectWalk(int64_t &nx, int64_t &ny);
+    bool crossesSolidWall(int64_t nx, int64_t ny) const;
+};
+
+// The elastic exchange of two masses along one axis. A mass of -1 is
+// immovable and imposes its velocity on both; nothing changes when |vb| is
+// greater than |va| or the masses sum to 0.
+void collide1D(float ma, float va, float mb, float vb, float &outA, float &outB);
+
+// The body list (head = newest).
+extern IdList g_bodies;
+
+// Clears the force of every body (the tick does it before the updates).
+void resetBodyForces();
+
+// The move of the body whose physics step runs, for the hit operations.
+struct BodyStep {
+    int32_t oldX = 0, oldY = 0;
+    int32_t oldCellX = 0, oldCellY = 0;
+    float oldVelocityX = 0.0f, oldVelocityY = 0.0f;
+    int32_t newX = 0, newY = 0;
+    int32_t newCellX = 0, newCellY = 0;
+    float newVelocityX = 0.0f, newVelocityY = 0.0f;
+};
+extern BodyStep g_bodyStep;

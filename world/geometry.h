@@ -1,0 +1,23 @@
+#pragma once
+// Small float geometry shared by the world: angles of vectors, lengths and the
+// intersection of two lines through integer (16.16) points.
+
+#include <cstdint>
+
+constexpr float Pi = 3.14159265358979f;
+constexpr float TwoPi = 6.28318530717959f;
+
+// Angle of (x, y) in [0, 2 pi): (0, y > 0) is pi/2, (0, y <= 0) is 3 pi/2.
+float vectorAngle(float x, float y);
+
+// sqrt(x^2 + y^2).
+float vectorLength(float x, float y);
+
+// Intersection of the whole line A through (x1, y1), (x2, y2) and the line B
+// through (x3, y3), (x4, y4). Axis-parallel cases are exact integer arithmetic
+// with 64-bit products; the sloped case works in floats. False for parallel
+// lines, for a point beyond +-2e9 on x and for a result that does not fit a
+// 32-bit coordinate; true whenever a point is stored.
+bool segmentIntersection(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                         int32_t x3, int32_t y3, int32_t x4, int32_t y4,
+                         int32_t &outX, int32_t &outY);

@@ -1,0 +1,57 @@
+#include "world/harness.h"
+
+#include "world/body.h"
+#include "world/clocks.h"
+#include "world/digest.h"
+#include "world/map.h"
+#include "world/random.h"
+#include "world/worldobject.h"
+
+void runWorldTick()
+{
+    g_frameTime = TickPeriod;
+    g_fullTime += TickPeriod;
+    g_gameTime += g_frameTime;
+    resetBodyForces();
+    g_stampGround = false;
+    updateAllObjects();
+}
+
+WorldHarness::WorldHarness(int32_t width, int32_t height, uint32_t seed)
+{
+    clearObjectTable();
+    Map::resetRecords();
+    g_map.allocate(width, height);
+    g_effectsOn = false;
+    g_stampGround = false;
+    resetGameClocks();
+    g_randomState = seed;
+}
+
+WorldHarness::~WorldHarness()
+{
+    clearObjectTable();
+    g_map.unload();
+}
+
+void WorldHarness::tick()
+{
+    runWorldTick();
+    ++m_ticks;
+}
+
+void WorldHarness::run(int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        tick();
+}
+
+uint64_t WorldHarness::digest() const
+{
+    return worldDigest();
+}
+
+QString WorldHarness::dump() const
+{
+    return worldDigestText();
+}

@@ -1,0 +1,464 @@
+// Map structures: the grid, wall outlines with their block index, regions,
+// branches and the routing table between them, and the route query.
+
+#include "world/map.h"
+
+#include "world/geometry.h"
+#include "world/mapground.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+// The pools and dictionaries come first: the map, defined after them, is
+// destroyed before them at exit.
+MapHooks g_mapHooks;
+RecordPool<MapPoint, MapPointPoolSize> g_mapPoints;
+RecordPool<WallEdge, WallEdgePoolSize> g_wallEdges;
+RecordPool<Wall, WallPoolSize> g_wallRecords;
+QMap<QString, int32_t> g_walls;
+QMap<QString, HiddenArea *> g_hiddenAreas;
+QVector<Ceiling *> g_ceilings;
+
+Map g_map;
+int32_t &g_mapWidth = g_map.width;
+int32_t &g_mapHeight = g_map.height;
+
+namespace {
+
+// Whole-number length of a 16.16 vector, cut toward zero, kept in 32 bits.
+int32_t wholeDistance(double dx, double dy)
+{
+    const double d = std::sqrt(dx * dx + dy * dy);
+    return d >= double(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                             : int32_t(d);
+}
+
+int32_t saturatedSum(int64_t sum)
+{
+    return sum > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                      : int32_t(sum);
+}
+
+} // namespace
+
+Map::Map() = default;
+
+Map::~Map()
+{
+    // Static storage: the object table may already be gone at exit, so only
+    // the map's own structures are dropped here.
+    freeStructures();
+    resetRecords();
+}
+
+bool Map::loadByName(const QString &mapName)
+{
+    return load(mapName);
+}
+
+void Map::allocate(int32_t w, int32_t h)
+{
+    width = w;
+    height = h;
+    cellCount = w * h;
+    cells.reset(new int32_t[size_t(cellCount) * 3]());
+    worldWidth = w << 16;
+    worldHeight = h << 16;
+    groundX = Border << 16;
+    groundY = Border << 16;
+    groundWidth = worldWidth - ((2 * Border) << 16);
+    groundHeight = worldHeight - ((2 * Border) << 16);
+    blocksX = (w + 15) / 16;
+    blocksY = (h + 15) / 16;
+    blockCount = blocksX * blocksY;
+    blocks.assign(size_t(blockCount), MapBlock());
+    for (int i = 0; i < blockCount; ++i)
+        blocks[size_t(i)].index = i;
+    branchCount = 0;
+    regionCount = 0;
+    branches.clear();
+    routes.clear();
+    regionBranches.clear();
+}
+
+void Map::freeStructures()
+{
+    cells.reset();
+    blocks.clear();
+    blocks.shrink_to_fit();
+    routes.clear();
+    routes.shrink_to_fit();
+    branches.clear();
+    branches.shrink_to_fit();
+    regionBranches.clear();
+    regionBranches.shrink_to_fit();
+    branchCount = 0;
+    regionCount = 0;
+}
+
+void Map::resetRecords()
+{
+    g_mapPoints.reset();
+    g_wallEdges.reset();
+    g_wallRecords.reset();
+    g_walls.clear();
+    qDeleteAll(g_hiddenAreas);
+    g_hiddenAreas.clear();
+    qDeleteAll(g_ceilings);
+    g_ceilings.clear();
+}
+
+int Map::blockIndexOfCell(int cx, int cy) const
+{
+    if (blockCount == 0)
+        return -1;
+    const int bx = std::clamp(cx >> 4, 0, blocksX - 1);
+    const int by = std::clamp(cy >> 4, 0, blocksY - 1);
+    return by * blocksX + bx;
+}
+
+// ---------------------------------------------------------------------------
+// Walls
+
+void Map::buildWall(const std::vector<int32_t> &outline, const QString &wallName)
+{
+    // Consecutive copies of one point would make zero-length edges without a
+    // normal: the outline keeps one of them.
+    std::vector<int32_t> pts;
+    pts.reserve(outline.size());
+    for (int32_t id : outline) {
+        if (!g_mapPoints.valid(id))
+            return;
+        if (!pts.empty()) {
+            const MapPoint &prev = g_mapPoints[pts.back()];
+            const MapPoint &p = g_mapPoints[id];
+            if (prev.x == p.x && prev.y == p.y)
+                continue;
+        }
+        pts.push_back(id);
+    }
+    while (pts.size() > 1) {
+        const MapPoint &first = g_mapPoints[pts.front()];
+        const MapPoint &last = g_mapPoints[pts.back()];
+        if (first.x != last.x || first.y != last.y)
+            break;
+        pts.pop_back();
+    }
+    const int n = int(pts.size());
+    if (outline.size() < 3 || n < 2)
+        return;
+    if (g_wallRecords.freeCount < 1 || g_wallEdges.freeCount < n)
+        return;
+
+    const int32_t wallId = g_wallRecords.take();
+    Wall &wall = g_wallRecords[wallId];
+    wall.name = wallName;
+    wall.health = -1.0f;
+    wall.closed = 1;
+    if (!wallName.isEmpty())
+        g_walls[wallName] = wallId;
+
+    std::vector<int32_t> edges(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const int32_t edgeId = g_wallEdges.take();
+        WallEdge &e = g_wallEdges[edgeId];
+        e.blockNext.assign(size_t(blockCount), 0);
+        e.blockPrevious.assign(size_t(blockCount), 0);
+        e.wall = wallId;
+        e.previousInWall = wall.lastEdge;
+        e.nextInWall = 0;
+        if (wall.lastEdge)
+            g_wallEdges[wall.lastEdge].nextInWall = edgeId;
+        else
+            wall.firstEdge = edgeId;
+        wall.lastEdge = edgeId;
+        ++wall.edgeCount;
+
+        e.pointA = pts[size_t(i)];
+        e.pointB = pts[size_t((i + 1) % n)];
+        const MapPoint &a = g_mapPoints[e.pointA];
+        const MapPoint &b = g_mapPoints[e.pointB];
+        const double dx = double(b.x) - double(a.x);
+        const double dy = double(b.y) - double(a.y);
+        const double length = std::sqrt(dx * dx + dy * dy);
+        e.normalX = float(dy / length);
+        e.normalY = float(-dx / length);
+        e.normalAngle = vectorAngle(e.normalX, e.normalY);
+        if (dx != 0.0 && dy != 0.0) {
+            e.slope = dy / dx;
+            e.intercept = double(b.y) - double(b.x) * e.slope;
+            e.normalSlope = -1.0 / e.slope;
+        }
+        edges[size_t(i)] = edgeId;
+    }
+
+    for (int i = 0; i < n; ++i) {
+        const WallEdge &e = g_wallEdges[edges[size_t(i)]];
+        const WallEdge &p = g_wallEdges[edges[size_t((i + n - 1) % n)]];
+        const float sx = p.normalX + e.normalX;
+        const float sy = e.normalY + p.normalY;
+        const float s2 = sx * sx + sy * sy;
+        MapPoint &point = g_mapPoints[pts[size_t(i)]];
+        if (s2 < 1e-6f) {
+            // The outline turns back on itself: no corner displacement keeps
+            // distance from both sides; the tip moves out along the side.
+            point.offsetX = p.normalX;
+            point.offsetY = p.normalY;
+        } else {
+            const float k = 2.0f / s2;
+            point.offsetX = sx * k;
+            point.offsetY = sy * k;
+        }
+    }
+}
+
+void Map::buildBlockIndex()
+{
+    for (int bx = 0; bx < blocksX; ++bx) {
+        for (int by = 0; by < blocksY; ++by) {
+            MapBlock &block = blocks[size_t(by * blocksX + bx)];
+            const int b = block.index;
+            const int64_t left = int64_t(bx * 16 - 16) * 65536;
+            const int64_t right = int64_t(bx * 16 + 32) * 65536;
+            const int64_t bottom = int64_t(by * 16 - 16) * 65536;
+            const int64_t top = int64_t(by * 16 + 32) * 65536;
+            for (int32_t id = g_wallEdges.lastUsed; id; id = g_wallEdges[id].previous) {
+                WallEdge &e = g_wallEdges[id];
+                const MapPoint &a = g_mapPoints[e.pointA];
+                const MapPoint &c = g_mapPoints[e.pointB];
+                if ((a.x < left && c.x < left) || (a.x > right && c.x > right)
+                    || (a.y < bottom && c.y < bottom) || (a.y > top && c.y > top))
+                    continue;
+                if (block.lastEdge) {
+                    g_wallEdges[block.lastEdge].blockNext[size_t(b)] = id;
+                    e.blockPrevious[size_t(b)] = block.lastEdge;
+                } else {
+                    block.firstEdge = id;
+                }
+                ++block.edgeCount;
+                block.lastEdge = id;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Regions
+
+void Map::buildRegion(int32_t r, const std::vector<int32_t> &outline)
+{
+    const int n = int(outline.size());
+    if (n < 1 || !cells)
+        return;
+    for (int32_t id : outline)
+        if (!g_mapPoints.valid(id))
+            return;
+
+    auto mark = [this, r](int cx, int cy) {
+        if (insideCell(cx, cy))
+            cell(cx, cy, 2) = r;
+    };
+
+    int64_t sumX = 0, sumY = 0;
+    for (int i = 0; i < n; ++i) {
+        const MapPoint &pa = g_mapPoints[outline[size_t(i)]];
+        const MapPoint &pb = g_mapPoints[outline[size_t((i + 1) % n)]];
+        const int ax = pa.x >> 16, ay = pa.y >> 16;
+        const int bx = pb.x >> 16, by = pb.y >> 16;
+        const int dx = bx - ax, dy = by - ay;
+        sumX += ax;
+        sumY += ay;
+        if (std::abs(dx) <= std::abs(dy)) {
+            const int step = dy < 0 ? -1 : 1;
+            const double k = dy != 0 ? double(dx) / double(dy) : 0.0;
+            for (int y = ay;; y += step) {
+                mark(int(double(y - ay) * k + double(ax)), y);
+                if (y == by)
+                    break;
+            }
+        } else {
+            const int step = dx < 0 ? -1 : 1;
+            const double k = double(dy) / double(dx);
+            for (int x = ax;; x += step) {
+                mark(x, int(double(x - ax) * k + double(ay)));
+                if (x == bx)
+                    break;
+            }
+        }
+    }
+
+    const int sx = int(sumX / n), sy = int(sumY / n);
+    if (!insideCell(sx, sy))
+        return;
+    cell(sx, sy, 2) = r;
+    std::vector<int32_t> queue;
+    queue.reserve(1024);
+    queue.push_back(sy * width + sx);
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const int x = queue[head] % width, y = queue[head] / width;
+        auto visit = [&](int nx, int ny) {
+            int32_t &word = cell(nx, ny, 2);
+            if (word != r) {
+                word = r;
+                queue.push_back(ny * width + nx);
+            }
+        };
+        if (x > 0)
+            visit(x - 1, y);
+        if (x < width - 1)
+            visit(x + 1, y);
+        if (y > 0)
+            visit(x, y - 1);
+        if (y < height - 1)
+            visit(x, y + 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Branches and routing
+
+void Map::buildBranches(const std::vector<BranchSpec> &specs)
+{
+    branchCount = int32_t(specs.size());
+    const size_t n = size_t(branchCount);
+    branches.assign(n, Branch());
+    routes.assign(n * n, RouteEntry());
+    regionBranches.assign(size_t(regionCount) * n, 0);
+
+    for (size_t k = 0; k < n; ++k) {
+        const BranchSpec &s = specs[k];
+        Branch &b = branches[k];
+        b.x1 = s.x1 * 65536;
+        b.y1 = s.y1 * 65536;
+        b.x2 = s.x2 * 65536;
+        b.y2 = s.y2 * 65536;
+        b.midX = int32_t((int64_t(b.x1) + b.x2) / 2);
+        b.midY = int32_t((int64_t(b.y1) + b.y2) / 2);
+        b.horizontal = std::abs(int64_t(b.x2) - b.x1) > std::abs(int64_t(b.y2) - b.y1) ? 1 : 0;
+        const bool swap = b.horizontal ? b.x1 > b.x2 : b.y1 > b.y2;
+        if (swap) {
+            std::swap(b.x1, b.x2);
+            std::swap(b.y1, b.y2);
+        }
+        routes[k * n + k].distance = 0;
+        if (s.r1 >= 1 && s.r1 <= regionCount)
+            regionBranches[size_t(s.r1 - 1) * n + k] = 1;
+        if (s.r2 >= 1 && s.r2 <= regionCount)
+            regionBranches[size_t(s.r2 - 1) * n + k] = 1;
+    }
+    computeRoutes();
+}
+
+void Map::computeRoutes()
+{
+    const int n = branchCount;
+    auto at = [this, n](int v, int s) -> RouteEntry & { return routes[size_t(v) * size_t(n) + size_t(s)]; };
+
+    // Direct links between the branches that touch a common region.
+    for (int i = 0; i < n; ++i) {
+        for (int r = 0; r < regionCount; ++r) {
+            const uint8_t *row = &regionBranches[size_t(r) * size_t(n)];
+            if (!row[i])
+                continue;
+            for (int j = 0; j < n; ++j) {
+                if (j == i || !row[j])
+                    continue;
+                const int32_t d = wholeDistance(double(branches[size_t(i)].midX) - branches[size_t(j)].midX,
+                                                double(branches[size_t(i)].midY) - branches[size_t(j)].midY);
+                at(i, j) = RouteEntry{i, d};
+                at(j, i) = RouteEntry{j, d};
+            }
+        }
+    }
+
+    // One pass per source branch, in place: a queue kept in rising order of
+    // the distance to the source; among equal distances the later inserted
+    // stands first.
+    std::vector<uint8_t> visited(size_t(n), 0);
+    std::vector<uint8_t> queued(size_t(n), 0);
+    std::vector<int> queue;
+    queue.reserve(size_t(n));
+    for (int s = 0; s < n; ++s) {
+        std::fill(visited.begin(), visited.end(), 0);
+        std::fill(queued.begin(), queued.end(), 0);
+        queue.clear();
+        visited[size_t(s)] = 1;
+        auto insert = [&](int k) {
+            const int32_t dk = at(k, s).distance;
+            size_t pos = queue.size();
+            while (pos > 0 && at(queue[pos - 1], s).distance >= dk)
+                --pos;
+            queue.insert(queue.begin() + std::ptrdiff_t(pos), k);
+            queued[size_t(k)] = 1;
+        };
+        for (int k = 0; k < n; ++k)
+            if (at(k, s).firstHop != -1)
+                insert(k);
+        while (!queue.empty()) {
+            const int u = queue.front();
+            queue.erase(queue.begin());
+            queued[size_t(u)] = 0;
+            visited[size_t(u)] = 1;
+            for (int v = 0; v < n; ++v) {
+                if (visited[size_t(v)] || at(v, u).firstHop == -1)
+                    continue;
+                const int32_t nd = saturatedSum(int64_t(at(v, u).distance) + at(u, s).distance);
+                RouteEntry &e = at(v, s);
+                if (e.distance == -1 || e.distance > nd)
+                    e = RouteEntry{at(u, s).firstHop, nd};
+                if (!queued[size_t(v)])
+                    insert(v);
+            }
+        }
+    }
+}
+
+bool Map::findRoute(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t &firstBranch,
+                    int32_t &length) const
+{
+    if (!cells)
+        return false;
+    const int32_t a = regionAt(x1 >> 16, y1 >> 16);
+    const int32_t b = regionAt(x2 >> 16, y2 >> 16);
+    if (a == 0 || b == 0)
+        return false;
+    if (a == b) {
+        length = wholeDistance(double(x2) - x1, double(y2) - y1);
+        firstBranch = -1;
+        return true;
+    }
+    firstBranch = -1;
+    length = -1;
+    if (a > regionCount || b > regionCount)
+        return false;
+    const int n = branchCount;
+    const uint8_t *rowA = n ? &regionBranches[size_t(a - 1) * size_t(n)] : nullptr;
+    const uint8_t *rowB = n ? &regionBranches[size_t(b - 1) * size_t(n)] : nullptr;
+    for (int i = 0; i < n; ++i) {
+        if (!rowA[i])
+            continue;
+        const Branch &bi = branches[size_t(i)];
+        const int32_t d1 = wholeDistance(double(bi.midX) - x1, double(bi.midY) - y1);
+        for (int j = 0; j < n; ++j) {
+            if (!rowB[j])
+                continue;
+            const RouteEntry &e = routes[size_t(j) * size_t(n) + size_t(i)];
+            if (e.firstHop == -1 && j != i)
+                continue;
+            int64_t candidate = int64_t(e.distance) + d1;
+            if (j != i) {
+                // The last leg: from branch j's midpoint to the destination.
+                const Branch &bj = branches[size_t(j)];
+                candidate += wholeDistance(double(x2) - bj.midX, double(y2) - bj.midY);
+            }
+            const int32_t c = saturatedSum(candidate);
+            if (length == -1 || length > c) {
+                firstBranch = i;
+                length = c;
+            }
+        }
+    }
+    return firstBranch != -1;
+}

@@ -1,0 +1,468 @@
+#include "world/worldobject.h"
+
+#include "engine/console.h"
+#include "world/clocks.h"
+#include "world/damage.h"
+#include "world/events.h"
+#include "world/game.h"
+#include "world/geometry.h"
+#include "world/map.h"
+#include "world/random.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The table: slots stay set until the destructor frees the id, so the lists
+// can be kept while nested destructors run.
+WorldObject *s_slots[ObjectTableSize] = {};
+
+struct FreeListInit {
+    FreeListInit() { resetObjectTable(); }
+};
+
+WorldObject *slot(int32_t id)
+{
+    return (id > 0 && id < ObjectTableSize) ? s_slots[id] : nullptr;
+}
+
+// Links and unlinks of the lists threaded through the objects.
+template <int32_t WorldObject::*Prev, int32_t WorldObject::*Next>
+void linkHead(IdList &list, WorldObject *o)
+{
+    o->*Prev = 0;
+    o->*Next = list.head;
+    if (WorldObject *h = slot(list.head))
+        h->*Prev = o->id;
+    else
+        list.tail = o->id;
+    list.head = o->id;
+    ++list.count;
+}
+
+template <int32_t WorldObject::*Prev, int32_t WorldObject::*Next>
+void unlink(IdList &list, WorldObject *o)
+{
+    WorldObject *p = slot(o->*Prev);
+    WorldObject *n = slot(o->*Next);
+    if (p)
+        p->*Next = o->*Next;
+    else if (list.head == o->id)
+        list.head = o->*Next;
+    if (n)
+        n->*Prev = o->*Prev;
+    else if (list.tail == o->id)
+        list.tail = o->*Prev;
+    o->*Prev = 0;
+    o->*Next = 0;
+    --list.count;
+}
+
+constexpr auto linkAll = linkHead<&WorldObject::allPrev, &WorldObject::allNext>;
+constexpr auto unlinkAll = unlink<&WorldObject::allPrev, &WorldObject::allNext>;
+constexpr auto linkLayer = linkHead<&WorldObject::layerPrev, &WorldObject::layerNext>;
+constexpr auto unlinkLayer = unlink<&WorldObject::layerPrev, &WorldObject::layerNext>;
+constexpr auto linkSide = linkHead<&WorldObject::sidePrev, &WorldObject::sideNext>;
+constexpr auto unlinkSide = unlink<&WorldObject::sidePrev, &WorldObject::sideNext>;
+
+void raiseStatus(float &value, float amount)
+{
+    const float twice = 2.0f * amount;
+    if (twice > value)
+        value = std::min(value + amount, twice);
+}
+
+void decayStatus(float &value)
+{
+    if (value == 0.0f)
+        return;
+    value = value - float(g_frameTime) * std::max(value, 1.0f) * 0.0001f;
+    if (value < 0.0f)
+        value = 0.0f;
+}
+
+} // namespace
+
+ObjectFreeList g_objectFreeList;
+IdList g_allObjects;
+int32_t &g_objectCount = g_allObjects.count;
+IdList g_layerLists[LayerCount];
+IdList g_sideLists[SideCount];
+int32_t g_updateCursor = 0;
+CarriedGroups *g_carriedGroups = nullptr;
+
+static FreeListInit s_freeListInit;
+
+CarriedGroups::~CarriedGroups()
+{
+    if (g_carriedGroups == this)
+        g_carriedGroups = nullptr;
+}
+
+// --- the table ---------------------------------------------------------------
+
+WorldObject *objectById(int32_t id)
+{
+    return slot(id);
+}
+
+void removeObject(int32_t id)
+{
+    WorldObject *o = slot(id);
+    if (!o || o->dying)
+        return;
+    if (o->busy > 0) {
+        o->removeRequested = true;
+        o->removePending = true;
+        return;
+    }
+    o->dying = true;
+    delete o;
+}
+
+void resetObjectTable()
+{
+    ObjectFreeList &f = g_objectFreeList;
+    f.first = f.last = f.count = 0;
+    f.previous[0] = f.next[0] = 0;
+    for (int32_t id = 1; id < ObjectTableSize; ++id) {
+        f.previous[id] = f.next[id] = 0;
+        if (s_slots[id])
+            continue;
+        f.previous[id] = f.last;
+        if (f.last)
+            f.next[f.last] = id;
+        else
+            f.first = id;
+        f.last = id;
+        ++f.count;
+    }
+}
+
+void clearObjectTable()
+{
+    while (WorldObject *o = slot(g_allObjects.head)) {
+        if (o->dying)
+            break; // cannot happen: a dying object is unlinked before its slot is freed
+        o->busy = 0;
+        removeObject(o->id);
+    }
+    // Anything left in a slot is not linked anywhere: delete it too.
+    for (int32_t id = 1; id < ObjectTableSize; ++id) {
+        if (WorldObject *o = s_slots[id]) {
+            if (o->dying)
+                continue;
+            o->busy = 0;
+            removeObject(id);
+        }
+    }
+    g_updateCursor = 0;
+    resetObjectTable();
+}
+
+bool objectTableFull()
+{
+    return g_objectFreeList.first == 0;
+}
+
+int updateObject(WorldObject *o)
+{
+    // The cursor moves on before the update, so that an update which skips
+    // the base one cannot stall the walk.
+    g_updateCursor = o->allNext;
+    int result;
+    {
+        BusyScope busy(o);
+        result = o->update();
+    }
+    if (o->removePending && o->busy == 0) {
+        removeObject(o->id);
+        return 0;
+    }
+    return result;
+}
+
+void updateAllObjects()
+{
+    g_updateCursor = g_allObjects.head;
+    while (WorldObject *o = slot(g_updateCursor))
+        updateObject(o);
+    g_updateCursor = 0;
+}
+
+// --- WorldObject ------------------------------------------------------------------
+
+WorldObject::WorldObject(int32_t kind_, int32_t layer_, int32_t side_)
+    : kind(kind_),
+      layer(std::clamp(layer_, 0, LayerCount - 1)),
+      side(std::clamp(side_, 0, SideCount - 1))
+{
+    ObjectFreeList &f = g_objectFreeList;
+    const int32_t newId = f.first;
+    if (newId <= 0 || newId >= ObjectTableSize || s_slots[newId]) {
+        consolePrint(QStringLiteral("   object table full"));
+        return;
+    }
+    id = newId;
+
+    linkAll(g_allObjects, this);
+
+    f.first = f.next[id];
+    if (f.first)
+        f.previous[f.first] = 0;
+    else
+        f.last = 0;
+    --f.count;
+    f.previous[id] = f.next[id] = 0;
+
+    linkSide(g_sideLists[side], this);
+    linkLayer(g_layerLists[layer], this);
+    s_slots[id] = this;
+}
+
+WorldObject::~WorldObject()
+{
+    if (id == 0)
+        return;
+    dying = true;
+
+    // Every live object forgets the id (this one included).
+    for (int32_t i = g_allObjects.head; i;) {
+        WorldObject *o = slot(i);
+        if (!o)
+            break;
+        i = o->allNext;
+        o->forget(id);
+    }
+
+    if (g_updateCursor == id)
+        g_updateCursor = allNext;
+
+    dropCarriedGroup();
+
+    unlinkAll(g_allObjects, this);
+
+    ObjectFreeList &f = g_objectFreeList;
+    f.previous[id] = 0;
+    f.next[id] = f.first;
+    if (f.first)
+        f.previous[f.first] = id;
+    else
+        f.last = id;
+    f.first = id;
+    ++f.count;
+
+    unlinkSide(g_sideLists[side], this);
+    unlinkLayer(g_layerLists[layer], this);
+
+    removeFromGrid();
+    s_slots[id] = nullptr;
+}
+
+void WorldObject::killed(WorldObject *)
+{
+}
+
+void WorldObject::touch(int32_t)
+{
+}
+
+void WorldObject::forget(int32_t objectId)
+{
+    if (statusSource == objectId)
+        statusSource = 0;
+}
+
+int WorldObject::update()
+{
+    g_updateCursor = allNext;
+    if (removeRequested) {
+        removeObject(id);
+        return 0;
+    }
+
+    decayStatus(fire);
+    decayStatus(poison);
+    decayStatus(freeze);
+
+    if (fire > 0.41) {
+        applyDamage(statusSource, id, float(g_frameTime) * fire * 0.05f, 0.0f, 0.0f);
+        if (g_effectsOn && g_worldFx && g_effectsLevel != 0
+            && (g_effectsLevel == 5 || std::rand() % 4 < g_effectsLevel)) {
+            const float scale = std::clamp(3.0f / fire, 1.5f, 3.0f);
+            g_worldFx->flame(x, y, -1000.0f, 500.0f, float(footprint) * 0.8333f,
+                             float(footprint) * 1.2f, 500.0f, scale, GColor(1.0f, 1.0f, 1.0f, 0.4f));
+        }
+    }
+    if (poison != 0.0f)
+        applyDamage(statusSource, id, float(g_frameTime) * poison * 0.1f, 0.0f, 0.0f);
+    return 1;
+}
+
+void WorldObject::drawUnder()
+{
+}
+
+void WorldObject::draw()
+{
+}
+
+void WorldObject::drawOver()
+{
+}
+
+void WorldObject::stampGrid(int32_t value, bool onlyOwn)
+{
+    if (!(flags & ObjGrid) || gridLayer < 0 || gridLayer > 1 || !g_map.loaded())
+        return;
+    const int32_t x0 = std::max(cellX - footprint, 0);
+    const int32_t x1 = std::min(cellX + footprint, g_map.width - 1);
+    const int32_t y0 = std::max(cellY - footprint, 0);
+    const int32_t y1 = std::min(cellY + footprint, g_map.height - 1);
+    for (int32_t cy = y0; cy <= y1; ++cy) {
+        for (int32_t cx = x0; cx <= x1; ++cx) {
+            int32_t &c = g_map.cell(cx, cy, gridLayer);
+            if (!onlyOwn || c == id)
+                c = value;
+        }
+    }
+}
+
+void WorldObject::setPosition(int32_t newX, int32_t newY)
+{
+    x = newX;
+    y = newY;
+    placed = true;
+    cellX = newX >> 16;
+    cellY = newY >> 16;
+    stampGrid(id, false);
+}
+
+void WorldObject::removeFromGrid()
+{
+    if (!placed)
+        return;
+    placed = false;
+    stampGrid(0, true);
+}
+
+void WorldObject::setLayer(int32_t newLayer)
+{
+    if (newLayer < 0 || newLayer >= LayerCount || newLayer == layer)
+        return;
+    if (id == 0) {
+        layer = newLayer;
+        return;
+    }
+    unlinkLayer(g_layerLists[layer], this);
+    layer = newLayer;
+    linkLayer(g_layerLists[layer], this);
+}
+
+void WorldObject::setFire(float amount, int32_t sourceId)
+{
+    statusSource = sourceId;
+    raiseStatus(fire, amount);
+}
+
+void WorldObject::setPoison(float amount, int32_t sourceId)
+{
+    statusSource = sourceId;
+    raiseStatus(poison, amount);
+}
+
+void WorldObject::setFreeze(float amount, int32_t sourceId)
+{
+    statusSource = sourceId;
+    raiseStatus(freeze, amount);
+}
+
+bool WorldObject::canPlace(int32_t px, int32_t py, int32_t fp, int32_t word, int32_t exceptId)
+{
+    if (!g_map.loaded() || word < 0 || word > 2 || fp < 0)
+        return false;
+    const int32_t cx = px >> 16, cy = py >> 16;
+    if (cx < fp || cx > g_map.width - fp - 1 || cy < fp || cy > g_map.height - fp - 1)
+        return false;
+    for (int32_t j = cy - fp; j <= cy + fp; ++j) {
+        for (int32_t i = cx - fp; i <= cx + fp; ++i) {
+            const int32_t c = g_map.cell(i, j, word);
+            if (c != 0 && c != exceptId)
+                return false;
+        }
+    }
+    return true;
+}
+
+void WorldObject::die(WorldObject *killer)
+{
+    BusyScope busyScope(this);
+    killed(killer);
+    const int32_t self = id;
+    emitEvent(self, QStringLiteral("death"), &self, nullptr);
+    dropObjectEvents(self);
+    scatterCarried();
+}
+
+// --- carried items -------------------------------------------------------------
+
+void WorldObject::dropCarriedGroup()
+{
+    const int32_t group = carriedGroup;
+    carriedGroup = 0;
+    if (group)
+        removeObject(group);
+}
+
+void WorldObject::setCarriedGroup(int32_t groupId)
+{
+    dropCarriedGroup();
+    carriedGroup = groupId;
+    WorldObject *group = objectById(groupId);
+    if (group && g_carriedGroups)
+        g_carriedGroups->adopt(group, id);
+}
+
+WorldObject *WorldObject::addCarried(WorldObject *object)
+{
+    if (!g_carriedGroups || !object)
+        return this;
+    if (!carriedGroup || !objectById(carriedGroup)) {
+        WorldObject *group = g_carriedGroups->makeGroup();
+        if (!group)
+            return this;
+        setCarriedGroup(group->id);
+    }
+    g_carriedGroups->join(object, carriedGroup);
+    return this;
+}
+
+WorldObject *WorldObject::addCarriedById(int32_t objectId)
+{
+    return addCarried(objectById(objectId));
+}
+
+void WorldObject::scatterCarried()
+{
+    if (!placed || !carriedGroup || !g_carriedGroups || !objectById(carriedGroup))
+        return;
+    const int32_t count = g_carriedGroups->memberCount(carriedGroup);
+    if (count <= 0)
+        return;
+    // Take the members first: dropping one takes it out of the group.
+    std::vector<int32_t> members;
+    members.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        members.push_back(g_carriedGroups->member(carriedGroup, i));
+
+    const uint32_t start = gameRandom(1000);
+    float angle = float(start) * TwoPi * 0.001f;
+    const float step = TwoPi / float(count);
+    for (int32_t member : members) {
+        if (objectById(member))
+            g_carriedGroups->drop(member, x, y, angle);
+        angle += step;
+    }
+}

@@ -1,0 +1,236 @@
+#pragma once
+// World objects and the one object table that owns them.
+//
+// Every thing that lives in the world (soldiers, creatures, projectiles,
+// pick-ups, guns, barrels, boxes, carried-item groups, regions) is a
+// WorldObject with an id 1..9999. Objects never hold pointers to each other:
+// they hold ids and look them up with objectById(). When an object is
+// destroyed every live object is told to forget its id.
+//
+// The table hands out ids from a free list: a freed id goes to its front, so
+// the last freed id is the next one used; after resetObjectTable() ids go out
+// 1, 2, 3, ... Intrusive id lists thread the live objects: all objects (newest
+// first), five draw layers and three sides.
+//
+// Removal is safe while code on the stack still uses an object: an object is
+// "busy" while its update runs through updateObject() or while it dies; a
+// removeObject() of a busy object only sets removeRequested, and the object
+// goes when its update has returned (or at its next update).
+
+#include "world/worldfx.h"
+
+#include <cstdint>
+
+constexpr int32_t ObjectTableSize = 10000; // ids 1..9999; slot 0 is never used
+constexpr int32_t LayerCount = 5;
+constexpr int32_t SideCount = 3;
+
+// Object flag bits.
+enum : uint32_t {
+    ObjBody = 0x2,        // a Body: moves by the physics step
+    ObjCreature = 0x4,    // bleeds under area hits; homing shots seek it
+    ObjSoldier = 0x8,     // a Trooper
+    ObjProjectile = 0x10, // a projectile
+    ObjItem = 0x20,       // an item
+    ObjGun = 0x40,        // a gun
+    ObjFriction = 0x80,   // friction slows it (creatures, soldiers, barrels, boxes)
+    ObjGrid = 0x100,      // stamps its id into the occupancy grid
+    ObjShot = 0x200,      // walks the grid layers 0 and 1 as a projectile
+    ObjLiving = 0x400,    // soldiers and creatures: momentum along the centre line
+    ObjMonster = 0x800,   // creatures
+};
+
+// A list threaded through the objects by id: head (newest), tail, count.
+struct IdList {
+    int32_t head = 0;
+    int32_t tail = 0;
+    int32_t count = 0;
+};
+
+class WorldObject {
+public:
+    // Takes the first free id and links the object at the head of the
+    // all-objects list, its side list and its layer list, then stores it in
+    // the table. With the table full the object gets id 0 and stays out of
+    // the table and every list (see objectTableFull()).
+    WorldObject(int32_t kind, int32_t layer, int32_t side);
+    // Tells every live object to forget this id, moves the update cursor
+    // past it, removes its carried group, unlinks it and frees its id.
+    virtual ~WorldObject();
+
+    WorldObject(const WorldObject &) = delete;
+    WorldObject &operator=(const WorldObject &) = delete;
+
+    // --- virtual operations, in this order ------------------------------
+    // The object was killed; killer may be null.
+    virtual void killed(WorldObject *killer);
+    // An object joined this carrier's carried group.
+    virtual void touch(int32_t objectId);
+    // An object is being destroyed: drop every reference to its id.
+    virtual void forget(int32_t objectId);
+    // Once per tick: removal on request, status decay and burning. Returns 0
+    // when the object has been removed (or its removal is pending), else 1.
+    virtual int update();
+    virtual void drawUnder();
+    virtual void draw();
+    virtual void drawOver();
+
+    // --- operations -------------------------------------------------------
+    // Stores the position (16.16) and its cells and sets placed; objects that
+    // stamp the grid write their id into their grid layer over the footprint
+    // square (cells outside the map are skipped). Does not clear the old
+    // cells: movers call removeFromGrid() first.
+    void setPosition(int32_t x, int32_t y);
+    // When placed: clears placed and, for grid objects, every cell of the
+    // footprint square that holds this object's id.
+    void removeFromGrid();
+    // Moves the object to another draw layer list (0..4).
+    void setLayer(int32_t layer);
+    // Raise a status: statusSource := sourceId always; the value becomes
+    // min(value + amount, 2 * amount) when 2 * amount exceeds it.
+    void setFire(float amount, int32_t sourceId);
+    void setPoison(float amount, int32_t sourceId);
+    void setFreeze(float amount, int32_t sourceId);
+    // Whether a square of that footprint fits at (x, y) inside the map with
+    // every cell of the grid layer free or held by exceptId.
+    static bool canPlace(int32_t x, int32_t y, int32_t footprint, int32_t gridLayer, int32_t exceptId);
+    // killed(killer), the "death" event, the event connections dropped, the
+    // carried items scattered. Does not delete the object; a removal asked
+    // for meanwhile is deferred to its next update.
+    void die(WorldObject *killer);
+
+    // Carried items (the group classes provide the work, see CarriedGroups).
+    void setCarriedGroup(int32_t groupId);
+    WorldObject *addCarried(WorldObject *object);
+    WorldObject *addCarriedById(int32_t objectId);
+    void scatterCarried();
+    // Removes the carried group from the table once (its id is cleared first).
+    void dropCarriedGroup();
+
+    // The next update removes the object.
+    void requestRemoval() { removeRequested = true; }
+    // Inside its update or its death: a removal now would be deferred.
+    bool isBusy() const { return busy > 0; }
+    bool isDying() const { return dying; }
+
+    // --- fields, in declared order ----------------------------------------
+    int32_t id = 0;
+    int32_t kind = 0;
+    uint32_t flags = 0;
+    bool removeRequested = false;
+    int32_t x = 0, y = 0; // 16.16
+    bool placed = false;
+    int32_t gridLayer = -1; // which of the cell's words the object stamps
+    int32_t cellX = 0, cellY = 0;
+    int32_t footprint = 0; // covers (2 * footprint + 1)^2 cells
+    float size = 1.0f;
+    float mass = 0.0f;
+    float mobility = 1.0f; // 1 / (mass + 1), 0 for mass -1 (immovable)
+    float heading = 0.0f;
+    bool visible = true;
+    float health = 0.0f;
+    bool invulnerable = false;
+    float meleeDamage = 0.0f;
+    GColor color{1.0f, 1.0f, 1.0f, 1.0f};
+    float experienceValue = 0.0f;
+    float fire = 0.0f;
+    float poison = 0.0f;
+    float freeze = 0.0f;
+    int32_t statusSource = 0;
+    GColor bloodColor{0.5f, 0.08f, 0.2f, 1.0f};
+    bool bloodFlag = false;
+    int32_t bleeds = 0;
+    int32_t carriedGroup = 0;
+    int32_t layer = 0;
+    int32_t layerPrev = 0, layerNext = 0;
+    int32_t side = 0;
+    int32_t allPrev = 0, allNext = 0; // previous = newer
+    int32_t sidePrev = 0, sideNext = 0;
+
+private:
+    friend class BusyScope;
+    friend void removeObject(int32_t id);
+    friend void clearObjectTable();
+    friend int updateObject(WorldObject *object);
+
+    void stampGrid(int32_t value, bool onlyOwn);
+
+    int32_t busy = 0;           // nesting of updates and deaths on the stack
+    bool removePending = false; // removeObject() came while busy
+    bool dying = false;         // its destructor runs
+};
+
+// Keeps an object from being deleted while code on the stack uses it: a
+// removal meanwhile only sets removeRequested (the object goes at its next
+// update, or when the update that holds the scope returns).
+class BusyScope {
+public:
+    explicit BusyScope(WorldObject *object) : m_object(object) { ++m_object->busy; }
+    ~BusyScope() { --m_object->busy; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    WorldObject *m_object;
+};
+
+// The carried-items groups belong to the item classes, which implement this
+// and install it in g_carriedGroups. Without it carrying does nothing.
+class CarriedGroups {
+public:
+    virtual ~CarriedGroups();
+    // A new, empty group object; null when none can be made.
+    virtual WorldObject *makeGroup() = 0;
+    // The group leaves any group it belongs to, leaves the grid, its holder
+    // becomes ownerId and its owner-changed operation runs.
+    virtual void adopt(WorldObject *group, int32_t ownerId) = 0;
+    // The object joins the group (the holder's touch() is called).
+    virtual void join(WorldObject *object, int32_t groupId) = 0;
+    // The group's member ids in list order.
+    virtual int32_t memberCount(int32_t groupId) = 0;
+    virtual int32_t member(int32_t groupId, int32_t index) = 0;
+    // Drops a member at (x, y) toward angle (it leaves its group).
+    virtual void drop(int32_t memberId, int32_t x, int32_t y, float angle) = 0;
+};
+extern CarriedGroups *g_carriedGroups;
+
+// --- the object table ------------------------------------------------------
+
+// The object of an id, or null (0, out of range, free slot). An object stays
+// findable while its destructor runs (isDying()).
+WorldObject *objectById(int32_t id);
+// Deletes the object of the id (deferred while it is busy); nothing for an id
+// without object. The only way world objects are destroyed.
+void removeObject(int32_t id);
+// Rebuilds the free list: every id not in use, in rising order (after an
+// empty table: 1, 2, ..., 9999).
+void resetObjectTable();
+// Removes every object, one at a time from the head of the all-objects list,
+// then resetObjectTable(). Used when a map is unloaded.
+void clearObjectTable();
+// No free id left: a construction now would get id 0.
+bool objectTableFull();
+
+// Runs one object's update with the object held busy; removes it afterwards
+// when a removal was asked for meanwhile. Returns what update returned.
+int updateObject(WorldObject *object);
+// The tick's walk: every object from the head of the all-objects list
+// through the update cursor, so objects may delete themselves or others.
+void updateAllObjects();
+
+// The free list: (previous, next) per id, first, last and count.
+struct ObjectFreeList {
+    int32_t previous[ObjectTableSize];
+    int32_t next[ObjectTableSize];
+    int32_t first;
+    int32_t last;
+    int32_t count;
+};
+extern ObjectFreeList g_objectFreeList;
+
+extern IdList g_allObjects; // head = newest
+extern int32_t &g_objectCount;
+extern IdList g_layerLists[LayerCount];
+extern IdList g_sideLists[SideCount];
+// The id of the next object the tick will update (0: none).
+extern int32_t g_updateCursor;
