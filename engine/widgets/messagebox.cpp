@@ -1,0 +1,94 @@
+#include "engine/widgets/messagebox.h"
+
+#include "engine/events.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+QString GMessageBox::buttonText(int code)
+{
+    switch (code) {
+    case Yes:
+        return QCoreApplication::translate("GMessageBox", "yes");
+    case No:
+        return QCoreApplication::translate("GMessageBox", "no");
+    case Ok:
+        return QCoreApplication::translate("GMessageBox", "ok");
+    case Cancel:
+        return QCoreApplication::translate("GMessageBox", "cancel");
+    default:
+        return QString();
+    }
+}
+
+GMessageBox::GMessageBox(const QString &text, QObject *receiver, const char *slot, int button1,
+                         int button2, int button3, int flags)
+    : GDialog(flags | DeleteOnClose, receiver, slot)
+{
+    for (int code : {button1, button2, button3}) {
+        if (!isButtonCode(code))
+            break;
+        codes[count++] = code;
+    }
+
+    const int n = count;
+    const double textW = double(font.width(text)) * textWidth;
+    const double rowW = 80.0 * n - 80 + 400.0 * n + 200;
+    const int w = int(std::max(rowW, textW + 200.0));
+    setCentredGeometry(w, Height);
+
+    label = new GLabel(text, this);
+    label->alignment = Qt::AlignCenter;
+    label->setGeometry(QRect(QPoint(100, 60), QPoint(w - 100, 219)));
+
+    const int rowLeft = ((w - 1) - 480 * n + 81) / 2;
+    for (int i = 0; i < n; ++i) {
+        const int x = rowLeft + 480 * i;
+        buttons[i] = new GButton(buttonText(codes[i]), this);
+        buttons[i]->setGeometry(QRect(QPoint(x, 260), QPoint(x + 399, 459)));
+        connect(buttons[i], &GButton::clicked, this, &GMessageBox::buttonSlot);
+    }
+}
+
+int GMessageBox::escapeCode() const
+{
+    for (int wanted : {No, Cancel}) {
+        for (int i = 0; i < count; ++i) {
+            if (codes[i] == wanted)
+                return wanted;
+        }
+    }
+    return count == 1 ? codes[0] : -1;
+}
+
+void GMessageBox::keyPressEvent(QKeyEvent *event)
+{
+    if (storedKeyCode(event->key()) == GKey::Escape) {
+        event->accept();
+        const int code = escapeCode();
+        if (!noEscape && code >= 0)
+            done(code);
+        return;
+    }
+    GDialog::keyPressEvent(event);
+}
+
+void GMessageBox::buttonSlot()
+{
+    for (int i = 0; i < count; ++i) {
+        if (buttons[i] == sender()) {
+            done(codes[i]);
+            return;
+        }
+    }
+}
+
+GMessageBox *showMessageBox(const QString &text, QObject *receiver, const char *slot, int button1,
+                            int button2, int button3)
+{
+    auto *box = new GMessageBox(text, receiver, slot, button1, button2, button3);
+    box->showAndFocus();
+    return box;
+}

@@ -1,0 +1,55 @@
+#include "engine/widgets/widgetstack.h"
+
+GWidgetStack::GWidgetStack(GWidget *parent, int flags) : GWidget(parent, flags) {}
+
+void GWidgetStack::addWidget(GWidget *w, int pageId)
+{
+    if (!w || w->parentWidget() != this)
+        return;
+    pages.insert(pageId, w);
+    if (w != visible)
+        w->hide();
+}
+
+void GWidgetStack::removeWidget(GWidget *w)
+{
+    for (auto it = pages.begin(); it != pages.end();) {
+        if (it.value() == w)
+            it = pages.erase(it);
+        else
+            ++it;
+    }
+    if (visible == w)
+        visible = nullptr;
+}
+
+GWidget *GWidgetStack::widget(int pageId) const
+{
+    return pages.value(pageId);
+}
+
+int GWidgetStack::id(const GWidget *w) const
+{
+    for (auto it = pages.constBegin(); it != pages.constEnd(); ++it) {
+        if (it.value() == w)
+            return it.key();
+    }
+    return -1;
+}
+
+void GWidgetStack::raiseWidget(int pageId)
+{
+    raiseWidget(widget(pageId));
+}
+
+void GWidgetStack::raiseWidget(GWidget *w)
+{
+    if (!w || id(w) < 0)
+        return;
+    visible = w;
+    for (const QPointer<GWidget> &page : qAsConst(pages)) {
+        if (page && page != w)
+            page->hide();
+    }
+    w->show();
+}
