@@ -119,6 +119,9 @@ void removeObject(int32_t id)
         return;
     }
     o->dying = true;
+    // Ids are reused at once: whatever was connected to this one goes with it,
+    // however the object leaves the table.
+    dropObjectEvents(id);
     delete o;
 }
 

@@ -1,0 +1,4 @@
+#include "script/scriptworld.h"
+
+ScriptWorld::~ScriptWorld() = default;
+ScriptGame::~ScriptGame() = default;
