@@ -204,8 +204,14 @@ bool GApplication::init()
 void GApplication::fatalStartupError(const QString &text)
 {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    QMessageBox::information(nullptr, caption(), text);
+    std::fflush(stderr);
+    showStartupError(text);
     std::exit(1);
+}
+
+void GApplication::showStartupError(const QString &text)
+{
+    QMessageBox::information(nullptr, caption(), text);
 }
 
 QString GApplication::caption()

@@ -153,9 +153,11 @@ public slots:
 
 protected:
     void timerEvent(QTimerEvent *event) override;
-    // A start-up failure: message box and the line on standard error, then
-    // exit code 1.
+    // A start-up failure: the line on standard error, the message box
+    // (showStartupError), then exit code 1.
     virtual void fatalStartupError(const QString &text);
+    // The message box of a start-up failure; returns when it is closed.
+    virtual void showStartupError(const QString &text);
 
 private:
     void placeWindowed();

@@ -199,15 +199,21 @@ bool readTga(const QByteArray &data, QImage &out)
         return true;
     }
 
+    // Anything else must be a run-length true-colour picture (type 10) without
+    // a colour map; its pixel data starts after the optional image id field.
+    constexpr int RunLengthTrueColour = 10;
+    if (in[2] != RunLengthTrueColour || in[1] != 0)
+        return false;
+    const qint64 start = HeaderSize + in[0];
     // Run-length packets cover at most 128 pixels and take at least one byte
     // plus one pixel: data too short for the picture is refused up front.
-    if (available < (pixels + 127) / 128 * (1 + bpp))
+    if (size - start < (pixels + 127) / 128 * (1 + bpp))
         return false;
     QImage image(width, height, QImage::Format_ARGB32);
     if (image.isNull())
         return false;
 
-    qint64 pos = HeaderSize;
+    qint64 pos = start;
     qint64 filled = 0;
     int x = 0;
     int y = 0;

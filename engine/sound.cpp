@@ -426,15 +426,31 @@ bool openData(Data *d, const QString &fileName)
     return true;
 }
 
+// Ends a fire-and-forget sound: deletes the handle playSound made, which may
+// free d with its last reference.
+void releaseOwner(Data *d)
+{
+    Sound *owner = d->owner;
+    d->owner = nullptr;
+    d->autoDelete = false;
+    delete owner;
+}
+
+// A handle going away that playSound made stops owning its sound.
+void disown(Data *d, const Sound *handle)
+{
+    if (d->owner == handle) {
+        d->owner = nullptr;
+        d->autoDelete = false;
+    }
+}
+
 // One update step of one sound. A finished fire-and-forget sound deletes its
 // handle, which may free d: nothing touches d after that.
 void refill(Data *d)
 {
     if (d->autoDelete && sourceState(d) != AL_PLAYING) {
-        Sound *owner = d->owner;
-        d->owner = nullptr;
-        d->autoDelete = false;
-        delete owner;
+        releaseOwner(d);
         return;
     }
     if (!d->source)
@@ -514,10 +530,7 @@ Sound &Sound::operator=(const Sound &other)
         if (d)
             ++d->ref;
         if (old) {
-            if (old->owner == this) {
-                old->owner = nullptr;
-                old->autoDelete = false;
-            }
+            disown(old, this);
             if (--old->ref == 0)
                 delete old;
         }
@@ -529,10 +542,7 @@ Sound::~Sound()
 {
     if (!d)
         return;
-    if (d->owner == this) {
-        d->owner = nullptr;
-        d->autoDelete = false;
-    }
+    disown(d, this);
     if (--d->ref == 0)
         delete d;
 }
@@ -678,12 +688,8 @@ SoundSystem::~SoundSystem()
         live.push_back(Sound(d));
     for (Sound &sound : live) {
         Sound::Data *d = sound.d;
-        if (d->autoDelete && d->owner) {
-            Sound *owner = d->owner;
-            d->owner = nullptr;
-            d->autoDelete = false;
-            delete owner;
-        }
+        if (d->autoDelete && d->owner)
+            releaseOwner(d);
         stopNow(d);
         deleteSource(d);
         if (d->stream) {
@@ -757,12 +763,8 @@ void SoundSystem::setPaused(bool paused)
             effects.push_back(Sound(d));
         for (Sound &effect : effects) {
             Sound::Data *d = effect.d;
-            if (d->autoDelete && d->owner) {
-                Sound *owner = d->owner;
-                d->owner = nullptr;
-                d->autoDelete = false;
-                delete owner;
-            }
+            if (d->autoDelete && d->owner)
+                releaseOwner(d);
             stopNow(d);
         }
         for (Sound::Data *d : m_streamSounds)

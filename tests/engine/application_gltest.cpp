@@ -14,7 +14,12 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -197,4 +202,56 @@ TEST_F(AppWindow, TimerPaintsFramesOnItsOwn)
     painted = g_log.size();
     EXPECT_GT(painted, 5);
     EXPECT_GT(app->fps, 0.0f);
+}
+
+// A missing OpenGL, or a context without framebuffer objects, ends start-up:
+// the line on standard error, the message box with the same text, exit code 1.
+// Each case runs init() in a child process started with an environment that
+// takes the capability away; the box only reports what it would show.
+namespace {
+
+class BoxReportingApp : public GApplication {
+protected:
+    void showStartupError(const QString &text) override
+    {
+        std::fprintf(stderr, "message box: %s\n", text.toLocal8Bit().constData());
+    }
+};
+
+void startUp()
+{
+    BoxReportingApp app;
+    app.setDisplayModes(std::make_unique<FakeDisplayModes>(QVector<DisplayMode>{displayMode(800, 600, 32, 60, 1)}));
+    app.init();
+    std::exit(0);
+}
+
+} // namespace
+
+TEST(StartupFailure, ReportsOnStandardErrorInAMessageBoxAndExitsWithOne)
+{
+    // The child starts afresh from the test program, so it reads the
+    // environment before its toolkit and OpenGL come up.
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    struct Case {
+        const char *what;
+        std::vector<std::pair<const char *, const char *>> environment;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"no OpenGL", {{"QT_XCB_GL_INTEGRATION", "none"}}, "This system has no OpenGL support"},
+        // An old GL without the framebuffer-object extension.
+        {"no framebuffer objects",
+         {{"MESA_GL_VERSION_OVERRIDE", "2.1"}, {"MESA_EXTENSION_OVERRIDE", "-GL_ARB_framebuffer_object"}},
+         "Can't initialize OpenGL extensions\\. Minimum requiments GeForce\\."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto &[name, value] : c.environment)
+            setenv(name, value, 1);
+        const std::string expected = std::string(c.text) + "\nmessage box: " + c.text + "\n";
+        EXPECT_EXIT(startUp(), ::testing::ExitedWithCode(1), expected);
+        for (const auto &[name, value] : c.environment)
+            unsetenv(name);
+    }
 }

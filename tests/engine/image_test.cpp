@@ -112,6 +112,14 @@ std::vector<TgaCase> tgaCases()
     c.push_back({"height 0", tgaHeader(2, 1, 0, 32), false, 0, 0, {}});
     c.push_back({"16 bits", rle(16, 1, 1, QByteArray(1, char(0x80)) + QByteArray("\x01\x02", 2)), false, 0, 0, {}});
     c.push_back({"short header", tgaHeader(10, 1, 1, 24).left(17), false, 0, 0, {}});
+    {
+        QByteArray withId = rle(24, 2, 1, QByteArray(1, char(0x81)) + filePixel(G24, 24));
+        withId[0] = char(3); // a three-byte image id precedes the pixels
+        withId.insert(18, QByteArray("id!", 3));
+        c.push_back({"rle after an image id field", withId, true, 2, 1, {G24, G24}});
+    }
+    c.push_back({"colour-mapped picture is refused",
+                 tgaHeader(9, 1, 1, 24) + QByteArray(1, char(0x80)) + filePixel(R, 24), false, 0, 0, {}});
     c.push_back({"huge picture from a few bytes",
                  rle(32, 65535, 65535, QByteArray(1, char(0xff)) + filePixel(R, 32)), false, 0, 0, {}});
     return c;

@@ -12,28 +12,8 @@ using namespace nettest;
 
 namespace {
 
-class GServerTest : public ::testing::Test {
+class GServerTest : public ServerFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.listen(0)) << server.failure().toStdString();
-        QObject::connect(&server, &GServer::newClient, [this](int slot) { newClients.push_back(slot); });
-        QObject::connect(&server, &GServer::lostClient, [this](int slot) { lostClients.push_back(slot); });
-        QObject::connect(&server, &GServer::read, [this](int slot, int id, char *data, int length) {
-            frames.push_back(Frame{slot, id, QByteArray(data, length)});
-            if (onRead)
-                onRead(slot);
-        });
-    }
-
-    // A peer that the server took into a slot.
-    std::unique_ptr<RawPeer> connectPeer()
-    {
-        const size_t before = newClients.size();
-        auto peer = std::make_unique<RawPeer>(server.port());
-        EXPECT_TRUE(waitUntil([&] { return newClients.size() > before && peer->connected(); }));
-        return peer;
-    }
     // A peer that the server must turn away at once.
     void expectTurnedAway()
     {
@@ -44,12 +24,6 @@ protected:
         EXPECT_EQ(newClients.size(), before);
         EXPECT_TRUE(peer.received.isEmpty());
     }
-
-    GServer server;
-    std::vector<int> newClients;
-    std::vector<int> lostClients;
-    std::vector<Frame> frames;
-    std::function<void(int)> onRead;
 };
 
 TEST_F(GServerTest, FifteenSlotsTheSixteenthPeerIsClosedAndAFreedSlotIsReused)

@@ -29,31 +29,7 @@ int noDelay(qintptr fd)
 
 // ---------------------------------------------------------------- server side
 
-class FramingTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.listen(0)) << server.failure().toStdString();
-        QObject::connect(&server, &GServer::newClient, [this](int slot) { newClients.push_back(slot); });
-        QObject::connect(&server, &GServer::lostClient, [this](int slot) { lostClients.push_back(slot); });
-        QObject::connect(&server, &GServer::read, [this](int slot, int id, char *data, int length) {
-            frames.push_back(Frame{slot, id, QByteArray(data, length)});
-        });
-    }
-
-    std::unique_ptr<RawPeer> connectPeer()
-    {
-        const size_t before = newClients.size();
-        auto peer = std::make_unique<RawPeer>(server.port());
-        EXPECT_TRUE(waitUntil([&] { return newClients.size() > before && peer->connected(); }));
-        return peer;
-    }
-
-    GServer server;
-    std::vector<int> newClients;
-    std::vector<int> lostClients;
-    std::vector<Frame> frames;
-};
+using FramingTest = ServerFixture;
 
 std::vector<QByteArray> bytewise(const QByteArray &bytes)
 {

@@ -4,6 +4,7 @@
 // frames a GServer or GClient hands out. Everything stays on loopback.
 
 #include "engine/bytes.h"
+#include "engine/net/gserver.h"
 #include "engine/net/gsocket.h"
 
 #include <QByteArray>
@@ -13,6 +14,8 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -125,6 +128,39 @@ struct RawPeer {
     }
     bool connected() const { return socket->state() == QAbstractSocket::ConnectedState; }
     bool closed() const { return socket->state() == QAbstractSocket::UnconnectedState; }
+};
+
+// A GServer listening on a free loopback port that records its clients
+// coming and going and the frames they send; onRead runs after each frame
+// is recorded, inside the server's read handler.
+class ServerFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen(0)) << server.failure().toStdString();
+        QObject::connect(&server, &GServer::newClient, [this](int slot) { newClients.push_back(slot); });
+        QObject::connect(&server, &GServer::lostClient, [this](int slot) { lostClients.push_back(slot); });
+        QObject::connect(&server, &GServer::read, [this](int slot, int id, char *data, int length) {
+            frames.push_back(Frame{slot, id, QByteArray(data, length)});
+            if (onRead)
+                onRead(slot);
+        });
+    }
+
+    // A peer that the server took into a slot.
+    std::unique_ptr<RawPeer> connectPeer()
+    {
+        const size_t before = newClients.size();
+        auto peer = std::make_unique<RawPeer>(server.port());
+        EXPECT_TRUE(waitUntil([&] { return newClients.size() > before && peer->connected(); }));
+        return peer;
+    }
+
+    GServer server;
+    std::vector<int> newClients;
+    std::vector<int> lostClients;
+    std::vector<Frame> frames;
+    std::function<void(int)> onRead;
 };
 
 inline std::ostream &operator<<(std::ostream &os, const Frame &f)
