@@ -1,0 +1,161 @@
+// The draw passes of projectiles and held guns, read back from a render
+// target: trails lie behind the shot along its flight, sprites sit on it,
+// the Lighting's flash sits at the turned hand, and empty pictures draw
+// nothing.
+
+#include "engine/painter.h"
+#include "engine/texture.h"
+#include "world/clocks.h"
+#include "world/geometry.h"
+#include "world/gun.h"
+#include "world/gunfx.h"
+#include "world/harness.h"
+#include "world/item.h"
+#include "world/projectilekinds.h"
+#include "world/trooper.h"
+#include "world/trooperrestore.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int Size = 64;
+constexpr int32_t Cell = 65536;
+
+GTexture solid(uint8_t r, uint8_t g, uint8_t b)
+{
+    std::vector<unsigned char> rgba(16 * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = r;
+        rgba[i + 1] = g;
+        rgba[i + 2] = b;
+        rgba[i + 3] = 255;
+    }
+    return GTexture(rgba.data(), 4, 4, 2);
+}
+
+class ShotDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        surface.create();
+        ASSERT_TRUE(context.create());
+        ASSERT_TRUE(context.makeCurrent(&surface));
+        target = GTexture(Size, Size, 0);
+        ASSERT_FALSE(target.isNull());
+        GPainter().setTarget(target);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        world = std::make_unique<WorldHarness>(200, 200, 3);
+    }
+
+    void TearDown() override
+    {
+        world.reset();
+        g_itemArt = ItemArt();
+        g_shotArt = ShotArt();
+        GPainter().setTarget(GTexture::nullTexture());
+        target = GTexture();
+        context.doneCurrent();
+    }
+
+    // Clears the target; the drawing origin at its centre, pixelsPerCell,
+    // y upward.
+    void begin(float pixelsPerCell)
+    {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(Size / 2, Size / 2, 0);
+        glScalef(pixelsPerCell / Cell, -pixelsPerCell / Cell, 1.0f);
+    }
+
+    // The red level at x to the right and y upward from the centre, pixels.
+    int red(int dx, int dy)
+    {
+        const QByteArray bytes = target.readPixels();
+        const int yFromTop = Size / 2 - dy;
+        const int row = Size - 1 - yFromTop;
+        const int i = (row * Size + Size / 2 + dx) * 4;
+        return uint8_t(bytes[i]);
+    }
+
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    GTexture target;
+    std::unique_ptr<WorldHarness> world;
+};
+
+} // namespace
+
+TEST_F(ShotDrawTest, BulletTrailLiesBehindItAlongItsFlight)
+{
+    Bullet *b = spawnShot<Bullet>(0, 100 * Cell, 100 * Cell, 0.0f);
+    ASSERT_NE(b, nullptr);
+    b->flown = 10 * Cell;
+    begin(2.0f);
+    b->draw();
+    EXPECT_EQ(red(-10, 0), 0) << "no picture, no trail";
+
+    g_itemArt.light = solid(255, 255, 255);
+    begin(2.0f);
+    b->draw();
+    EXPECT_GT(red(-10, 0), 60);  // 5 cells behind
+    EXPECT_EQ(red(6, 0), 0);     // ahead
+    EXPECT_EQ(red(-10, 4), 0);   // beside
+    EXPECT_EQ(red(-24, 0), 0);   // beyond the flown distance
+
+    // Turned to fly upward, the trail lies below it.
+    b->heading = Pi / 2.0f;
+    begin(2.0f);
+    b->draw();
+    EXPECT_GT(red(0, -10), 60);
+    EXPECT_EQ(red(-10, 0), 0);
+}
+
+TEST_F(ShotDrawTest, SpritesSitOnTheShot)
+{
+    Rocket *r = spawnShot<Rocket>(0, 100 * Cell, 100 * Cell, 0.0f);
+    Disk *d = spawnShot<Disk>(0, 100 * Cell, 110 * Cell, 0.0f);
+    begin(2.0f);
+    r->draw();
+    d->draw();
+    EXPECT_EQ(red(0, 0), 0);
+
+    g_shotArt.rocket = solid(255, 0, 0);
+    g_shotArt.disk = solid(255, 0, 0);
+    begin(2.0f);
+    r->draw();
+    EXPECT_EQ(red(0, 0), 255);
+    EXPECT_EQ(red(8, 0), 0);
+    begin(2.0f);
+    d->draw();
+    EXPECT_EQ(red(0, 0), 255);
+}
+
+TEST_F(ShotDrawTest, LightingFlashSitsAtTheTurnedHand)
+{
+    Trooper *t = createSoldier(1, 3, GColor(1, 1, 1, 1), nullptr);
+    t->setPosition(100 * Cell, 100 * Cell);
+    ASSERT_TRUE(t->giveGun(4));
+    Gun *lighting = t->slotWeapon(4);
+    ASSERT_NE(lighting, nullptr);
+    t->heading = Pi / 2.0f;
+    begin(0.5f);
+    lighting->drawHeldFlash();
+    EXPECT_EQ(red(0, 3), 0);
+
+    // The hand is 6.56 cells ahead and 2.18 to the side; turned up it lies
+    // at (-2.18, 6.56) cells, the flash 20 cells around it.
+    g_itemArt.light = solid(255, 255, 255);
+    begin(0.5f);
+    lighting->drawHeldFlash();
+    EXPECT_GT(red(-1, 12), 0);
+    EXPECT_EQ(red(0, -9), 0);
+}

@@ -1,0 +1,155 @@
+#include "world/region.h"
+
+#include "world/clocks.h"
+#include "world/events.h"
+#include "world/geometry.h"
+#include "world/gunfx.h"
+#include "world/trooper.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int32_t KindRegionObject = 64;
+constexpr int32_t CheckPeriod = 200; // ms between tests
+
+int32_t clampToInt(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+Region::Region(int32_t x_, int32_t y_, int32_t width, int32_t height, int32_t watchMode_,
+               int32_t requiredCount_, bool showParticles_, bool singleShot_, int32_t stayDelay_)
+    : WorldObject(KindRegionObject, 1, 0),
+      showParticles(showParticles_),
+      singleShot(singleShot_),
+      x2(clampToInt(int64_t(x_) + std::max(width, 0))),
+      y2(clampToInt(int64_t(y_) + std::max(height, 0))),
+      stayDelay(std::max(stayDelay_, 0))
+{
+    setWatch(watchMode_, requiredCount_);
+    if (id != 0)
+        setPosition(x_, y_);
+}
+
+void Region::setWatch(int32_t mode, int32_t count)
+{
+    watchMode = (mode >= WatchAll && mode <= WatchMonsters) ? mode : WatchAll;
+    requiredCount = std::max(count, 0);
+}
+
+void Region::setEnabled(bool on)
+{
+    enabled = on;
+    if (!on) {
+        deadline = -1;
+        inside.clear();
+    }
+}
+
+bool Region::contains(int32_t px, int32_t py) const
+{
+    return px >= x && px <= x2 && py >= y && py <= y2;
+}
+
+void Region::countInside()
+{
+    inside.clear();
+    if (watchMode == WatchTroopers || watchMode == WatchAll) {
+        for (int32_t i = g_troopers.head; i;) {
+            Trooper *t = trooperById(i);
+            if (!t)
+                break;
+            i = t->trooperNext;
+            if (t->placed && !t->isDying() && contains(t->x, t->y))
+                inside.push_back(t->id);
+        }
+    }
+    if (watchMode == WatchMonsters || watchMode == WatchAll) {
+        // Everything else that stands in the world, alive; newest first.
+        for (int32_t i = g_allObjects.head; i;) {
+            WorldObject *o = objectById(i);
+            if (!o)
+                break;
+            i = o->allNext;
+            if ((o->flags & ObjSoldier) || !(o->flags & ObjGrid) || !o->placed || o->isDying())
+                continue;
+            if (o->health > 0.0f && contains(o->x, o->y))
+                inside.push_back(o->id);
+        }
+    }
+}
+
+int Region::update()
+{
+    if (WorldObject::update() == 0)
+        return 0;
+    if (!placed)
+        return 1;
+
+    if (showParticles && g_effectsOn) {
+        const float cx = (float(x) + float(x2)) * 0.5f, cy = (float(y) + float(y2)) * 0.5f;
+        const float hw = (float(x2) - float(x)) * 0.5f, hh = (float(y2) - float(y)) * 0.5f;
+        const float base = float(g_gameTime % 3000) * TwoPi / 3000.0f;
+        for (int32_t i = 0; i < 3; ++i) {
+            const float a = base + float(i) * TwoPi / 3.0f;
+            fxGlow(int32_t(cx + std::cos(a) * hw), int32_t(cy + std::sin(a) * hh), 0.0f, 0.0f, 1.5f,
+                   0, 15.0f, GColor(0.6f, 0.8f, 1.0f, 0.8f));
+        }
+    }
+
+    if (!enabled) {
+        deadline = -1;
+        return 1;
+    }
+    if (g_gameTime < nextCheck)
+        return 1;
+
+    countInside();
+    if (int64_t(inside.size()) == int64_t(requiredCount)) {
+        if (deadline == -1) {
+            deadline = clampToInt(int64_t(g_gameTime) + stayDelay);
+        } else if (g_gameTime >= deadline) {
+            const int32_t self = id;
+            emitEvent(self, QStringLiteral("in"), nullptr, nullptr);
+            if (singleShot) {
+                requestRemoval();
+                return 0;
+            }
+        }
+    } else {
+        deadline = -1;
+    }
+    nextCheck = clampToInt(int64_t(g_gameTime) + CheckPeriod);
+    return 1;
+}
+
+Region *regionById(int32_t id)
+{
+    WorldObject *o = objectById(id);
+    if (!o || o->kind != KindRegionObject)
+        return nullptr;
+    return dynamic_cast<Region *>(o);
+}
+
+WorldObject *createRegion(int32_t x, int32_t y, int32_t width, int32_t height, int32_t watchMode,
+                          int32_t requiredCount, bool showParticles, bool singleShot,
+                          int32_t stayDelay)
+{
+    if (objectTableFull())
+        return nullptr;
+    Region *r = new Region(x, y, width, height, watchMode, requiredCount, showParticles, singleShot,
+                           stayDelay);
+    if (r->id == 0) {
+        delete r;
+        return nullptr;
+    }
+    return r;
+}
