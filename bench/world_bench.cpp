@@ -1,22 +1,36 @@
 // The world's hot paths: one tick with 1200 live objects on a 256 x 256 map
 // (physics, walls, grid walk, collisions, status decay), an area hit of the
 // barrels' size, and the destruction of an object (every live object forgets
-// its id).
+// its id), and a fight at the object cap: creatures of every kind chasing two
+// invulnerable soldiers that fire, on a walled 256 x 256 map of two regions.
 //
 //   cmake --build build --target peltorin-world-bench && build/bench/peltorin-world-bench
+//
+// With "--digest TICKS" it runs the two scenarios that long instead and
+// prints their world digests every 1000 ticks (before/after checks of
+// changes that must not alter the game).
 
 #include "world/body.h"
 #include "world/damage.h"
 #include "world/harness.h"
+#include "world/gun.h"
 #include "world/map.h"
+#include "world/monster.h"
 #include "world/random.h"
+#include "world/trooper.h"
+#include "world/trooperrestore.h"
 #include "world/worldobject.h"
 
 #include "engine/sound.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -66,11 +80,8 @@ int32_t cellPos(int32_t c)
     return (c << 16) + 0x8000;
 }
 
-// 1200 live objects: 1000 walkers (a few soldier-sized), 200 props, and some
-// walls with a 16 x 16 block index.
-std::unique_ptr<WorldHarness> makeWorld()
+void buildWalls()
 {
-    auto world = std::make_unique<WorldHarness>(256, 256, 12345);
     const double boxes[][4] = {{60, 60, 70, 200}, {100, 30, 200, 36}, {120, 120, 160, 130},
                                {200, 150, 206, 230}, {30, 220, 90, 226}};
     for (const auto &b : boxes) {
@@ -85,6 +96,14 @@ std::unique_ptr<WorldHarness> makeWorld()
         g_map.buildWall(outline, QString());
     }
     g_map.buildBlockIndex();
+}
+
+// 1200 live objects: 1000 walkers (a few soldier-sized), 200 props, and some
+// walls with a 16 x 16 block index.
+std::unique_ptr<WorldHarness> makeWorld()
+{
+    auto world = std::make_unique<WorldHarness>(256, 256, 12345);
+    buildWalls();
 
     int made = 0;
     while (made < 1200) {
@@ -107,6 +126,109 @@ std::unique_ptr<WorldHarness> makeWorld()
     }
     return world;
 }
+
+// The fight: the walls above, the left half region 1 and the right half
+// region 2 joined by one branch, two invulnerable soldiers firing at the
+// nearest creature, and creatures of kinds 2..14 kept coming so that about
+// 1200 objects live.
+class Fight {
+public:
+    static constexpr int32_t ObjectCap = 1200;
+
+    Fight() : m_world(256, 256, 4242)
+    {
+        buildWalls();
+        for (int32_t cy = 0; cy < g_map.height; ++cy)
+            for (int32_t cx = 0; cx < g_map.width; ++cx)
+                g_map.cell(cx, cy, 2) = cx < 128 ? 1 : 2;
+        g_map.regionCount = 2;
+        g_map.buildBranches({{128, 90, 128, 170, 1, 2}});
+        for (int32_t person = 0; person < 2; ++person) {
+            Trooper *t = createSoldier(person + 1, person, GColor(1, 1, 1, 1), nullptr);
+            t->setPosition(cellPos(100 + 60 * person), cellPos(140));
+            for (int32_t slot = 1; slot <= 4; ++slot)
+                t->giveGun(slot);
+            t->invulnerable = true;
+            m_soldiers.push_back(t->id);
+        }
+        refill();
+        m_world.run(200); // into the fight
+    }
+
+    void tick()
+    {
+        if (m_ticks % 10 == 0)
+            refill();
+        for (size_t k = 0; k < m_soldiers.size(); ++k) {
+            auto *t = static_cast<Trooper *>(objectById(m_soldiers[k]));
+            if (!t)
+                continue;
+            t->selectWeapon(int32_t((m_ticks / 200 + int32_t(k)) % 4) + 1);
+            t->firing = true;
+            t->moveLeft = (m_ticks / 50) % 4 == 1;
+            t->moveRight = (m_ticks / 50) % 4 == 3;
+            if (m_ticks % 5 == 0)
+                aimAtNearest(*t);
+        }
+        m_world.tick();
+        ++m_ticks;
+    }
+
+    uint64_t digest() const { return m_world.digest(); }
+
+private:
+    static void aimAtNearest(Trooper &t)
+    {
+        double best = -1.0;
+        for (int32_t i = g_allObjects.head; i;) {
+            WorldObject *o = objectById(i);
+            if (!o)
+                break;
+            i = o->allNext;
+            if (!(o->flags & ObjMonster) || o->health <= 0.0f)
+                continue;
+            const double d = std::hypot(double(o->x) - t.x, double(o->y) - t.y);
+            if (best < 0.0 || d < best) {
+                best = d;
+                t.aimX = o->x;
+                t.aimY = o->y;
+            }
+        }
+    }
+
+    void refill()
+    {
+        for (int tries = 0; tries < 100 && g_objectCount < ObjectCap; ++tries) {
+            const int32_t kind = KindAlien + int32_t(gameRandom(13));
+            const int32_t cx = 16 + int32_t(gameRandom(224));
+            const int32_t cy = 16 + int32_t(gameRandom(224));
+            auto *m = static_cast<Monster *>(createMonster(kind));
+            if (!m)
+                return;
+            if (!WorldObject::canPlace(cellPos(cx), cellPos(cy), m->footprint, m->gridLayer, 0)) {
+                removeObject(m->id);
+                continue;
+            }
+            const float heading = gameRandomFloat(6.2831853f);
+            m->heading = heading;
+            m->setPosition(cellPos(cx), cellPos(cy));
+        }
+    }
+
+    WorldHarness m_world;
+    std::vector<int32_t> m_soldiers;
+    int32_t m_ticks = 0;
+};
+
+void BM_FightTick(benchmark::State &state)
+{
+    Fight fight;
+    for (auto _ : state)
+        fight.tick();
+    state.counters["objects"] = g_objectCount;
+    state.counters["ticks/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FightTick)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 void BM_WorldTick(benchmark::State &state)
 {
@@ -139,6 +261,36 @@ void BM_DestroyAndMake(benchmark::State &state)
 }
 BENCHMARK(BM_DestroyAndMake)->Unit(benchmark::kMicrosecond);
 
+void printDigests(int32_t ticks)
+{
+    {
+        auto world = makeWorld();
+        for (int32_t t = 1; t <= ticks; ++t) {
+            world->tick();
+            if (t % 1000 == 0 || t == ticks)
+                std::printf("walkers %6d %016" PRIx64 " objects %d\n", t, world->digest(), g_objectCount);
+        }
+    }
+    Fight fight;
+    for (int32_t t = 1; t <= ticks; ++t) {
+        fight.tick();
+        if (t % 1000 == 0 || t == ticks)
+            std::printf("fight   %6d %016" PRIx64 " objects %d\n", t, fight.digest(), g_objectCount);
+    }
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--digest") == 0) {
+        printDigests(std::max(std::atoi(argv[2]), 1));
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

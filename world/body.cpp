@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -38,6 +39,13 @@ int32_t clamp32(int64_t v)
 {
     return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
                                        std::numeric_limits<int32_t>::max()));
+}
+
+uint32_t floatBits(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
 }
 
 int64_t cellOf(int64_t v)
@@ -112,8 +120,9 @@ void blocksAlong(int64_t x0, int64_t y0, int64_t x1, int64_t y1, std::vector<int
     const int64_t cells = std::max(std::llabs(dx), std::llabs(dy)) >> 16;
     const int64_t steps = cells / 8 + 1;
     for (int64_t s = steps; s >= 0; --s) {
-        const int64_t px = x0 + dx * s / steps;
-        const int64_t py = y0 + dy * s / steps;
+        // The ends need no division (the products cannot overflow).
+        const int64_t px = s == steps ? x1 : s == 0 ? x0 : x0 + dx * s / steps;
+        const int64_t py = s == steps ? y1 : s == 0 ? y0 : y0 + dy * s / steps;
         const int32_t block = g_map.blockIndexOfCell(clamp32(cellOf(px)), clamp32(cellOf(py)));
         if (block < 0 || block >= g_map.blockCount)
             continue;
@@ -187,9 +196,17 @@ void collide1D(float ma, float va, float mb, float vb, float &outA, float &outB)
 
 void resetBodyForces()
 {
-    for (Body *b = bodyAt(g_bodies.head); b; b = bodyAt(b->bodyNext)) {
-        b->forceX = 0.0f;
-        b->forceY = 0.0f;
+    // Every body of the body list is a live object with the body flag (the
+    // flag is never cleared); the dense table walk avoids chasing the links.
+    size_t count = 0;
+    WorldObject *const *objects = objectOrder(count);
+    for (size_t k = 0; k < count; ++k) {
+        WorldObject *o = objects[k];
+        if (o && (o->flags & ObjBody)) {
+            Body *b = static_cast<Body *>(o);
+            b->forceX = 0.0f;
+            b->forceY = 0.0f;
+        }
     }
 }
 
@@ -236,6 +253,19 @@ void Body::moveAlongHeading(float value)
     speed = value;
 }
 
+void Body::headingCosSin(float &c, float &s)
+{
+    const uint32_t bits = floatBits(heading);
+    if (!m_trigKept || bits != m_trigHeadingBits) {
+        m_cos = std::cos(heading);
+        m_sin = std::sin(heading);
+        m_trigHeadingBits = bits;
+        m_trigKept = true;
+    }
+    c = m_cos;
+    s = m_sin;
+}
+
 void Body::setVelocity(float value)
 {
     travelVelocity = value;
@@ -266,7 +296,15 @@ void Body::turnToward(int32_t tx, int32_t ty, float rate)
 {
     aimX = tx;
     aimY = ty;
-    const float target = vectorAngle(float(int64_t(tx) - x), float(int64_t(ty) - y));
+    const float dx = float(int64_t(tx) - x), dy = float(int64_t(ty) - y);
+    const uint32_t dxBits = floatBits(dx), dyBits = floatBits(dy);
+    if (!m_angleKept || dxBits != m_angleXBits || dyBits != m_angleYBits) {
+        m_angle = vectorAngle(dx, dy);
+        m_angleXBits = dxBits;
+        m_angleYBits = dyBits;
+        m_angleKept = true;
+    }
+    const float target = m_angle;
     float diff = target - heading;
     if (diff < 0.0f)
         diff += TwoPi;
@@ -525,11 +563,13 @@ Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny)
     MetIds met;
     int64_t prevX = ocx, prevY = ocy;
     for (int64_t i = 1; i <= n; ++i) {
-        const int64_t cx = ocx + dcx * i / n;
-        const int64_t cy = ocy + dcy * i / n;
+        // The last step needs no division (the products cannot overflow).
+        const bool last = i == n;
+        const int64_t cx = ocx + (last ? dcx : dcx * i / n);
+        const int64_t cy = ocy + (last ? dcy : dcy * i / n);
         // The walk's position at this step, for the contact point.
-        int32_t px = clamp32(startX + moveX * i / n);
-        int32_t py = clamp32(startY + moveY * i / n);
+        int32_t px = clamp32(startX + (last ? moveX : moveX * i / n));
+        int32_t py = clamp32(startY + (last ? moveY : moveY * i / n));
 
         // The cells of the footprint's leading edge: a column when x moved,
         // a row when y moved.

@@ -73,11 +73,26 @@ public:
     int32_t lastBlocker = 0;
     int32_t bodyPrev = 0, bodyNext = 0;
 
+protected:
+    // cos and sin of the heading, kept for the heading they were taken of
+    // (a creature that keeps its heading needs them every tick).
+    void headingCosSin(float &c, float &s);
+
 private:
     enum class Stage { Go, Removed, Ended };
     Stage wallStage(int64_t &nx, int64_t &ny);
     Stage objectWalk(int64_t &nx, int64_t &ny);
     bool crossesSolidWall(int64_t nx, int64_t ny) const;
+
+    // The last vectorAngle of turnToward and the vector it was taken of (by
+    // bits): a body that stands while its aim point stands asks again.
+    bool m_angleKept = false;
+    uint32_t m_angleXBits = 0, m_angleYBits = 0;
+    float m_angle = 0.0f;
+    // The last cos and sin of headingCosSin and the heading's bits.
+    bool m_trigKept = false;
+    uint32_t m_trigHeadingBits = 0;
+    float m_cos = 1.0f, m_sin = 0.0f;
 };
 
 // The elastic exchange of two masses along one axis. A mass of -1 is

@@ -379,8 +379,10 @@ int Monster::update()
 
         const float slow = slowFactor();
         if (!(attacking && standsWhileAttacking)) {
-            forceX = std::cos(heading) * travelVelocity * slow;
-            forceY = std::sin(heading) * travelVelocity * slow;
+            float c, s;
+            headingCosSin(c, s);
+            forceX = c * travelVelocity * slow;
+            forceY = s * travelVelocity * slow;
         }
         timer += int32_t(float(g_frameTime) * slow);
 

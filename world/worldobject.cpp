@@ -15,9 +15,9 @@
 
 namespace {
 
-// The table: slots stay set until the destructor frees the id, so the lists
-// can be kept while nested destructors run.
-WorldObject *s_slots[ObjectTableSize] = {};
+// The table (g_objectSlots): slots stay set until the destructor frees the id,
+// so the lists can be kept while nested destructors run.
+WorldObject **const s_slots = g_objectSlots;
 
 struct FreeListInit {
     FreeListInit() { resetObjectTable(); }
@@ -85,6 +85,76 @@ void decayStatus(float &value)
 
 } // namespace
 
+// The all-objects list again as a dense array, oldest first (the list's head
+// is the last entry in use), with holes where objects left. Walking it from
+// the back visits the objects in list order without chasing the links from
+// object to object, which is what makes the forget walk of every destruction
+// cheap. Holes are squeezed out once they make up half of the array, never
+// during a forget walk.
+struct ObjectOrder {
+    static void append(WorldObject *o)
+    {
+        if (entries.capacity() == 0)
+            entries.reserve(size_t(2 * ObjectTableSize + 64));
+        o->orderIndex = int32_t(entries.size());
+        entries.push_back(o);
+    }
+
+    static void remove(WorldObject *o)
+    {
+        const int32_t index = o->orderIndex;
+        o->orderIndex = -1;
+        if (index < 0 || size_t(index) >= entries.size() || entries[size_t(index)] != o)
+            return;
+        entries[size_t(index)] = nullptr;
+        ++holes;
+        while (!entries.empty() && !entries.back()) {
+            entries.pop_back();
+            --holes;
+        }
+        if (forgetWalks == 0 && holes > 64 && holes * 2 > entries.size())
+            squeeze();
+    }
+
+    static void squeeze()
+    {
+        size_t kept = 0;
+        for (WorldObject *o : entries) {
+            if (!o)
+                continue;
+            o->orderIndex = int32_t(kept);
+            entries[kept++] = o;
+        }
+        entries.resize(kept);
+        holes = 0;
+    }
+
+    // Every live object forgets the id, in the order of the all-objects list.
+    static void forgetEverywhere(int32_t id)
+    {
+        ++forgetWalks;
+        for (size_t k = entries.size(); k-- > 0;) {
+            if (k >= entries.size())
+                continue;
+            if (WorldObject *o = entries[k])
+                o->forget(id);
+        }
+        --forgetWalks;
+    }
+
+    static inline std::vector<WorldObject *> entries;
+    static inline size_t holes = 0;
+    static inline int forgetWalks = 0;
+};
+
+WorldObject *g_objectSlots[ObjectTableSize] = {};
+
+WorldObject *const *objectOrder(size_t &count)
+{
+    count = ObjectOrder::entries.size();
+    return ObjectOrder::entries.data();
+}
+
 ObjectFreeList g_objectFreeList;
 IdList g_allObjects;
 int32_t &g_objectCount = g_allObjects.count;
@@ -102,11 +172,6 @@ CarriedGroups::~CarriedGroups()
 }
 
 // --- the table ---------------------------------------------------------------
-
-WorldObject *objectById(int32_t id)
-{
-    return slot(id);
-}
 
 void removeObject(int32_t id)
 {
@@ -211,6 +276,7 @@ WorldObject::WorldObject(int32_t kind_, int32_t layer_, int32_t side_)
     id = newId;
 
     linkAll(g_allObjects, this);
+    ObjectOrder::append(this);
 
     f.first = f.next[id];
     if (f.first)
@@ -232,13 +298,7 @@ WorldObject::~WorldObject()
     dying = true;
 
     // Every live object forgets the id (this one included).
-    for (int32_t i = g_allObjects.head; i;) {
-        WorldObject *o = slot(i);
-        if (!o)
-            break;
-        i = o->allNext;
-        o->forget(id);
-    }
+    ObjectOrder::forgetEverywhere(id);
 
     if (g_updateCursor == id)
         g_updateCursor = allNext;
@@ -246,6 +306,7 @@ WorldObject::~WorldObject()
     dropCarriedGroup();
 
     unlinkAll(g_allObjects, this);
+    ObjectOrder::remove(this);
 
     ObjectFreeList &f = g_objectFreeList;
     f.previous[id] = 0;

@@ -19,6 +19,7 @@
 
 #include "world/worldfx.h"
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int32_t ObjectTableSize = 10000; // ids 1..9999; slot 0 is never used
@@ -152,9 +153,11 @@ private:
     friend void removeObject(int32_t id);
     friend void clearObjectTable();
     friend int updateObject(WorldObject *object);
+    friend struct ObjectOrder;
 
     void stampGrid(int32_t value, bool onlyOwn);
 
+    int32_t orderIndex = -1;    // place in the dense copy of the all-objects list
     int32_t busy = 0;           // nesting of updates and deaths on the stack
     bool removePending = false; // removeObject() came while busy
     bool dying = false;         // its destructor runs
@@ -196,9 +199,19 @@ extern CarriedGroups *g_carriedGroups;
 
 // --- the object table ------------------------------------------------------
 
+// The table's slots by id (slot 0 stays null); read through objectById().
+extern WorldObject *g_objectSlots[ObjectTableSize];
+
 // The object of an id, or null (0, out of range, free slot). An object stays
 // findable while its destructor runs (isDying()).
-WorldObject *objectById(int32_t id);
+inline WorldObject *objectById(int32_t id)
+{
+    return (id > 0 && id < ObjectTableSize) ? g_objectSlots[id] : nullptr;
+}
+// The live objects as a dense array in all-objects list order, oldest first,
+// with null holes (count entries). Valid until an object is made or destroyed:
+// for walks that neither make nor destroy objects.
+WorldObject *const *objectOrder(size_t &count);
 // Deletes the object of the id (deferred while it is busy); nothing for an id
 // without object. The only way world objects are destroyed.
 void removeObject(int32_t id);

@@ -1,0 +1,105 @@
+// peltorin-bench: the replay benchmark and the outside check of determinism.
+// Run in a game run directory (its "pak0.pak" supplies the maps), it plays
+// each replay file at once without drawing, through the same playback path as
+// the game, and prints one line per file:
+//
+//   FILE frames=N game_ms=T wall_ms=W speed=R digest=HHHHHHHHHHHHHHHH
+//
+// R is game time over wall time, the digest the world digest at the end.
+// "--trace N" also prints "frame=F digest=H" after every N-th frame.
+//
+// Exit status: 0 when every file's header was read and its frames ran;
+// otherwise the code of the first file that failed: the replay reader's 1
+// (not a replay), 2 (incorrect version), 3 (corrupted header), or 4 when the
+// replay's map cannot be loaded. A complete replay always ends with the
+// reader at the end of its file, so the frames never decide the status.
+
+#include "engine/pak.h"
+#include "game/client.h"
+#include "world/digest.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QStringList>
+#include <cstdio>
+
+namespace {
+
+constexpr int UsageError = 64;
+
+void usage()
+{
+    std::fprintf(stderr, "usage: peltorin-bench [--trace N] REPLAY...\n"
+                         "Runs each replay at once without drawing, in a game run directory.\n");
+}
+
+QByteArray digestText(uint64_t digest)
+{
+    return QByteArray::number(qulonglong(digest), 16).rightJustified(16, '0');
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // No window: the game logic runs headless while effects are off.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    int trace = 0;
+    QStringList files;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--trace")) {
+            bool ok = false;
+            trace = i + 1 < args.size() ? args[i + 1].toInt(&ok) : 0;
+            if (!ok || trace < 1) {
+                usage();
+                return UsageError;
+            }
+            ++i;
+        } else if (args[i].startsWith(QLatin1String("--"))) {
+            usage();
+            return UsageError;
+        } else {
+            files << args[i];
+        }
+    }
+    if (files.isEmpty()) {
+        usage();
+        return UsageError;
+    }
+
+    if (!openPak(QStringLiteral("pak0.pak")))
+        std::fprintf(stdout, "   can't open pak0.pak: maps are read from loose files only\n");
+
+    Client client;
+    client.effectsAllowed = false;
+    if (trace > 0) {
+        client.timedRunFrame = [trace](int frame) {
+            if (frame % trace == 0)
+                std::fprintf(stdout, "frame=%d digest=%s\n", frame, digestText(worldDigest()).constData());
+        };
+    }
+
+    int status = 0;
+    for (const QString &file : qAsConst(files)) {
+        const QByteArray name = file.toLocal8Bit();
+        if (!client.playReplay(file, true, false, true)) {
+            const int code = client.replayError();
+            std::fprintf(stdout, "%s error=%d %s\n", name.constData(), code,
+                         Client::replayErrorMessage(code).toLocal8Bit().constData());
+            if (status == 0)
+                status = code;
+            continue;
+        }
+        const TimedRunResult &run = client.lastTimedRun();
+        const double speed = run.wallMs > 0.0 ? double(run.gameTime) / run.wallMs : 0.0;
+        std::fprintf(stdout, "%s frames=%d game_ms=%d wall_ms=%.3f speed=%.1f digest=%s\n", name.constData(),
+                     run.frames, run.gameTime, run.wallMs, speed, digestText(run.digest).constData());
+        std::fflush(stdout);
+    }
+    closeAllPaks();
+    return status;
+}

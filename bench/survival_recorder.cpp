@@ -1,0 +1,144 @@
+// peltorin-survival-recorder: records the benchmark's survival replay. Run in
+// a game run directory, it plays a local survival game headless through the
+// game's own controller: one soldier, made invulnerable with the "/zun" chat
+// word, fires without pause while his aim sweeps a full turn around him
+// every 8 s. The recording is copied to OUT and the live end of the game is
+// printed, for peltorin-bench to match:
+//
+//   OUT frames=N game_ms=T digest=HHHHHHHHHHHHHHHH
+//      at the end: N objects, soldier experience E, health H
+//
+// usage: peltorin-survival-recorder [--minutes M] [--seed S] OUT
+
+#include "engine/clock.h"
+#include "engine/pak.h"
+#include "game/client.h"
+#include "game/gamesetup.h"
+#include "world/clocks.h"
+#include "world/digest.h"
+#include "world/random.h"
+#include "world/trooper.h"
+#include "world/worldobject.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStringList>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int UsageError = 64;
+constexpr int TicksPerSweep = 320; // 8 s of 25 ms ticks
+constexpr double AimRadius = 12.0 * 65536.0;
+
+void usage()
+{
+    std::fprintf(stderr, "usage: peltorin-survival-recorder [--minutes M] [--seed S] OUT\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    int minutes = 30;
+    uint32_t seed = 20240101;
+    QString out;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        bool ok = true;
+        if (args[i] == QLatin1String("--minutes") && i + 1 < args.size())
+            minutes = args[++i].toInt(&ok);
+        else if (args[i] == QLatin1String("--seed") && i + 1 < args.size())
+            seed = args[++i].toUInt(&ok);
+        else if (args[i].startsWith(QLatin1String("--")) || !out.isEmpty())
+            ok = false;
+        else
+            out = args[i];
+        if (!ok || minutes < 1 || minutes > 600) {
+            usage();
+            return UsageError;
+        }
+    }
+    if (out.isEmpty()) {
+        usage();
+        return UsageError;
+    }
+    if (!openPak(QStringLiteral("pak0.pak"))) {
+        std::fprintf(stderr, "   can't open pak0.pak\n");
+        return 1;
+    }
+
+    ManualClock clock(1000);
+    Client client;
+    client.effectsAllowed = false;
+    g_gameSetup = GameSetup();
+    SetupPlayer *player = g_gameSetup.addPlayer(1);
+    player->name = QStringLiteral("bench");
+    player->person = 0;
+    player->colour = GColor(1.0f, 0.5f, 0.25f, 1.0f);
+    g_episode = 0;
+    g_missionNumber = 0;
+    g_gameName = QStringLiteral("survival");
+    client.startLocalGame();
+    if (!client.running) {
+        std::fprintf(stderr, "   the survival map did not load\n");
+        return 4;
+    }
+    // The start seed is the wall clock's; the recording keeps whatever it is,
+    // but a fixed one makes runs of the recorder comparable. The map is
+    // loaded already, so the header holds the clock's seed: restart instead.
+    client.stopGame(-1);
+    g_randomState = seed;
+    client.mode = Client::LocalMode;
+    client.beginGame();
+    if (!client.running) {
+        std::fprintf(stderr, "   the survival map did not load\n");
+        return 4;
+    }
+
+    client.say(QStringLiteral("/zun"));
+    client.runBuilder(QStringLiteral("+attack"));
+    const int ticks = minutes * 60 * 1000 / 25;
+    for (int i = 0; i < ticks && client.running; ++i) {
+        if (i % 8 == 0) {
+            const PlayerEntry *e = g_players.entry(1);
+            if (const Trooper *t = e ? trooperById(int32_t(e->unit)) : nullptr) {
+                const double a = 2.0 * M_PI * double(i % TicksPerSweep) / double(TicksPerSweep);
+                client.aimAt(t->x + int32_t(AimRadius * std::cos(a)), t->y + int32_t(AimRadius * std::sin(a)));
+            }
+        }
+        clock.advance(25);
+        client.singleplayerStep();
+    }
+    const int frames = client.frameCount;
+    const int32_t gameTime = g_gameTime;
+    const uint64_t digest = worldDigest();
+    const bool wasRunning = client.running;
+    float experience = 0.0f, health = 0.0f;
+    if (const PlayerEntry *e = g_players.entry(1)) {
+        if (const Trooper *t = trooperById(int32_t(e->unit))) {
+            experience = t->experience;
+            health = t->health;
+        }
+    }
+    const int32_t objects = g_allObjects.count;
+    client.stopGame(-1);
+
+    QFile::remove(out);
+    if (!QFile::copy(lastReplayPath(), out)) {
+        std::fprintf(stderr, "   can't copy %s to %s\n", qPrintable(lastReplayPath()), qPrintable(out));
+        return 1;
+    }
+    std::fprintf(stdout, "%s frames=%d game_ms=%d digest=%s%s\n", qPrintable(out), frames, gameTime,
+                 QByteArray::number(qulonglong(digest), 16).rightJustified(16, '0').constData(),
+                 wasRunning ? "" : " (the game ended early)");
+    std::fprintf(stdout, "   at the end: %d objects, soldier experience %.0f, health %.0f\n", int(objects),
+                 double(experience), double(health));
+    closeAllPaks();
+    return 0;
+}

@@ -1,0 +1,322 @@
+#pragma once
+// The in-game page and the controller of the running game. The Client starts
+// local, network and replay games, drives the fixed 25 ms tick from 1 ms
+// timers, runs the players' command records (the one place where input
+// changes the world), advances the game clocks, lets the mission run, updates
+// every world object and ends the game. Every game that is not a replay is
+// recorded into "replays/last.zvr"; a replay plays back through the same tick,
+// at a chosen speed or at once.
+//
+// Time comes from Clock::now(), so tests drive the steps with a ManualClock.
+// Nothing here needs a window: with visual effects off (a replay run at once,
+// the benchmark, the tests) the controller runs headless.
+
+#include "engine/widgets/page.h"
+#include "game/clientstate.h"
+#include "game/gamecommand.h"
+#include "game/replayfile.h"
+#include "script/scriptworld.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+
+class GameSetup;
+class Trooper;
+
+// The connection to the game server as the controller uses it. The network
+// layer implements it and installs it with Client::setNetwork; the frames it
+// receives go to Client::startNetworkGame and Client::queueFrame.
+class ClientNetwork {
+public:
+    virtual ~ClientNetwork();
+    // Makes this process's server ready for the set-up and connects to it
+    // ("127.0.0.1"); false when the server cannot listen.
+    virtual bool hostGame(const GameSetup &setup, int episode, int mission) = 0;
+    // Client message 10: kind, length and payload.
+    virtual void sendCommand(uint8_t kind, const QByteArray &payload) = 0;
+    // Client message 9.
+    virtual void sendGameOver() = 0;
+    // Closes the connection (nothing when none is open).
+    virtual void close() = 0;
+};
+
+// What the last timed replay run measured, taken before the map is unloaded.
+struct TimedRunResult {
+    int frames = 0;       // frames read and run
+    double wallMs = 0.0;  // wall-clock time of the frame loop
+    int32_t gameTime = 0; // the clocks at the end
+    int32_t fullTime = 0;
+    uint64_t digest = 0;  // the world digest at the end
+};
+
+class Client : public PageWidget, public GameCommandTarget, public ScriptGame {
+    Q_OBJECT
+public:
+    enum Mode { NoMode = 0, LocalMode = 1, ReplayMode = 2, NetworkMode = 3 };
+    enum EndRequest { NoEnd = 0, EndWon = 1, EndLost = 2, EndReplayOver = 3 };
+    enum LatencyState { LatencyIdle = 0, LatencyWaiting = 1, LatencyRunning = 2 };
+    enum Timer { LocalStepTimer = 0, ReplayStepTimer, LatencyStepTimer, PauseTimer, TimerCount };
+    enum MusicCue { GameMusic, MenuMusic, StopMusic, RestartMusic };
+
+    // playReplay's code when the replay's map does not load (after the
+    // reader's codes 1..3).
+    static constexpr int ReplayMapFailed = 4;
+    static constexpr int SlideTime = 200; // ms of the in-game windows' slide
+
+    // Makes the Game tables when they are missing, resets the effect pool,
+    // installs the mission layer and the map and soldier hooks, and files
+    // itself as the game page.
+    Client();
+    ~Client() override;
+
+    // --- games ----------------------------------------------------------------
+    // A quest mission (episode 1..7) or survival (episode 0) with the players
+    // of g_gameSetup: a local game with one player, else a hosted network game.
+    void startGame(int episode, int mission);
+    void startLocalGame();
+    // Starts the game of the current mode: clocks and flags reset, the
+    // recording opened (not in replays), the map loaded. False when the map
+    // does not load (the game is stopped).
+    bool beginGame();
+    // Ends the game: the recording closed, the map unloaded; shows the page
+    // unless it is -1.
+    void stopGame(int page);
+    // Stops every step timer, closes the connection, clears the frame queue
+    // and the player table, and stops a running game.
+    void stopNetwork();
+    // The end of a game (end request set): the timers stop, a won quest
+    // mission carries its soldiers into the next mission's records, the
+    // recording is closed and saved, the victory or defeat box shows.
+    void gameOver();
+    // One game tick over the commands (the list is emptied). False when the
+    // game ended or stopped in it.
+    bool tick(CommandList &commands);
+    // Applies one command; false when the game must stop.
+    bool runCommand(const GameCommand &command);
+
+    // --- commands -------------------------------------------------------------
+    // Local games queue the command for the next tick, network games send it
+    // to the server; replays and no game send nothing.
+    void sendCommand(uint8_t kind, const QByteArray &payload = QByteArray());
+    // Sends what a builder made (a "+attack" in a replay asks a timed run to stop).
+    void send(const BuiltCommand &command);
+    // The console builders ("+moveForward" .. "pause") under the guards of
+    // the current game; false for a name that is no builder.
+    bool runBuilder(const QString &name, const QString &argument = QString());
+    CommandGuard guard() const;
+    void pause();
+    void unpause();
+    void suicide();
+    void say(const QString &text);
+    void choosePerk(int perk);
+    // The mouse's aim point (16.16 world units) for the local player's soldier.
+    void aimAt(int32_t worldX, int32_t worldY);
+
+    // --- steps (1 ms timer slots; tests call them directly) --------------------
+    void singleplayerStep();
+    void replayStep();
+    void latencyStep();
+    void pauseSlot();
+    bool timerActive(Timer timer) const { return m_timerIds[timer] != 0; }
+
+    // --- network side -----------------------------------------------------------
+    void setNetwork(ClientNetwork *network) { m_network = network; }
+    ClientNetwork *network() const { return m_network; }
+    // The game start (server message 10): the seed and the tick period, which
+    // must be the one period games run at (25); false refuses the start.
+    bool startNetworkGame(uint32_t seed, uint32_t tickPeriod);
+    // A received frame (server message 14), queued for the network step.
+    void queueFrame(CommandList frame);
+    int queuedFrames() const { return int(frameQueue.size()); }
+
+    // --- replays ----------------------------------------------------------------
+    // Plays a replay file: at the speed table's pace from the replay timer,
+    // or at once (drawing each frame or not). False with replayError() set
+    // when the file is refused (1..3) or its map does not load (4).
+    bool playReplay(const QString &fileName, bool runAtOnce, bool draw, bool skipPauses);
+    // Reads the next frame and ticks it; false at the end or a bad frame.
+    bool readReplayFrame();
+    // Copies the recording to "replays/<name>.zvr".
+    bool saveReplay(const QString &name);
+    void closeReplayFile();
+    int replayError() const { return m_replayError; }
+    // The text of a playReplay code (0..4), untranslated.
+    static QString replayErrorMessage(int code);
+    const TimedRunResult &lastTimedRun() const { return m_timedRun; }
+    // Called after every frame of a timed run (the benchmark's trace).
+    std::function<void(int frame)> timedRunFrame;
+
+    // --- the HUD message list ---------------------------------------------------
+    struct HudMessage {
+        qint64 time = 0; // Clock::now() when it was added
+        QString text;
+    };
+    // Appends a line; with messageMax lines shown the oldest goes first.
+    void addMessage(const QString &text);
+    const QList<HudMessage> &hudMessages() const { return m_messages; }
+    QStringList messages() const;
+    int messageMax = 10;
+
+    // --- ScriptGame -------------------------------------------------------------
+    int32_t playerCount() override;
+    int32_t difficulty() override;
+    int32_t playerSoldier(int32_t n) override;
+    void requestEnd(int32_t result) override;
+    void showScriptError(const QString &text) override;
+
+    // --- page hooks -------------------------------------------------------------
+    void pageShown() override;
+    void pageHidden() override;
+    void mousePressEvent(GMouseEvent *event) override;
+    void mouseReleaseEvent(GMouseEvent *event) override;
+
+    // What the controller asks of the layers above it (missions, effects,
+    // quest windows). An unset hook is skipped.
+    struct Hooks {
+        // Once per unpaused tick; false stops the game. Unset: the running
+        // mission's step, else the map script's tick.
+        std::function<bool()> missionStep;
+        // A free folder name for a new quest (empty: none).
+        std::function<QString()> findFreeQuestName;
+    } hooks;
+
+    // --- fields -----------------------------------------------------------------
+    int mode = NoMode;
+    int endRequest = NoEnd;
+    int nextMission = 0; // with a win: 0 next episode, n mission n, -1 none
+    int frameCount = 0;
+    bool running = false;
+    bool paused = false;
+    qint64 pauseStart = 0;
+    int pauseSlide = 0;
+    uint32_t ownSlot = 0;
+    int stepRemainder = 0;
+    qint64 stepTime = 0;
+    int latency = 50;
+    int latencyRemainder = 0;
+    qint64 latencyTime = 0;
+    int latencyState = LatencyIdle;
+    std::deque<CommandList> frameQueue;
+    CommandList localCommands;
+    int32_t followedUnit = 0;
+    int32_t cameraX = 0, cameraY = 0;
+    // The period of the running game's tick (g_frameTime outside slow motion).
+    int32_t period = 25;
+    // Visual effects are made in games that are not timed runs without
+    // drawing. Headless hosts (tests, tools) clear it to keep effects off.
+    bool effectsAllowed = true;
+
+signals:
+    // Connection and lobby (emitted by the network side).
+    void initialize();
+    void connected();
+    void hostFound();
+    void hostNotFound();
+    void connectionRefused();
+    void lostConnection();
+    void sharedExpChanged();
+    void clientChanged(int slot);
+    void lostClient(int slot);
+    void clientMessage(int slot, const QString &text);
+    void serverMessage(const QString &text);
+    void clientReady();
+    void musicVolumeChanged();
+    void sfxVolumeChanged();
+
+    // The windows of the game (loading, in-game, statistics).
+    void loadingStarted();
+    void loadFailed();
+    void loadReady();
+    void gameWindowsShown();
+    void gameWindowsHidden();
+    void gameWindowsSlide(float position);
+    void playerChanged(int slot);
+    void replayControlsRequested();
+    void statisticsRequested();
+    void consoleCloseRequested();
+    void soldierDead(int slot);
+    // Music of the application (fade in or out over fadeMs).
+    void musicCue(int cue, int fadeMs);
+    // A message box was shown with this text.
+    void messageBoxShown(const QString &text);
+
+public slots:
+    // The answer of the victory or defeat box: the statistics page.
+    void endSlot(int answer);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    // GameCommandTarget.
+    bool hasPlayer(uint32_t slot) override;
+    void setMove(uint32_t slot, MoveDirection direction, bool on) override;
+    void setFire(uint32_t slot, bool on) override;
+    void toggleFlash(uint32_t slot) override;
+    void previousWeapon(uint32_t slot) override;
+    void nextWeapon(uint32_t slot) override;
+    void selectWeapon(uint32_t slot, int weaponSlot) override;
+    void throwGrenade(uint32_t slot) override;
+    void aim(uint32_t slot, int32_t worldX, int32_t worldY) override;
+    void choosePerk(uint32_t slot, int perk) override;
+    void activateAbility(uint32_t slot, int ability) override;
+    void pause(uint32_t slot) override;
+    void unpauseVote(uint32_t slot) override;
+    void suicide(uint32_t slot) override;
+    void chat(uint32_t slot, const QString &text) override;
+    void commandFailed(const QString &message) override;
+    void playerMissing(uint32_t slot) override;
+
+    // The soldier of a slot's player, null when there is none.
+    Trooper *unitOf(uint32_t slot) const;
+    bool isLocalPlayer(uint32_t slot) const;
+    void chatCommand(uint32_t slot, int action);
+
+    void startStepTimer(Timer timer);
+    void stopStepTimer(Timer timer);
+    void startPauseAnimation();
+    void showBox(const QString &text, const char *slot);
+
+    bool stepTicks(int &elapsed);
+    bool runMissionStep();
+    // The object walk of a tick; false when an end or abort request stopped it.
+    bool updateWorld();
+    // The model-view matrix that maps world units (16.16, y upward) onto the
+    // pixels of the bound ground render target.
+    static void applyGroundTransform();
+    bool abortRequested() const;
+    int32_t slowMotionPeriod() const;
+    void recordFrame(const CommandList &commands);
+    bool openRecording();
+    void carryIntoNextMission();
+    void runTimed(bool draw, bool skipPauses);
+
+    // World hooks installed by the constructor.
+    void installWorldHooks();
+    void removeWorldHooks();
+    // The world's pictures and sounds: with effects on, the effect pool, the
+    // map's resource loaders (for the persons of the running set-up) and the
+    // weapon sounds' volume (the settings' effects volume) are installed;
+    // with effects off they are taken out, so nothing can load or be made.
+    void installPresentation(bool effectsOn);
+    void createSoldiers();
+    void pointCamera();
+
+    ClientNetwork *m_network = nullptr;
+    int m_timerIds[TimerCount] = {0, 0, 0, 0};
+    ReplayWriter m_recording;
+    std::unique_ptr<ReplayReader> m_replay;
+    int m_replayError = 0;
+    TimedRunResult m_timedRun;
+    QList<HudMessage> m_messages;
+    bool m_windowsShown = false;
+    bool m_ownsGame = false;
+};
+
+// The one controller, set by its constructor.
+extern Client *g_client;

@@ -1,0 +1,421 @@
+#include "game/clientnet.h"
+
+#include "engine/bytes.h"
+#include "engine/console.h"
+#include "engine/net/gclient.h"
+#include "engine/widgets/messagebox.h"
+#include "engine/widgets/page.h"
+#include "game/clientstate.h"
+#include "game/gamesetup.h"
+#include "game/protocol.h"
+#include "game/server.h"
+#include "world/game.h"
+
+#include <QCoreApplication>
+
+using namespace protocol;
+
+ClientNet *g_clientNet = nullptr;
+
+namespace {
+
+QString trClient(const char *text)
+{
+    return QCoreApplication::translate("Client", text);
+}
+
+const GColor White(1.0f, 1.0f, 1.0f, 1.0f);
+
+} // namespace
+
+ClientNet::ClientNet(Client *client, QObject *parent)
+    : QObject(parent), product(QString::fromLatin1(ProductName)), versionA(ownVersionA()),
+      versionB(ownVersionB()), m_client(client), m_net(new GClient(this))
+{
+    connect(m_net, &GClient::connected, this, &ClientNet::connectedSlot);
+    connect(m_net, &GClient::hostFound, this, &ClientNet::hostFoundSlot);
+    connect(m_net, &GClient::lostConnection, this, &ClientNet::lostConnectionSlot);
+    connect(m_net, &GClient::error, this, &ClientNet::errorSlot);
+    connect(m_net, &GClient::read, this, &ClientNet::read);
+    m_client->setNetwork(this);
+    g_clientNet = this;
+}
+
+ClientNet::~ClientNet()
+{
+    m_net->disconnect(this);
+    m_net->close();
+    if (m_client->network() == this)
+        m_client->setNetwork(nullptr);
+    if (g_clientNet == this)
+        g_clientNet = nullptr;
+}
+
+bool ClientNet::hosting() const
+{
+    return g_server && g_server->isListening();
+}
+
+void ClientNet::stopNetwork()
+{
+    m_state = NotConnected;
+    m_waiting = false;
+    m_client->stopNetwork(); // closes the connection through close()
+}
+
+// ---------------------------------------------------------------- ClientNetwork
+
+bool ClientNet::hostGame(const GameSetup &setup, int episode, int mission)
+{
+    Server *server = g_server;
+    if (!server)
+        server = m_ownServer = new Server(this);
+    if (!server->prepare(setup, episode, mission, port))
+        return false;
+    const quint16 listening = port;
+    port = server->port(); // the port actually taken (a test's 0 becomes a real one)
+    connectToHost(QStringLiteral("127.0.0.1"));
+    port = listening;
+    return true;
+}
+
+void ClientNet::sendCommand(uint8_t kind, const QByteArray &payload)
+{
+    if (payload.size() > MaxCommandPayload)
+        return; // no frame could carry it
+    ByteWriter w;
+    writeCommandMessage(w, kind, payload);
+    sendMessage(CmCommand, w.data());
+}
+
+void ClientNet::sendGameOver()
+{
+    sendMessage(CmGameOver, QByteArray());
+}
+
+void ClientNet::close()
+{
+    m_net->close();
+    m_state = NotConnected;
+    m_waiting = false;
+}
+
+void ClientNet::connectToHost(const QString &host)
+{
+    m_client->stopNetwork();
+    m_client->ownSlot = 0;
+    m_client->mode = Client::NetworkMode;
+    if (!hosting())
+        g_gameSetup.clear();
+    m_state = NotConnected;
+    m_net->connectToHost(host, port);
+}
+
+void ClientNet::disconnectFromServer()
+{
+    stopNetwork();
+    emit m_client->lostConnection();
+    consolePrint(QStringLiteral("   disconnected"));
+}
+
+// ---------------------------------------------------------------- senders
+
+void ClientNet::sendMessage(int id, const QByteArray &payload)
+{
+    m_net->send(id, payload.constData(), payload.size());
+}
+
+void ClientNet::sendHello()
+{
+    ClientHello hello;
+    hello.product = product;
+    hello.versionA = versionA;
+    hello.versionB = versionB;
+    hello.name = playerName;
+    sendMessage(CmHello, encodeClientHello(hello));
+}
+
+void ClientNet::sendText(const QString &text)
+{
+    if (!text.isEmpty())
+        sendMessage(CmText, encodeText(text));
+}
+
+void ClientNet::sendSharedExp(bool on)
+{
+    sendMessage(CmSharedExp, encodeU8(on ? 1 : 0));
+}
+
+void ClientNet::sendPlayerSlot(uint32_t seat)
+{
+    sendMessage(CmSeat, encodeU32(seat));
+}
+
+void ClientNet::sendColor(const GColor &colour)
+{
+    sendMessage(CmColour, encodeColour(colour));
+}
+
+void ClientNet::sendPerson(int person)
+{
+    sendMessage(CmPerson, encodeU32(uint32_t(person)));
+}
+
+void ClientNet::sendReady(bool ready)
+{
+    sendMessage(CmReady, encodeU8(ready ? 1 : 0));
+}
+
+// ---------------------------------------------------------------- connection slots
+
+void ClientNet::connectedSlot()
+{
+    m_state = Connected;
+    consolePrint(QStringLiteral("   host found, initializing..."));
+    sendHello();
+    emit m_client->initialize();
+}
+
+void ClientNet::hostFoundSlot()
+{
+    consolePrint(QStringLiteral("   host found at ") + m_net->peerAddress());
+    emit m_client->hostFound();
+}
+
+void ClientNet::lostConnectionSlot()
+{
+    if (m_state == Accepted) {
+        consolePrint(QStringLiteral("   connection closed by server"));
+        emit m_client->lostConnection();
+    }
+    stopNetwork();
+}
+
+void ClientNet::errorSlot(int code)
+{
+    switch (code) {
+    case GSocket::ConnectionRefused:
+        consolePrint(QStringLiteral("   connection refused"));
+        emit m_client->connectionRefused();
+        break;
+    case GSocket::HostNotFound:
+        consolePrint(QStringLiteral("   host not found"));
+        emit m_client->hostNotFound();
+        break;
+    default:
+        // A broken stream: the connection is gone like a closed one.
+        lostConnectionSlot();
+        return;
+    }
+    stopNetwork();
+}
+
+void ClientNet::waitSlot(int answer)
+{
+    if (answer != 1)
+        disconnectFromServer();
+}
+
+// ---------------------------------------------------------------- messages
+
+void ClientNet::malformed(int id)
+{
+    consolePrint(QStringLiteral("   bad message %1 from server").arg(id));
+    stopNetwork();
+}
+
+void ClientNet::read(int id, char *data, int length)
+{
+    switch (id) {
+    case SmHello:
+        readHello(data, length);
+        break;
+    case SmAccepted: {
+        uint32_t slot = 0;
+        if (!decodeSlot(data, length, slot))
+            return malformed(id);
+        m_client->ownSlot = slot;
+        consolePrint(QStringLiteral("   connection accepted"));
+        m_state = Accepted;
+        if (page(MultiPage))
+            showPage(MultiPage);
+        emit m_client->connected();
+        break;
+    }
+    case SmRejected:
+        consolePrint(QStringLiteral("   connection rejected"));
+        stopNetwork();
+        break;
+    case SmPing:
+        sendMessage(CmPingReply, QByteArray());
+        break;
+    case SmClientText: {
+        uint32_t slot = 0;
+        QString text;
+        if (!decodeClientText(data, length, slot, text))
+            return malformed(id);
+        emit m_client->clientMessage(int(slot), text);
+        break;
+    }
+    case SmServerText: {
+        QString text;
+        if (!decodeText(data, length, text))
+            return malformed(id);
+        emit m_client->serverMessage(text);
+        break;
+    }
+    case SmSharedExp: {
+        uint8_t flag = 0;
+        if (!decodeU8(data, length, flag) || flag > 1)
+            return malformed(id);
+        g_gameSetup.sharedExp = flag;
+        emit m_client->sharedExpChanged();
+        break;
+    }
+    case SmClientRecord:
+        readRecord(data, length);
+        break;
+    case SmLatency: {
+        uint32_t slot = 0;
+        int32_t latency = 0;
+        if (!decodeLatency(data, length, slot, latency))
+            return malformed(id);
+        if (PlayerEntry *e = g_players.entry(slot))
+            e->latency = latency;
+        break;
+    }
+    case SmClientLost:
+        readLost(data, length);
+        break;
+    case SmGameStart: {
+        uint32_t seed = 0, period = 0;
+        if (!decodeGameStart(data, length, seed, period))
+            return malformed(id);
+        if (m_waiting) {
+            m_waiting = false;
+            emit waitingEnded();
+        }
+        m_client->startNetworkGame(seed, period);
+        break;
+    }
+    case SmGo:
+        if (page(GamePage))
+            showPage(GamePage);
+        break;
+    case SmWaiting: {
+        uint32_t slot = 0;
+        if (!decodeSlot(data, length, slot))
+            return malformed(id);
+        const PlayerEntry *e = g_players.entry(slot);
+        m_waiting = true;
+        emit waitingFor(int(slot), trClient("waiting for player: %1").arg(e ? e->name : QString()));
+        break;
+    }
+    case SmFrame: {
+        uint32_t number = 0;
+        CommandList commands;
+        if (!decodeFrame(data, length, number, commands))
+            return malformed(id);
+        if (m_waiting) {
+            m_waiting = false;
+            emit waitingEnded();
+        }
+        sendMessage(CmAck, QByteArray());
+        m_client->queueFrame(std::move(commands));
+        break;
+    }
+    default:
+        break; // not ours to know
+    }
+}
+
+void ClientNet::readHello(const char *data, int length)
+{
+    // Product and version first: a hello of another version may be laid out
+    // differently.
+    ByteReader in(data, size_t(std::max(0, length)));
+    QByteArray productField;
+    uint32_t a = 0, b = 0;
+    if (!in.bytes(productField, ProductSize) || !productField.contains('\0') || !in.u32(a) || !in.u32(b))
+        return malformed(SmHello);
+    if (QString::fromLatin1(productField.constData()) != QLatin1String(ProductName)) {
+        consolePrint(QStringLiteral("   not our server"));
+        stopNetwork();
+        return;
+    }
+    if (a != ownVersionA() || b != ownVersionB()) {
+        consolePrint(QStringLiteral("   server protocol version is %1, not %2")
+                         .arg(formatVersion(int32_t(a), int32_t(b)), formatVersion(int32_t(ownVersionA()),
+                                                                                   int32_t(ownVersionB()))));
+        stopNetwork();
+        return;
+    }
+    ServerHello hello;
+    if (!decodeServerHello(data, length, hello))
+        return malformed(SmHello);
+    g_episode = int32_t(hello.episode);
+    g_missionNumber = int32_t(hello.mission);
+    g_gameName = hello.gameName;
+    m_setupOpen = hello.setupOpen;
+    if (hosting())
+        return; // the host's own set-up is the one the server was made from
+    g_gameSetup.clear();
+    g_gameSetup.difficulty = hello.setup.difficulty;
+    g_gameSetup.sharedExp = hello.setup.sharedExp;
+    g_gameSetup.players = std::move(hello.setup.players);
+}
+
+void ClientNet::freeSeat(uint32_t seat)
+{
+    if (SetupPlayer *p = g_gameSetup.player(int(seat))) {
+        p->name.clear();
+        p->colour = White;
+        p->person = -1;
+    }
+}
+
+void ClientNet::readRecord(const char *data, int length)
+{
+    ClientRecord r;
+    if (!decodeClientRecord(data, length, g_gameSetup.playerCount(), r))
+        return malformed(SmClientRecord);
+    PlayerEntry *e = g_players.entry(r.slot);
+    if (!e)
+        e = g_players.add(r.slot);
+    e->name = r.name;
+    e->ready = r.ready;
+    e->local = r.local;
+    if (e->setupKey != r.seat && e->setupKey != 0 && m_setupOpen)
+        freeSeat(e->setupKey);
+    e->setupKey = r.seat;
+    if (r.seat != 0 && m_setupOpen) {
+        if (SetupPlayer *p = g_gameSetup.player(int(r.seat))) {
+            p->name = e->name;
+            p->colour = r.colour;
+            p->person = r.person;
+        }
+    }
+    emit m_client->clientChanged(int(r.slot));
+}
+
+void ClientNet::readLost(const char *data, int length)
+{
+    uint32_t slot = 0;
+    if (!decodeSlot(data, length, slot))
+        return malformed(SmClientLost);
+    const PlayerEntry *e = g_players.entry(slot);
+    if (!e)
+        return;
+    const QString name = e->name;
+    if (e->setupKey != 0 && m_setupOpen)
+        freeSeat(e->setupKey);
+    if (m_client->running) {
+        stopNetwork();
+        const QString text = trClient("lost player %1").arg(name);
+        emit m_client->messageBoxShown(text);
+        emit messageShown(text);
+        showMessageBox(text, nullptr, nullptr, GMessageBox::Ok);
+    }
+    emit m_client->lostClient(int(slot));
+    g_players.remove(slot);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The client's network side: the connection to a game server, the hello and
+// its product and version check, the lobby messages (player records, chat,
+// latency, lost clients) kept in g_players and g_gameSetup, the game start,
+// and the frames, each acknowledged and handed to the controller's queue.
+// Everything the server says is checked before it is used; a message that
+// does not hold together ends the connection. Message layouts are in
+// game/protocol.h.
+
+#include "engine/color.h"
+#include "engine/net/gsocket.h"
+#include "game/client.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+class GClient;
+class Server;
+
+class ClientNet : public QObject, public ClientNetwork {
+    Q_OBJECT
+public:
+    enum ConnectionState { NotConnected = 0, Connected = 1, Accepted = 2 };
+
+    // Works for the controller (which must outlive it) and installs itself
+    // as its network.
+    explicit ClientNet(Client *client, QObject *parent = nullptr);
+    ~ClientNet() override;
+
+    // --- ClientNetwork ---------------------------------------------------------
+    // Prepares this process's server (made when there is none) on `port` and
+    // connects to it at "127.0.0.1".
+    bool hostGame(const GameSetup &setup, int episode, int mission) override;
+    void sendCommand(uint8_t kind, const QByteArray &payload) override;
+    void sendGameOver() override;
+    void close() override;
+
+    // Stops the network, becomes a network client without a slot and
+    // connects to host (the set-up is cleared unless this process hosts).
+    void connectToHost(const QString &host);
+    // The "disconnect" command: state none, the network stopped,
+    // lostConnection emitted, "   disconnected".
+    void disconnectFromServer();
+
+    // --- senders (client messages 0..9) -----------------------------------------
+    void sendHello();
+    void sendText(const QString &text);
+    void sendSharedExp(bool on);
+    void sendPlayerSlot(uint32_t seat);
+    void sendColor(const GColor &colour);
+    void sendPerson(int person);
+    void sendReady(bool ready);
+    void sendMessage(int id, const QByteArray &payload);
+
+    int connectionState() const { return m_state; }
+    // The set-up-open flag of the last server hello (person and colour choice).
+    uint8_t setupOpen() const { return m_setupOpen; }
+    bool isWaiting() const { return m_waiting; }
+    GClient *socketClient() const { return m_net; }
+
+    // The name the hello carries.
+    QString playerName = QStringLiteral("Trooper");
+    // The port connectToHost uses (the game's port; tests use their own).
+    quint16 port = DefaultGamePort;
+    // Product name and version words the hello claims (the program's own;
+    // tests change them to see a server refuse them).
+    QString product;
+    uint32_t versionA = 0;
+    uint32_t versionB = 0;
+
+signals:
+    // The game holds for a lagging player: "waiting for player: <name>".
+    void waitingFor(int slot, const QString &text);
+    // The next frame came: the wait is over.
+    void waitingEnded();
+    // A message box the network side showed ("lost player ...").
+    void messageShown(const QString &text);
+
+public slots:
+    void connectedSlot();
+    void hostFoundSlot();
+    void lostConnectionSlot();
+    void errorSlot(int code);
+    void read(int id, char *data, int length);
+    // The answer of the waiting window: any answer but 1 disconnects.
+    void waitSlot(int answer);
+
+private:
+    // A message that does not hold together: the connection ends.
+    void malformed(int id);
+    void readHello(const char *data, int length);
+    void readRecord(const char *data, int length);
+    void readLost(const char *data, int length);
+    void freeSeat(uint32_t seat);
+    bool hosting() const;
+    void stopNetwork();
+
+    Client *const m_client;
+    GClient *m_net;
+    Server *m_ownServer = nullptr; // made by hostGame when the process had none
+    int m_state = NotConnected;
+    uint8_t m_setupOpen = 1;
+    bool m_waiting = false;
+};
+
+// The network side of this process (the lobby and console reach it here),
+// set by its constructor.
+extern ClientNet *g_clientNet;

@@ -1,0 +1,516 @@
+#include "game/server.h"
+
+#include "engine/bytes.h"
+#include "engine/clock.h"
+#include "engine/console.h"
+#include "engine/net/gserver.h"
+#include "game/protocol.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include <algorithm>
+
+using namespace protocol;
+
+Server *g_server = nullptr;
+
+namespace {
+
+QString trServer(const char *text)
+{
+    return QCoreApplication::translate("Server", text);
+}
+
+uint32_t clockSeed()
+{
+    return uint32_t(QDateTime::currentSecsSinceEpoch());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- SClient
+
+SClient::SClient(Server *server, uint32_t slot, bool local, QObject *parent)
+    : QObject(parent), slot(slot), local(local ? 1 : 0), pingTime(Clock::now()), m_server(server)
+{
+    QTimer::singleShot(server->helloTimeout, this, &SClient::checkSelf);
+}
+
+void SClient::checkSelf()
+{
+    // A client already replaced in its slot (deleted later) closes nothing.
+    if (!accepted && m_server->client(int(slot)) == this)
+        m_server->closeClient(int(slot));
+}
+
+// ---------------------------------------------------------------- Server
+
+Server::Server(QObject *parent) : QObject(parent), m_net(new GServer(this))
+{
+    connect(m_net, &GServer::newClient, this, &Server::newClientSlot);
+    connect(m_net, &GServer::lostClient, this, &Server::lostClientSlot);
+    connect(m_net, &GServer::read, this, &Server::read);
+    g_server = this;
+}
+
+Server::~Server()
+{
+    m_net->disconnect(this);
+    m_net->close();
+    for (SClient *&c : m_clients) {
+        delete c;
+        c = nullptr;
+    }
+    if (g_server == this)
+        g_server = nullptr;
+}
+
+bool Server::prepare(const GameSetup &gameSetup, int episodeNumber, int missionNumber, quint16 port)
+{
+    shutdown();
+    if (!m_net->listen(port)) {
+        consolePrint(QStringLiteral("   cannot listen on port %1: %2").arg(port).arg(m_net->failure()));
+        return false;
+    }
+    frameNumber = -1;
+    setup = gameSetup;
+    episode = uint32_t(std::max(0, episodeNumber));
+    mission = uint32_t(std::max(0, missionNumber));
+    setupOpen = setupOpenFlag(setup, int(episode));
+    gameName = episode != 0 ? QStringLiteral("e%1m%2").arg(episode).arg(mission) : QStringLiteral("survival");
+    return true;
+}
+
+void Server::shutdown()
+{
+    m_net->close();
+    for (int slot = 0; slot < SlotCount; ++slot)
+        removeClient(slot);
+    pending.clear();
+    m_stepTimer.stop();
+    m_countdownTimer.stop();
+    frameNumber = -1;
+    waitingSlot = 0;
+}
+
+bool Server::isListening() const
+{
+    return m_net->isListening();
+}
+
+quint16 Server::port() const
+{
+    return m_net->port();
+}
+
+SClient *Server::client(int slot) const
+{
+    return slot >= 1 && slot < SlotCount ? m_clients[size_t(slot)] : nullptr;
+}
+
+void Server::removeClient(int slot)
+{
+    if (slot < 0 || slot >= SlotCount || !m_clients[size_t(slot)])
+        return;
+    SClient *c = m_clients[size_t(slot)];
+    m_clients[size_t(slot)] = nullptr;
+    c->deleteLater();
+}
+
+void Server::closeClient(int slot)
+{
+    // Through the socket server: its lostClient signal brings us to
+    // lostClientSlot, which forgets the client.
+    if (m_net->socket(slot))
+        m_net->closeClient(slot);
+    else
+        removeClient(slot);
+}
+
+// ---------------------------------------------------------------- senders
+
+void Server::sendTo(int slot, int id, const QByteArray &payload)
+{
+    m_net->send(slot, id, payload.constData(), payload.size());
+}
+
+void Server::sendToAll(int id, const QByteArray &payload)
+{
+    m_net->broadcast(id, payload.constData(), payload.size());
+}
+
+void Server::sendHello(int slot)
+{
+    ServerHello hello;
+    hello.versionA = ownVersionA();
+    hello.versionB = ownVersionB();
+    hello.period = uint32_t(period);
+    hello.episode = episode;
+    hello.mission = mission;
+    hello.gameName = gameName;
+    hello.setupOpen = setupOpen;
+    hello.setup = setup;
+    sendTo(slot, SmHello, encodeServerHello(hello));
+}
+
+void Server::sendPlayerRecord(int to, int slot)
+{
+    SClient *c = client(slot);
+    if (!c)
+        return;
+    ClientRecord r;
+    r.slot = c->slot;
+    r.name = c->name;
+    r.seat = c->seat;
+    r.colour = c->colour;
+    r.person = c->person;
+    r.ready = c->ready;
+    r.local = c->local;
+    const QByteArray payload = encodeClientRecord(r);
+    if (to == 0)
+        sendToAll(SmClientRecord, payload);
+    else
+        sendTo(to, SmClientRecord, payload);
+}
+
+void Server::sendServerText(const QString &text)
+{
+    sendToAll(SmServerText, encodeText(text));
+}
+
+void Server::pingClients()
+{
+    const qint64 now = Clock::now();
+    for (SClient *c : m_clients) {
+        if (!c || !c->accepted || !c->pingAnswered || now - c->pingTime < 200)
+            continue;
+        c->pingAnswered = 0;
+        c->pingTime = now;
+        sendTo(int(c->slot), SmPing, QByteArray());
+    }
+}
+
+int Server::readySeated() const
+{
+    int n = 0;
+    for (SClient *c : m_clients)
+        n += c && c->accepted && c->seat != 0 && c->ready ? 1 : 0;
+    return n;
+}
+
+void Server::startGame()
+{
+    for (int slot = 1; slot < SlotCount; ++slot) {
+        SClient *c = m_clients[size_t(slot)];
+        // A client without a seat has no soldier: every peer would stop at
+        // its first command. It leaves before the game starts.
+        if (c && (!c->accepted || c->seat == 0))
+            closeClient(slot);
+    }
+    for (SClient *c : m_clients) {
+        if (!c)
+            continue;
+        c->ready = 0;
+        c->acknowledged = 0;
+    }
+    m_net->setAccepting(false);
+    const uint32_t seed = seedSource ? seedSource() : clockSeed();
+    waitingSlot = 0;
+    stepRemainder = 0;
+    stepTime = Clock::now();
+    pending.clear();
+    frameNumber = 0;
+    sendToAll(SmGameStart, encodeGameStart(seed, uint32_t(period)));
+}
+
+void Server::sendFrame()
+{
+    CommandList frame;
+    if (pending.size() > size_t(MaxFrameCommands)) {
+        frame.assign(std::make_move_iterator(pending.begin()),
+                     std::make_move_iterator(pending.begin() + MaxFrameCommands));
+        pending.erase(pending.begin(), pending.begin() + MaxFrameCommands);
+    } else {
+        frame.swap(pending);
+    }
+    ByteWriter w;
+    writeNetworkFrame(w, uint32_t(frameNumber), frame);
+    sendToAll(SmFrame, w.data());
+    emit frameSent(frameNumber);
+    frameNumber += 1;
+}
+
+// ---------------------------------------------------------------- connections
+
+void Server::newClientSlot(int slot)
+{
+    if (slot < 1 || slot >= SlotCount)
+        return;
+    removeClient(slot);
+    const bool local = m_net->peerAddress(slot) == QLatin1String("127.0.0.1");
+    m_clients[size_t(slot)] = new SClient(this, uint32_t(slot), local);
+    sendHello(slot);
+}
+
+void Server::lostClientSlot(int slot)
+{
+    SClient *c = client(slot);
+    if (!c)
+        return;
+    if (!c->accepted) {
+        removeClient(slot);
+        return;
+    }
+    // Its commands go with it: no peer has a player for them any more.
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [slot](const GameCommand &g) { return g.player == uint32_t(slot); }),
+                  pending.end());
+    if (c->seat != 0 && m_countdownTimer.isActive())
+        stopCountdown();
+    if (waitingSlot == slot)
+        waitingSlot = 0;
+    removeClient(slot);
+    sendToAll(SmClientLost, encodeU32(uint32_t(slot)));
+    emit lostClient(slot);
+}
+
+void Server::stopCountdown()
+{
+    m_countdownTimer.stop();
+    sendServerText(trServer("countdown stopped"));
+}
+
+// ---------------------------------------------------------------- messages
+
+void Server::read(int slot, int id, char *data, int length)
+{
+    SClient *c = client(slot);
+    if (!c)
+        return;
+    if (id == CmHello) {
+        // A second hello from an accepted client changes nothing.
+        if (!c->accepted)
+            readHello(c, data, length);
+        return;
+    }
+    if (!c->accepted) {
+        closeClient(slot);
+        return;
+    }
+    switch (id) {
+    case CmPingReply: {
+        const qint64 now = Clock::now();
+        std::rotate(c->pings.begin(), c->pings.begin() + 1, c->pings.end());
+        c->pings.back() = int32_t(std::min<qint64>(now - c->pingTime, 1 << 30));
+        int64_t sum = 0;
+        for (int32_t v : c->pings)
+            sum += v;
+        c->latency = int32_t(sum / SClient::PingRing);
+        c->pingAnswered = 1;
+        c->pingTime = now;
+        sendToAll(SmLatency, encodeLatency(c->slot, c->latency));
+        emit updateClient(slot);
+        break;
+    }
+    case CmText: {
+        QByteArray text;
+        if (textBytes(data, length, text))
+            sendToAll(SmClientText, encodeClientText(c->slot, text));
+        break;
+    }
+    case CmSharedExp: {
+        uint8_t flag = 0;
+        if (!decodeU8(data, length, flag) || flag > 1 || !c->local || flag == setup.sharedExp)
+            break;
+        setup.sharedExp = flag;
+        sendToAll(SmSharedExp, encodeU8(flag));
+        break;
+    }
+    case CmSeat: {
+        uint32_t value = 0;
+        if (!decodeU32(data, length, value) || c->ready)
+            break;
+        const int32_t s = int32_t(value);
+        if (s < 0 || s > setup.playerCount())
+            break;
+        if (s != 0) {
+            bool taken = false;
+            for (SClient *o : m_clients)
+                taken = taken || (o && o != c && o->accepted && o->seat == uint32_t(s));
+            if (taken)
+                break;
+        }
+        c->ready = 0;
+        c->seat = uint32_t(s);
+        sendPlayerRecord(0, slot);
+        break;
+    }
+    case CmColour: {
+        GColor colour;
+        if (c->ready || !decodeColour(data, length, colour))
+            break;
+        c->colour = colour;
+        sendPlayerRecord(0, slot);
+        break;
+    }
+    case CmPerson: {
+        uint32_t person = 0;
+        if (c->ready || !decodeU32(data, length, person) || person >= uint32_t(GameSetup::PersonCount))
+            break;
+        c->person = int32_t(person);
+        sendPlayerRecord(0, slot);
+        break;
+    }
+    case CmReady: {
+        uint8_t flag = 0;
+        if (decodeU8(data, length, flag) && flag <= 1)
+            readReady(c, flag);
+        break;
+    }
+    case CmAck:
+        // Never more than the frames sent: a peer cannot hide its lag.
+        if (frameNumber >= 0 && c->acknowledged < uint32_t(frameNumber))
+            c->acknowledged += 1;
+        break;
+    case CmGameOver:
+        if (m_stepTimer.isActive()) {
+            frameNumber = -1;
+            m_stepTimer.stop();
+            waitingSlot = 0;
+            for (SClient *o : m_clients) {
+                if (o)
+                    o->ready = 0;
+            }
+        }
+        break;
+    case CmCommand: {
+        GameCommand command;
+        if (frameNumber < 0 || !decodeCommandMessage(data, length, c->slot, command))
+            break;
+        if (pending.size() < size_t(MaxPending))
+            pending.push_back(std::move(command));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Server::readHello(SClient *c, const char *data, int length)
+{
+    ClientHello hello;
+    if (!decodeClientHello(data, length, hello) || hello.product != QLatin1String(ProductName)
+        || hello.versionA != ownVersionA() || hello.versionB != ownVersionB()) {
+        closeClient(int(c->slot));
+        return;
+    }
+    const int slot = int(c->slot);
+    c->accepted = true;
+    c->name = hello.name;
+    c->colour = GColor(1.0f, 1.0f, 1.0f, 1.0f);
+    c->seat = 0;
+    c->local = m_net->peerAddress(slot) == QLatin1String("127.0.0.1") ? 1 : 0;
+    // Broadcasts reach a connection only once its hello is accepted.
+    if (GSocket *socket = m_net->socket(slot))
+        socket->setActive(true);
+    sendTo(slot, SmAccepted, encodeU32(c->slot));
+    for (int other = 1; other < SlotCount; ++other) {
+        SClient *o = m_clients[size_t(other)];
+        if (o && o != c && o->accepted)
+            sendPlayerRecord(slot, other);
+    }
+    sendPlayerRecord(0, slot);
+    emit newClient(slot);
+}
+
+void Server::readReady(SClient *c, uint8_t flag)
+{
+    if (c->ready == flag)
+        return;
+    c->ready = flag;
+    const bool allReady = readySeated() == setup.playerCount() && setup.playerCount() > 0;
+    if (frameNumber < 0) {
+        if (m_countdownTimer.isActive())
+            stopCountdown();
+        sendPlayerRecord(0, int(c->slot));
+        if (allReady) {
+            countdown = 2;
+            sendServerText(trServer("starting in %1...").arg(3));
+            m_countdownTimer.start(countdownInterval, this);
+        }
+        return;
+    }
+    if (allReady) {
+        sendToAll(SmGo, QByteArray());
+        // Loading took its time: the frame clock starts now, without a burst.
+        stepTime = Clock::now();
+        stepRemainder = 0;
+        m_stepTimer.start(1, Qt::PreciseTimer, this);
+    }
+}
+
+// ---------------------------------------------------------------- clocks
+
+void Server::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_stepTimer.timerId())
+        step();
+    else if (event->timerId() == m_countdownTimer.timerId())
+        ready();
+    else
+        QObject::timerEvent(event);
+}
+
+void Server::ready()
+{
+    sendServerText(trServer("%1...").arg(countdown));
+    countdown -= 1;
+    if (countdown < 0) {
+        m_countdownTimer.stop();
+        startGame();
+    }
+}
+
+void Server::step()
+{
+    if (frameNumber < 0)
+        return;
+    const qint64 now = Clock::now();
+    if (waitingSlot != 0) {
+        for (SClient *c : m_clients) {
+            if (c && c->accepted && c->acknowledged != uint32_t(frameNumber))
+                return;
+        }
+        waitingSlot = 0;
+        stepRemainder = 0;
+        stepTime = now;
+    }
+    const qint64 elapsedMs = now - stepTime + stepRemainder;
+    stepTime = now;
+    if (elapsedMs < 0 || elapsedMs > 999) {
+        stepRemainder = 0;
+        return;
+    }
+    int32_t elapsed = int32_t(elapsedMs);
+    while (elapsed > period) {
+        sendFrame();
+        elapsed -= period;
+    }
+    stepRemainder = elapsed;
+
+    for (int slot = 1; slot < SlotCount; ++slot) {
+        SClient *c = m_clients[size_t(slot)];
+        if (!c || !c->accepted)
+            continue;
+        const int64_t lag = (int64_t(frameNumber) - int64_t(c->acknowledged)) * period;
+        if (lag > maxLag) {
+            waitingSlot = slot;
+            sendToAll(SmWaiting, encodeU32(uint32_t(slot)));
+            return;
+        }
+    }
+    pingClients();
+}

@@ -1,0 +1,161 @@
+#pragma once
+// The game server: the host of a network game, running inside the hosting
+// player's process (whose own client connects to it at "127.0.0.1"). It
+// accepts up to fifteen clients, checks their hello, runs the lobby (seats,
+// colours, persons, readiness, chat, the countdown), starts the game with one
+// random seed and then, every tick period, sends every client one numbered
+// frame with the commands that arrived since the last one. It counts every
+// client's acknowledged frames and holds the game while one lags by more
+// than a second. No world state travels: the clients run the frames in
+// lock-step. Message layouts are in game/protocol.h.
+
+#include "engine/color.h"
+#include "engine/net/gsocket.h"
+#include "game/gamecommand.h"
+#include "game/gamesetup.h"
+
+#include <QBasicTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class GServer;
+class Server;
+
+// One connection to the server, from its arrival on.
+class SClient : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int PingRing = 10;
+
+    SClient(Server *server, uint32_t slot, bool local, QObject *parent = nullptr);
+
+    // The hello deadline: the connection is dropped unless accepted by then.
+    void checkSelf();
+
+    uint32_t slot = 0;
+    QString name;
+    GColor colour{1.0f, 1.0f, 1.0f, 1.0f};
+    int32_t person = 0;
+    uint32_t seat = 0;         // the set-up player held, 0 = none
+    uint8_t ready = 0;
+    uint8_t local = 0;         // the peer is "127.0.0.1"
+    bool accepted = false;     // its hello was valid
+    uint32_t acknowledged = 0; // frames acknowledged in this game
+    qint64 pingTime = 0;       // when the last ping went out
+    int32_t latency = 0;       // mean of the ring, ms
+    std::array<int32_t, PingRing> pings{};
+    uint8_t pingAnswered = 1;
+
+private:
+    Server *const m_server;
+};
+
+class Server : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int SlotCount = 16;
+    static constexpr int SendBufferSize = 100000;
+    // Commands waiting for the next frame beyond this are dropped (a client
+    // flooding the server during a lag hold).
+    static constexpr int MaxPending = 16 * MaxFrameCommands;
+
+    explicit Server(QObject *parent = nullptr);
+    ~Server() override;
+
+    // Listens (port 0: any free port, see port()) and opens the lobby for the
+    // set-up and mission: frame number -1, the set-up copied, the game name
+    // "e<episode>m<mission>" or "survival" for episode 0. False when the port
+    // cannot be listened on.
+    bool prepare(const GameSetup &setup, int episode, int mission, quint16 port = DefaultGamePort);
+    // Closes every connection and the listener, drops pending commands and
+    // stops the timers.
+    void shutdown();
+
+    bool isListening() const;
+    quint16 port() const;
+    GServer *socketServer() const { return m_net; }
+
+    // Senders.
+    void sendTo(int slot, int id, const QByteArray &payload);
+    void sendToAll(int id, const QByteArray &payload);
+    void sendHello(int slot);
+    // Message 7 of slot's client, to one client or (to = 0) to all.
+    void sendPlayerRecord(int to, int slot);
+    void sendServerText(const QString &text);
+    void pingClients();
+    void startGame();
+    // One frame of at most 255 pending commands; the rest waits for the next.
+    void sendFrame();
+
+    // Accepted clients that hold a seat and are ready.
+    int readySeated() const;
+    SClient *client(int slot) const;
+
+    // --- state ------------------------------------------------------------------
+    GameSetup setup;
+    uint32_t episode = 0;
+    uint32_t mission = 0;
+    QString gameName;
+    uint8_t setupOpen = 1;
+    int32_t frameNumber = -1;  // -1 while no game runs
+    int32_t period = 25;
+    int32_t maxLag = 1000;
+    int waitingSlot = 0;       // the lagging client waited for, 0 = none
+    int32_t stepRemainder = 0;
+    qint64 stepTime = 0;
+    int32_t countdown = 0;
+    CommandList pending;
+    // The countdown's beat in ms (tests shorten it).
+    int countdownInterval = 1000;
+    // The deadline for a valid hello in ms.
+    int helloTimeout = 2000;
+    // The game's random seed (default: seconds since the epoch, 32 bits).
+    std::function<uint32_t()> seedSource;
+
+    bool countdownRunning() const { return m_countdownTimer.isActive(); }
+    bool stepRunning() const { return m_stepTimer.isActive(); }
+
+signals:
+    void newClient(int slot);
+    void lostClient(int slot);
+    void updateClient(int slot);
+    // A frame went out to every client.
+    void frameSent(int number);
+
+public slots:
+    void newClientSlot(int slot);
+    void lostClientSlot(int slot);
+    void read(int slot, int id, char *data, int length);
+    // The countdown beat (every second once all seats are ready).
+    void ready();
+    // The frame clock (every 1 ms during a game).
+    void step();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    friend class SClient;
+
+    void readHello(SClient *c, const char *data, int length);
+    void readReady(SClient *c, uint8_t flag);
+    void stopCountdown();
+    void closeClient(int slot);
+    void removeClient(int slot);
+
+    GServer *m_net;
+    // Owned; a removed client is deleted from the event loop (its own timer
+    // may be on the stack).
+    std::array<SClient *, SlotCount> m_clients{};
+    QBasicTimer m_countdownTimer;
+    QBasicTimer m_stepTimer;
+};
+
+// The server of this process (null when none exists).
+extern Server *g_server;

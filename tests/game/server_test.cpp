@@ -1,0 +1,527 @@
+// The game server against scripted peers on loopback: the hello deadline and
+// check, the lobby rules, the countdown, the game start, frames on the 25 ms
+// clock, acknowledgements, pings and the lag hold. Frame timing runs on a
+// ManualClock and explicit step() calls.
+
+#include "engine/clock.h"
+#include "engine/net/gserver.h"
+#include "game/protocol.h"
+#include "game/server.h"
+#include "tests/game/protocol_test_util.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+using namespace protocol;
+using namespace prototest;
+using nettest::settle;
+using nettest::waitUntil;
+
+namespace {
+
+GameSetup setupOf(int players)
+{
+    GameSetup setup;
+    for (int i = 1; i <= players; ++i)
+        setup.addPlayer(i)->name = QStringLiteral("seat %1").arg(i);
+    return setup;
+}
+
+QStringList serverTexts(const Peer &peer)
+{
+    QStringList texts;
+    for (const Message &m : peer.all(SmServerText)) {
+        QString t;
+        if (decodeText(m.payload.constData(), m.payload.size(), t))
+            texts << t;
+    }
+    return texts;
+}
+
+ClientRecord lastRecord(const Peer &peer, uint32_t slot)
+{
+    ClientRecord found;
+    for (const Message &m : peer.all(SmClientRecord)) {
+        ClientRecord r;
+        if (decodeClientRecord(m.payload.constData(), m.payload.size(), 15, r) && r.slot == slot)
+            found = r;
+    }
+    return found;
+}
+
+std::vector<CommandList> frames(const Peer &peer, std::vector<uint32_t> *numbers = nullptr)
+{
+    std::vector<CommandList> out;
+    for (const Message &m : peer.all(SmFrame)) {
+        uint32_t number = 0;
+        CommandList commands;
+        EXPECT_TRUE(decodeFrame(m.payload.constData(), m.payload.size(), number, commands));
+        out.push_back(commands);
+        if (numbers)
+            numbers->push_back(number);
+    }
+    return out;
+}
+
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.seedSource = [] { return 0x1234abcdu; };
+        server.countdownInterval = 20;
+    }
+
+    void open(int players, int episode = 0, int mission = 0)
+    {
+        ASSERT_TRUE(server.prepare(setupOf(players), episode, mission, 0));
+        ASSERT_NE(server.port(), 0);
+    }
+
+    // A peer that said hello and was accepted; its slot in *slot.
+    std::unique_ptr<Peer> join(const QString &name, uint32_t *slot = nullptr)
+    {
+        auto peer = std::make_unique<Peer>(server.port());
+        EXPECT_TRUE(peer->waitFor(SmHello));
+        peer->sendHello(name);
+        EXPECT_TRUE(peer->waitFor(SmAccepted));
+        uint32_t s = 0;
+        const QByteArray accepted = peer->last(SmAccepted);
+        EXPECT_TRUE(decodeSlot(accepted.constData(), accepted.size(), s));
+        if (slot)
+            *slot = s;
+        return peer;
+    }
+
+    // Waits until everything the peer sent before has been handled: a chat
+    // line goes round and comes back.
+    void barrier(Peer &peer)
+    {
+        const int before = peer.count(SmClientText);
+        peer.send(CmText, encodeText(QStringLiteral("sync")));
+        EXPECT_TRUE(peer.waitFor(SmClientText, before + 1));
+    }
+
+    // Seats the peers 1..n, readies them, lets the countdown run and the game
+    // start, and readies them again after "loading": the frames may flow.
+    void startGame(const std::vector<Peer *> &peers)
+    {
+        for (size_t i = 0; i < peers.size(); ++i)
+            peers[i]->send(CmSeat, encodeU32(uint32_t(i + 1)));
+        for (Peer *p : peers)
+            p->send(CmReady, encodeU8(1));
+        for (Peer *p : peers)
+            ASSERT_TRUE(p->waitFor(SmGameStart));
+        for (Peer *p : peers)
+            p->send(CmReady, encodeU8(1));
+        for (Peer *p : peers)
+            ASSERT_TRUE(p->waitFor(SmGo));
+        ASSERT_TRUE(server.stepRunning());
+    }
+
+    Server server;
+};
+
+} // namespace
+
+TEST_F(ServerTest, APeerWithoutHelloIsClosedAfterTwoSecondsAndGetsNoBroadcasts)
+{
+    open(2);
+    QElapsedTimer timer;
+    timer.start();
+    Peer silent(server.port());
+    ASSERT_TRUE(silent.waitFor(SmHello)); // the server's hello comes at once
+    uint32_t slot = 0;
+    auto talker = join(QStringLiteral("talker"), &slot);
+    talker->send(CmText, encodeText(QStringLiteral("hello all")));
+    ASSERT_TRUE(talker->waitFor(SmClientText));
+
+    ASSERT_TRUE(waitUntil([&] { return silent.closed(); }, 4000));
+    EXPECT_GE(timer.elapsed(), 1900);
+    EXPECT_LE(timer.elapsed(), 3000);
+    // It heard nothing meant for the players who joined.
+    EXPECT_EQ(silent.count(SmClientRecord), 0);
+    EXPECT_EQ(silent.count(SmClientText), 0);
+    settle(50);
+    EXPECT_TRUE(talker->connected());
+    ASSERT_TRUE(server.client(int(slot)));
+    EXPECT_TRUE(server.client(int(slot))->accepted);
+}
+
+TEST_F(ServerTest, BadHellosAndEarlyMessagesCloseTheConnection)
+{
+    open(2);
+    struct Case {
+        const char *name;
+        std::function<void(Peer &)> send;
+    };
+    const Case cases[] = {
+        {"another product", [](Peer &p) { p.sendHello(QStringLiteral("x"), QStringLiteral("Zorvamex")); }},
+        {"another version A", [](Peer &p) { p.sendHello(QStringLiteral("x"), QStringLiteral("Zorvamet"), ownVersionA() + 1); }},
+        {"another version B",
+         [](Peer &p) { p.sendHello(QStringLiteral("x"), QStringLiteral("Zorvamet"), ownVersionA(), ownVersionB() + 1); }},
+        {"a hello one byte short", [](Peer &p) {
+             ClientHello h;
+             h.versionA = ownVersionA();
+             h.versionB = ownVersionB();
+             p.send(CmHello, encodeClientHello(h).left(103));
+         }},
+        {"a seat before the hello", [](Peer &p) { p.send(CmSeat, encodeU32(1)); }},
+        {"a command before the hello", [](Peer &p) { p.send(CmCommand, QByteArray("\x00\x00", 2)); }},
+    };
+    for (const Case &c : cases) {
+        Peer peer(server.port());
+        ASSERT_TRUE(peer.waitFor(SmHello)) << c.name;
+        c.send(peer);
+        EXPECT_TRUE(waitUntil([&] { return peer.closed(); }, 1000)) << c.name;
+        EXPECT_EQ(peer.count(SmAccepted), 0) << c.name;
+    }
+}
+
+TEST_F(ServerTest, AcceptedClientsLearnTheirSlotAndEveryRecordAndASecondHelloChangesNothing)
+{
+    open(2);
+    uint32_t a = 0, b = 0;
+    auto pa = join(QStringLiteral("anna"), &a);
+    auto pb = join(QStringLiteral("boris"), &b);
+    EXPECT_NE(a, b);
+    // B got A's record, then its own; A got B's.
+    ASSERT_TRUE(pa->waitFor(SmClientRecord, 2));
+    EXPECT_EQ(lastRecord(*pb, a).name, QStringLiteral("anna"));
+    EXPECT_EQ(lastRecord(*pb, b).name, QStringLiteral("boris"));
+    EXPECT_EQ(lastRecord(*pa, b).name, QStringLiteral("boris"));
+    const ClientRecord own = lastRecord(*pb, b);
+    EXPECT_EQ(own.seat, 0u);
+    EXPECT_EQ(own.local, 1); // loopback
+    EXPECT_EQ(own.colour, GColor(1.0f, 1.0f, 1.0f, 1.0f));
+
+    pb->sendHello(QStringLiteral("impostor"));
+    barrier(*pb);
+    EXPECT_EQ(pb->count(SmAccepted), 1);
+    EXPECT_EQ(server.client(int(b))->name, QStringLiteral("boris"));
+}
+
+TEST_F(ServerTest, SeatColourPersonReadyAndSharedExperienceRules)
+{
+    open(2);
+    uint32_t a = 0, b = 0;
+    auto pa = join(QStringLiteral("anna"), &a);
+    auto pb = join(QStringLiteral("boris"), &b);
+    SClient *ca = server.client(int(a));
+    SClient *cb = server.client(int(b));
+    ASSERT_TRUE(ca && cb);
+
+    pa->send(CmSeat, encodeU32(3));           // beyond the two set-up players
+    pa->send(CmSeat, encodeU32(0xffffffffu)); // negative
+    barrier(*pa);
+    EXPECT_EQ(ca->seat, 0u);
+
+    pa->send(CmSeat, encodeU32(1));
+    pb->send(CmSeat, encodeU32(1)); // taken
+    barrier(*pa);
+    barrier(*pb);
+    EXPECT_EQ(ca->seat, 1u);
+    EXPECT_EQ(cb->seat, 0u);
+    EXPECT_EQ(lastRecord(*pb, a).seat, 1u);
+    pb->send(CmSeat, encodeU32(2));
+    barrier(*pb);
+    EXPECT_EQ(cb->seat, 2u);
+
+    pa->send(CmPerson, encodeU32(5));
+    pa->send(CmColour, QByteArray(15, '\0')); // short
+    barrier(*pa);
+    EXPECT_EQ(ca->person, 0);
+    pa->send(CmPerson, encodeU32(4));
+    pa->send(CmColour, encodeColour(GColor(0.0f, 1.0f, 0.0f, 1.0f)));
+    barrier(*pa);
+    EXPECT_EQ(ca->person, 4);
+    EXPECT_EQ(lastRecord(*pb, a).person, 4);
+    EXPECT_EQ(lastRecord(*pb, a).colour, GColor(0.0f, 1.0f, 0.0f, 1.0f));
+
+    // Ready: the choices are frozen; a second ready of the same value does nothing.
+    pa->send(CmReady, encodeU8(1));
+    barrier(*pa);
+    const int records = pb->count(SmClientRecord);
+    pa->send(CmReady, encodeU8(1));
+    pa->send(CmSeat, encodeU32(0));
+    pa->send(CmPerson, encodeU32(2));
+    pa->send(CmColour, encodeColour(GColor(1.0f, 0.0f, 0.0f, 1.0f)));
+    barrier(*pa);
+    EXPECT_EQ(pb->count(SmClientRecord), records);
+    EXPECT_EQ(ca->seat, 1u);
+    EXPECT_EQ(ca->person, 4);
+    EXPECT_EQ(ca->ready, 1);
+
+    // Not ready again: seat 0 frees the seat for the other client.
+    pa->send(CmReady, encodeU8(0));
+    pa->send(CmSeat, encodeU32(0));
+    barrier(*pa);
+    pb->send(CmSeat, encodeU32(1));
+    barrier(*pb);
+    EXPECT_EQ(ca->seat, 0u);
+    EXPECT_EQ(cb->seat, 1u);
+
+    // Shared experience: a local client's change goes to all, once.
+    pb->send(CmSharedExp, encodeU8(1));
+    pb->send(CmSharedExp, encodeU8(1));
+    barrier(*pb);
+    EXPECT_EQ(pa->count(SmSharedExp), 1);
+    EXPECT_EQ(server.setup.sharedExp, 1);
+}
+
+TEST_F(ServerTest, CountdownThenGameStartWithoutTheSeatlessClients)
+{
+    open(2);
+    uint32_t a = 0, b = 0, c = 0;
+    auto pa = join(QStringLiteral("anna"), &a);
+    auto pb = join(QStringLiteral("boris"), &b);
+    auto pc = join(QStringLiteral("watcher"), &c); // joins but takes no seat
+    Peer silent(server.port());                     // never says hello
+    ASSERT_TRUE(silent.waitFor(SmHello));
+
+    pa->send(CmSeat, encodeU32(1));
+    pb->send(CmSeat, encodeU32(2));
+    pa->send(CmReady, encodeU8(1));
+    barrier(*pa);
+    EXPECT_FALSE(server.countdownRunning()); // one seat still waits
+    pb->send(CmReady, encodeU8(1));
+    ASSERT_TRUE(pa->waitFor(SmGameStart));
+    ASSERT_TRUE(pb->waitFor(SmGameStart));
+
+    EXPECT_EQ(serverTexts(*pa), (QStringList{QStringLiteral("starting in 3..."), QStringLiteral("2..."),
+                                             QStringLiteral("1..."), QStringLiteral("0...")}));
+    uint32_t seed = 0, period = 0;
+    const QByteArray start = pa->last(SmGameStart);
+    ASSERT_TRUE(decodeGameStart(start.constData(), start.size(), seed, period));
+    EXPECT_EQ(seed, 0x1234abcdu);
+    EXPECT_EQ(period, 25u);
+    EXPECT_EQ(server.frameNumber, 0);
+
+    // The seatless client was closed, and the others heard it was lost,
+    // before the game start went out.
+    EXPECT_TRUE(waitUntil([&] { return pc->closed() && silent.closed(); }, 1000));
+    EXPECT_EQ(pc->count(SmGameStart), 0);
+    int lost = -1, started = -1;
+    for (size_t i = 0; i < pa->messages.size(); ++i) {
+        if (pa->messages[i].id == SmClientLost)
+            lost = int(i);
+        if (pa->messages[i].id == SmGameStart)
+            started = int(i);
+    }
+    ASSERT_GE(lost, 0);
+    EXPECT_LT(lost, started);
+    EXPECT_EQ(pa->last(SmClientLost), encodeU32(c));
+    EXPECT_EQ(server.client(int(a))->ready, 0);
+
+    // No one joins a running game.
+    Peer late(server.port());
+    EXPECT_TRUE(waitUntil([&] { return late.closed(); }, 1000));
+    EXPECT_EQ(late.count(SmHello), 0);
+}
+
+TEST_F(ServerTest, TheCountdownStopsWhenAPlayerIsNoLongerReadyOrLeaves)
+{
+    open(2);
+    server.countdownInterval = 5000; // only the first text comes in time
+    auto pa = join(QStringLiteral("anna"));
+    auto pb = join(QStringLiteral("boris"));
+    pa->send(CmSeat, encodeU32(1));
+    pb->send(CmSeat, encodeU32(2));
+    pa->send(CmReady, encodeU8(1));
+    pb->send(CmReady, encodeU8(1));
+    barrier(*pb);
+    barrier(*pa);
+    ASSERT_TRUE(server.countdownRunning());
+    pb->send(CmReady, encodeU8(0));
+    barrier(*pb);
+    EXPECT_FALSE(server.countdownRunning());
+    EXPECT_EQ(serverTexts(*pa), (QStringList{QStringLiteral("starting in 3..."), QStringLiteral("countdown stopped")}));
+
+    pb->send(CmReady, encodeU8(1));
+    barrier(*pb);
+    ASSERT_TRUE(server.countdownRunning());
+    pb->close();
+    ASSERT_TRUE(pa->waitFor(SmClientLost));
+    EXPECT_FALSE(server.countdownRunning());
+    EXPECT_EQ(serverTexts(*pa).last(), QStringLiteral("countdown stopped"));
+    EXPECT_EQ(pa->count(SmGameStart), 0);
+}
+
+TEST_F(ServerTest, FramesEvery25MsAndTheLagHoldBeyond40Frames)
+{
+    ManualClock clock(100000);
+    open(2);
+    uint32_t a = 0, b = 0;
+    auto pa = join(QStringLiteral("prompt"), &a);
+    auto pb = join(QStringLiteral("laggard"), &b);
+    pa->autoAck = true;
+    startGame({pa.get(), pb.get()});
+
+    // Strictly more than one period is needed for a frame.
+    clock.advance(25);
+    server.step();
+    EXPECT_EQ(server.frameNumber, 0);
+    clock.advance(1);
+    server.step();
+    EXPECT_EQ(server.frameNumber, 1);
+
+    auto oneFrame = [&](int expected) {
+        clock.advance(25);
+        server.step();
+        ASSERT_EQ(server.frameNumber, expected);
+        ASSERT_TRUE(waitUntil([&] { return server.client(int(a))->acknowledged == uint32_t(expected); }));
+    };
+    for (int n = 2; n <= 40; ++n)
+        oneFrame(n);
+    // B is 40 frames (1000 ms) behind: not yet too far.
+    barrier(*pa);
+    EXPECT_EQ(pa->count(SmWaiting), 0);
+    EXPECT_EQ(server.waitingSlot, 0);
+
+    oneFrame(41);
+    ASSERT_TRUE(pa->waitFor(SmWaiting));
+    EXPECT_EQ(pa->last(SmWaiting), encodeU32(b));
+    EXPECT_EQ(server.waitingSlot, int(b));
+
+    // The game holds: time passes, no frame goes out.
+    clock.advance(500);
+    server.step();
+    EXPECT_EQ(server.frameNumber, 41);
+
+    // B catches up; the clocks restart without a burst of frames.
+    for (int i = 0; i < 41; ++i)
+        pb->send(CmAck, QByteArray());
+    ASSERT_TRUE(waitUntil([&] { return server.client(int(b))->acknowledged == 41; }));
+    server.step();
+    EXPECT_EQ(server.waitingSlot, 0);
+    EXPECT_EQ(server.frameNumber, 41);
+    clock.advance(26);
+    server.step();
+    EXPECT_EQ(server.frameNumber, 42);
+
+    std::vector<uint32_t> numbers;
+    ASSERT_TRUE(pa->waitFor(SmFrame, 42));
+    frames(*pa, &numbers);
+    for (size_t i = 0; i < numbers.size(); ++i)
+        EXPECT_EQ(numbers[i], uint32_t(i));
+
+    // A stall of a second or more sends no catch-up frames.
+    clock.advance(1500);
+    server.step();
+    EXPECT_EQ(server.frameNumber, 42);
+}
+
+TEST_F(ServerTest, PingsEvery200MsFeedARingOfTenRoundTrips)
+{
+    ManualClock clock(5000);
+    open(1);
+    uint32_t a = 0;
+    auto pa = join(QStringLiteral("anna"), &a);
+    pa->autoAck = true;
+    startGame({pa.get()});
+    const int before = pa->count(SmPing);
+
+    clock.advance(199);
+    server.step();
+    barrier(*pa);
+    EXPECT_EQ(pa->count(SmPing), before);
+    clock.advance(1);
+    server.step();
+    ASSERT_TRUE(pa->waitFor(SmPing, before + 1));
+
+    // Answered 30 ms later: the mean over the ten slots of the ring is 3.
+    clock.advance(30);
+    pa->send(CmPingReply, QByteArray());
+    ASSERT_TRUE(pa->waitFor(SmLatency));
+    uint32_t slot = 0;
+    int32_t latency = -1;
+    const QByteArray lat = pa->last(SmLatency);
+    ASSERT_TRUE(decodeLatency(lat.constData(), lat.size(), slot, latency));
+    EXPECT_EQ(slot, a);
+    EXPECT_EQ(latency, 3);
+
+    // The next ping comes 200 ms after the answer; none while it is unanswered.
+    clock.advance(199);
+    server.step();
+    barrier(*pa);
+    EXPECT_EQ(pa->count(SmPing), before + 1);
+    clock.advance(1);
+    server.step();
+    ASSERT_TRUE(pa->waitFor(SmPing, before + 2));
+    clock.advance(1000);
+    server.step();
+    barrier(*pa);
+    EXPECT_EQ(pa->count(SmPing), before + 2);
+
+    // Answered after 1000 ms: the ring holds 30 and 1000, the mean is 103.
+    pa->send(CmPingReply, QByteArray());
+    ASSERT_TRUE(pa->waitFor(SmLatency, 2));
+    const QByteArray lat2 = pa->last(SmLatency);
+    ASSERT_TRUE(decodeLatency(lat2.constData(), lat2.size(), slot, latency));
+    EXPECT_EQ(latency, 103);
+    EXPECT_EQ(server.client(int(a))->latency, 103);
+}
+
+TEST_F(ServerTest, FramesCarryWellFormedCommandsAtMost255AtATime)
+{
+    ManualClock clock(0);
+    open(2);
+    uint32_t a = 0, b = 0;
+    auto pa = join(QStringLiteral("anna"), &a);
+    auto pb = join(QStringLiteral("boris"), &b);
+    pa->autoAck = true;
+    pb->autoAck = true;
+    startGame({pa.get(), pb.get()});
+
+    ByteWriter aim;
+    writeCommandMessage(aim, CmdAim, aimPayload(65536, -65536));
+    for (int i = 0; i < 300; ++i)
+        pa->send(CmCommand, aim.data());
+    pa->send(CmCommand, QByteArray("\x0f\x03\x01\x00\x02", 5)); // aim of three bytes
+    pa->send(CmCommand, QByteArray("\x16\x00", 2));             // kind 22
+    pa->send(CmCommand, QByteArray("\x15\x09hi\0", 5));         // length beyond the payload
+    pb->send(CmCommand, QByteArray("\x00\x00", 2));
+    barrier(*pa);
+    barrier(*pb);
+    EXPECT_EQ(server.pending.size(), 301u);
+
+    clock.advance(26);
+    server.step();
+    clock.advance(25);
+    server.step();
+    ASSERT_TRUE(pa->waitFor(SmFrame, 2));
+    const std::vector<CommandList> got = frames(*pa);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].size(), 255u);
+    EXPECT_EQ(got[1].size(), 46u);
+    int fromA = 0, fromB = 0;
+    for (const CommandList &frame : got) {
+        for (const GameCommand &c : frame) {
+            if (c == GameCommand(a, CmdAim, aimPayload(65536, -65536)))
+                ++fromA;
+            else if (c == GameCommand(b, CmdMoveForwardOn))
+                ++fromB;
+        }
+    }
+    EXPECT_EQ(fromA, 300);
+    EXPECT_EQ(fromB, 1);
+
+    // A lost client's waiting commands go with it.
+    pb->send(CmCommand, QByteArray("\x00\x00", 2));
+    pb->send(CmCommand, QByteArray("\x02\x00", 2));
+    pa->send(CmCommand, QByteArray("\x04\x00", 2));
+    barrier(*pb);
+    barrier(*pa);
+    pb->close();
+    ASSERT_TRUE(pa->waitFor(SmClientLost));
+    clock.advance(25);
+    server.step();
+    ASSERT_TRUE(pa->waitFor(SmFrame, 3));
+    EXPECT_EQ(frames(*pa).back(), (CommandList{GameCommand(a, CmdMoveLeftOn)}));
+
+    // Game over: no more frames, readiness cleared.
+    pa->send(CmGameOver, QByteArray());
+    barrier(*pa);
+    EXPECT_EQ(server.frameNumber, -1);
+    EXPECT_FALSE(server.stepRunning());
+    EXPECT_EQ(server.client(int(a))->ready, 0);
+}

@@ -1,0 +1,94 @@
+// Survival as a game that draws: a GL context, the world's pictures loaded
+// for the survival map, visual effects on and every update stamping into the
+// ground target as the controller's tick does. It plays the same game as
+// the headless run of the same seed.
+
+#include "engine/pak.h"
+#include "engine/painter.h"
+#include "tests/missions/survival_run.h"
+#include "tests/support/test_support.h"
+#include "world/geometry.h"
+#include "world/mapground.h"
+#include "world/resources.h"
+
+#include <GL/gl.h>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+
+using namespace missiontest;
+
+namespace {
+
+// The controller's object walk while it stamps: each update inside the
+// object's own transform, then the effects and the hidden areas.
+void stampingWalk()
+{
+    GPainter().setTarget(g_groundTarget);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glScalef(g_map.groundScaleX, g_map.groundScaleY, 1.0f);
+    glTranslatef(-float(g_map.groundX), -float(g_map.groundY), 0.0f);
+    g_stampGround = true;
+    g_updateCursor = g_allObjects.head;
+    while (WorldObject *object = objectById(g_updateCursor)) {
+        glPushMatrix();
+        glTranslatef(float(object->x), float(object->y), 0.0f);
+        glRotatef(object->heading * 57.29578f, 0.0f, 0.0f, 1.0f);
+        updateObject(object);
+        glPopMatrix();
+    }
+    g_updateCursor = 0;
+    updateAllEffects();
+    for (HiddenArea *area : qAsConst(g_hiddenAreas))
+        area->updateReveal();
+    GPainter().setTarget(GTexture());
+    g_stampGround = false;
+}
+
+class SurvivalDrawn : public MissionFixture {
+protected:
+    void SetUp() override
+    {
+        surface.create();
+        ASSERT_TRUE(context.create());
+        ASSERT_TRUE(context.makeCurrent(&surface));
+        ASSERT_TRUE(openPak(testsupport::runFile(QStringLiteral("pak0.pak"))));
+        clearWorldResources();
+        installWorldResources();
+        installEffects();
+        installMissions();
+    }
+    void TearDown() override
+    {
+        g_map.unload();
+        resetEffectPool();
+        clearWorldResources();
+        g_mapHooks = MapHooks();
+        g_effectsOn = false;
+        closeAllPaks();
+        context.doneCurrent();
+    }
+
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+};
+
+} // namespace
+
+TEST_F(SurvivalDrawn, PlaysTheSameGameAsTheHeadlessRun)
+{
+    const RunResult drawn = playSurvival(game, 2024, 200000, true, stampingWalk);
+    ASSERT_FALSE(g_groundTarget.isNull()) << "the survival ground was built";
+    EXPECT_GT(g_resourceReads.family(QStringLiteral("zombie")), 0);
+    EXPECT_GT(g_resourceReads.family(QStringLiteral("spider")), 0);
+    EXPECT_GT(g_resourceReads.family(QStringLiteral("lightworm")), 0);
+    EXPECT_GT(g_resourceReads.family(QStringLiteral("bat")), 0);
+    EXPECT_GT(g_effectList.count, 0) << "effects were made";
+    g_map.unload();
+    resetEffectPool();
+
+    const RunResult headless = playSurvival(game, 2024, 200000, false);
+    ASSERT_GT(headless.log.size(), 100u);
+    EXPECT_TRUE(drawn.log == headless.log);
+    EXPECT_EQ(drawn.digests, headless.digests);
+}
