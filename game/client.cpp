@@ -354,13 +354,7 @@ int32_t Client::slowMotionPeriod() const
 
 void Client::applyGroundTransform()
 {
-    // The target's rows run top-down while world y grows upward: the world's
-    // top edge (groundY + groundHeight) goes to the target's first row, as
-    // Map::drawGround shows the target's top at the world's top.
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glScalef(g_map.groundScaleX, -g_map.groundScaleY, 1.0f);
-    glTranslatef(-float(g_map.groundX), -(float(g_map.groundY) + float(g_map.groundHeight)), 0.0f);
+    loadGroundTransform();
 }
 
 bool Client::updateWorld()

@@ -7,7 +7,10 @@
 #include "engine/console.h"
 #include "engine/painter.h"
 #include "world/clocks.h"
+#include "world/itemdraw.h"
 #include "world/map.h"
+
+#include <GL/gl.h>
 
 GTexture g_groundTarget;
 GTexture g_shadowTarget;
@@ -33,7 +36,22 @@ void destroyTarget(GTexture &t)
     t.clear();
 }
 
+// A picture over a drawing rectangle (16.16, y upward) with its top row at
+// the rectangle's top, like every picture drawn in the world.
+void drawPicture(const GTexture &texture, int32_t left, int32_t bottom, int32_t width, int32_t height)
+{
+    worldRect(texture, float(left), float(bottom), float(left + width), float(bottom + height));
+}
+
 } // namespace
+
+void loadGroundTransform()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glScalef(g_map.groundScaleX, -g_map.groundScaleY, 1.0f);
+    glTranslatef(-float(g_map.groundX), -(float(g_map.groundY) + float(g_map.groundHeight)), 0.0f);
+}
 
 void HiddenArea::updateReveal()
 {
@@ -44,7 +62,7 @@ void HiddenArea::updateReveal()
         return;
     GPainter painter;
     painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
-    painter.drawTexture(drawLeft, drawBottom, drawWidth, drawHeight, stampTexture);
+    drawPicture(stampTexture, drawLeft, drawBottom, drawWidth, drawHeight);
     if (!stampTexture.isNull())
         stampTexture.setOwnsTexture(true);
     stampTexture.clear();
@@ -57,21 +75,21 @@ void HiddenArea::draw()
         return;
     GPainter painter;
     painter.setColor(1.0f, 1.0f, 1.0f, float(revealClock) * 0.0005f);
-    painter.drawTexture(drawLeft, drawBottom, drawWidth, drawHeight, fadeTexture);
+    drawPicture(fadeTexture, drawLeft, drawBottom, drawWidth, drawHeight);
 }
 
 void Ceiling::draw()
 {
     GPainter painter;
     painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
-    painter.drawTexture(drawLeft, drawBottom, drawWidth, drawHeight, roofTexture);
+    drawPicture(roofTexture, drawLeft, drawBottom, drawWidth, drawHeight);
 }
 
 void Ceiling::drawShadow()
 {
     GPainter painter;
     painter.setColor(g_shadowColor);
-    painter.drawTexture(drawLeft, drawBottom, drawWidth, drawHeight, shadowTexture);
+    drawPicture(shadowTexture, drawLeft, drawBottom, drawWidth, drawHeight);
 }
 
 void Wall::setOpen(bool open)

@@ -13,6 +13,11 @@
 // Tint of the ceilings' shadows; missions and scripts change it.
 extern GColor g_shadowColor;
 
+// Loads the model-view that maps world units (16.16, y upward) to pixels of
+// g_groundTarget, whose rows run top-down: the world's top edge of the
+// ground goes to the target's first row, as Map::drawGround shows it.
+void loadGroundTransform();
+
 // A part of the ground picture that stays hidden until the wall in front of
 // it opens; then it fades in over 2000 ms and is stamped into the ground.
 class HiddenArea {

@@ -24,10 +24,7 @@ namespace {
 void stampingWalk()
 {
     GPainter().setTarget(g_groundTarget);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glScalef(g_map.groundScaleX, g_map.groundScaleY, 1.0f);
-    glTranslatef(-float(g_map.groundX), -float(g_map.groundY), 0.0f);
+    loadGroundTransform();
     g_stampGround = true;
     g_updateCursor = g_allObjects.head;
     while (WorldObject *object = objectById(g_updateCursor)) {

@@ -9,9 +9,11 @@
 #include "world/map.h"
 #include "world/mapground.h"
 
+#include <GL/gl.h>
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -226,4 +228,143 @@ TEST_F(MapGroundTest, EffectsOffLoadsNoTexture)
     door.hiddenArea = QStringLiteral("secret");
     door.setOpen(true);
     EXPECT_EQ(secret->revealClock, 0); // no texture, no reveal
+}
+
+namespace {
+
+// Pictures that read differently upside down: the ground's rows repeat a
+// ramp of eight, the secret is red over green and the roof's mask covers
+// only the roof's upper half.
+class MapGroundOrientation : public MapGroundTest {
+protected:
+    void SetUp() override
+    {
+        MapGroundTest::SetUp();
+        QImage ground(64, 48, QImage::Format_RGB32);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                ground.setPixelColor(x, y, groundColour(x, y));
+        ASSERT_TRUE(ground.save(QStringLiteral("ground.png"), "PNG"));
+        saveSplitPicture(QStringLiteral("secret.png"), 16, 8, QColor(255, 0, 0), QColor(0, 255, 0));
+        saveSplitPicture(QStringLiteral("roofMask.png"), 8, 8, QColor(255, 255, 255), QColor(0, 0, 0));
+        ASSERT_TRUE(g_map.load(QStringLiteral("ground")));
+        ASSERT_EQ(g_ceilings.size(), 1);
+        view = GTexture(64, 48, 0);
+        ASSERT_FALSE(view.isNull());
+    }
+
+    static QColor groundColour(int x, int y)
+    {
+        const int ramp = (y % 8) * 32 + 16;
+        return QColor(ramp, 255 - ramp, x * 4);
+    }
+
+    static void saveSplitPicture(const QString &name, int w, int h, QColor top, QColor bottom)
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(bottom);
+        for (int y = 0; y < h / 2; ++y)
+            for (int x = 0; x < w; ++x)
+                image.setPixelColor(x, y, top);
+        ASSERT_TRUE(image.save(name, "PNG"));
+    }
+
+    // A world view (y upward) of the ground rectangle at one pixel per ground
+    // pixel: the ground, then what `draw` adds. Pixels bottom row first.
+    template <class Draw>
+    QByteArray viewOf(Draw draw, bool withGround = true)
+    {
+        GPainter painter;
+        painter.setTarget(view);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        loadGroundTransform();
+        if (withGround)
+            g_map.drawGround();
+        draw();
+        painter.setTarget(GTexture::nullTexture());
+        return view.readPixels();
+    }
+
+    // Pixels whose colour differs by more than a rounding error.
+    static int differingPixels(const QByteArray &a, const QByteArray &b)
+    {
+        int count = 0;
+        for (int i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+            int diff = 0;
+            for (int c = 0; c < 3; ++c)
+                diff += std::abs(uint8_t(a[i + c]) - uint8_t(b[i + c]));
+            count += diff > 12 ? 1 : 0;
+        }
+        return count;
+    }
+
+    GTexture view;
+};
+
+bool closeTo(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 12;
+}
+
+} // namespace
+
+TEST_F(MapGroundOrientation, TheWorldViewShowsTheGroundPictureUpright)
+{
+    const QByteArray ground = viewOf([] {});
+    for (int y : {0, 3, 24, 47})
+        for (int x : {0, 40})
+            EXPECT_TRUE(closeTo(pixelAt(ground, 64, 48, x, y), groundColour(x, y))) << x << ", " << y;
+}
+
+TEST_F(MapGroundOrientation, ACeilingCoversItsOwnPieceOfTheGroundExactly)
+{
+    const QByteArray ground = viewOf([] {});
+    const QByteArray roofed = viewOf([] { g_ceilings[0]->draw(); });
+    ASSERT_EQ(roofed.size(), ground.size());
+    EXPECT_EQ(differingPixels(ground, roofed), 0);
+}
+
+TEST_F(MapGroundOrientation, ACeilingsShadowHasItsMaskUpright)
+{
+    // On black, in white: the mask's upper half lights the roof's upper half
+    // (pixels (32, 24) to (40, 32) of the ground picture).
+    g_shadowColor = GColor(1.0f, 1.0f, 1.0f, 1.0f);
+    const QByteArray shadow = viewOf([] { g_ceilings[0]->drawShadow(); }, false);
+    EXPECT_TRUE(closeTo(pixelAt(shadow, 64, 48, 36, 25), QColor(255, 255, 255)));
+    EXPECT_TRUE(closeTo(pixelAt(shadow, 64, 48, 36, 30), QColor(0, 0, 0)));
+}
+
+TEST_F(MapGroundOrientation, ARevealedAreaShowsItsPictureUprightWhileFadingAndStamped)
+{
+    // "secret" covers pixels (16, 8) to (32, 16): red rows 8..11 over green
+    // rows 12..15.
+    HiddenArea *secret = g_hiddenAreas.value(QStringLiteral("secret"));
+    ASSERT_NE(secret, nullptr);
+    struct Case {
+        const char *name;
+        QByteArray picture;
+    };
+    secret->revealClock = 2000; // the fade at full strength
+    Case fading{"fading in", viewOf([secret] { secret->draw(); })};
+
+    GPainter painter;
+    painter.setTarget(g_groundTarget);
+    loadGroundTransform();
+    secret->revealClock = 1990;
+    secret->updateReveal();
+    painter.setTarget(GTexture::nullTexture());
+    ASSERT_TRUE(secret->stampTexture.isNull());
+    Case stamped{"stamped into the ground", viewOf([] {})};
+
+    for (const Case &c : {fading, stamped}) {
+        SCOPED_TRACE(c.name);
+        for (int x : {17, 24, 30}) {
+            EXPECT_TRUE(closeTo(pixelAt(c.picture, 64, 48, x, 9), QColor(255, 0, 0))) << x;
+            EXPECT_TRUE(closeTo(pixelAt(c.picture, 64, 48, x, 14), QColor(0, 255, 0))) << x;
+        }
+        // Around it the ground is untouched.
+        EXPECT_TRUE(closeTo(pixelAt(c.picture, 64, 48, 24, 6), groundColour(24, 6)));
+        EXPECT_TRUE(closeTo(pixelAt(c.picture, 64, 48, 24, 17), groundColour(24, 17)));
+    }
 }
