@@ -25,25 +25,6 @@ void setError(QString *error, const QString &text)
 
 bool isFlag(uint32_t v) { return v == 0 || v == 1; }
 
-void writeColor(ByteWriter &out, const GColor &c)
-{
-    out.f32(c.r);
-    out.f32(c.g);
-    out.f32(c.b);
-    out.f32(c.a);
-}
-
-bool readColor(ByteReader &in, GColor &c)
-{
-    float v[4] = {0, 0, 0, 0};
-    for (float &f : v) {
-        if (!in.f32(f) || !std::isfinite(f))
-            return false;
-    }
-    c = GColor(v);
-    return true;
-}
-
 // A fixed text field that must hold its terminating NUL.
 bool readTerminatedText(ByteReader &in, QString &out, size_t fieldSize)
 {
@@ -94,6 +75,28 @@ bool readSavePlayer(ByteReader &in, SetupPlayer &player)
 } // namespace
 
 // ---------------------------------------------------------------------------
+// Colour fields
+
+void writeColor(ByteWriter &out, const GColor &c)
+{
+    out.f32(c.r);
+    out.f32(c.g);
+    out.f32(c.b);
+    out.f32(c.a);
+}
+
+bool readColor(ByteReader &in, GColor &c)
+{
+    float v[4] = {0, 0, 0, 0};
+    for (float &f : v) {
+        if (!in.f32(f) || !std::isfinite(f))
+            return false;
+    }
+    c = GColor(v);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
 // MissionRecord
 
 bool MissionRecord::operator==(const MissionRecord &o) const
@@ -122,10 +125,7 @@ void writeMissionRecord(ByteWriter &out, const MissionRecord &r, RecordLayout la
     if (layout == RecordLayout::Save)
         out.u8(r.available);
     out.u32(r.experience);
-    if (layout == RecordLayout::Hello)
-        out.zeros(4); // the selected weapon slot does not travel in the hello
-    else
-        out.u32(r.currentWeapon);
+    out.u32(r.currentWeapon);
     for (uint32_t v : r.perks)
         out.u32(v);
     for (uint32_t v : r.weapons)
@@ -145,12 +145,8 @@ bool readMissionRecord(ByteReader &in, MissionRecord &record, RecordLayout layou
         return false;
     if (!in.u32(r.experience))
         return false;
-    if (layout == RecordLayout::Hello) {
-        if (!in.skip(4))
-            return false;
-    } else if (!in.u32(r.currentWeapon)) {
+    if (!in.u32(r.currentWeapon))
         return false;
-    }
     for (uint32_t &v : r.perks) {
         if (!in.u32(v))
             return false;

@@ -41,8 +41,13 @@ struct MissionRecord {
 enum class RecordLayout {
     Save,   // quest save, 294 bytes: available, experience, weapon, perks, weapons, ammo, second gun, grenades
     Replay, // replay header, 293 bytes: the save layout without "available"
-    Hello,  // server hello, 296 bytes: experience, 4 unused bytes, perks, weapons, ammo, second gun, 3 pad, grenades
+    Hello,  // server hello, 296 bytes: experience, weapon, perks, weapons, ammo, second gun, 3 pad, grenades
 };
+
+// A colour field: r, g, b, a as four floats.
+void writeColor(ByteWriter &out, const GColor &c);
+// False on a short read or a component that is not finite; c is then untouched.
+bool readColor(ByteReader &in, GColor &c);
 
 int missionRecordSize(RecordLayout layout);
 void writeMissionRecord(ByteWriter &out, const MissionRecord &record, RecordLayout layout);
@@ -141,8 +146,8 @@ bool readReplayPlayer(ByteReader &in, SetupPlayer &player, int missionKey);
 // (zeros otherwise).
 void writeHelloPlayer(ByteWriter &out, const SetupPlayer &player, int missionKey);
 // Reads name, colour and person (-1..4: a lobby seat may have no person yet)
-// and, for missionKey not 0, the record flagged available (its selected weapon
-// slot is not carried). False on a fault; player is then untouched.
+// and, for missionKey not 0, the record flagged available. False on a fault;
+// player is then untouched.
 bool readHelloPlayer(ByteReader &in, SetupPlayer &player, int missionKey);
 
 // The set-up of the running game.

@@ -12,9 +12,6 @@ namespace protocol {
 
 namespace {
 
-// Offset of the selected weapon slot inside a hello player block.
-constexpr int HelloWeaponOffset = 88;
-
 // A fixed text field that must hold its NUL.
 bool readField(ByteReader &in, QString &out, size_t size)
 {
@@ -43,22 +40,15 @@ bool isMission(uint32_t episode, uint32_t mission)
         && mission <= uint32_t(GameSetup::MissionsPerEpisode);
 }
 
-void writeColour(ByteWriter &out, const GColor &c)
-{
-    out.f32(c.r);
-    out.f32(c.g);
-    out.f32(c.b);
-    out.f32(c.a);
-}
-
+// A colour field with every component clamped to 0..1.
 bool readColour(ByteReader &in, GColor &colour)
 {
-    float v[4] = {0, 0, 0, 0};
-    for (float &f : v) {
-        if (!in.f32(f) || !std::isfinite(f))
-            return false;
+    GColor c;
+    if (!readColor(in, c))
+        return false;
+    float v[4] = {c.r, c.g, c.b, c.a};
+    for (float &f : v)
         f = std::min(1.0f, std::max(0.0f, f));
-    }
     colour = GColor(v);
     return true;
 }
@@ -133,17 +123,7 @@ QByteArray encodeServerHello(const ServerHello &hello)
     for (const auto &entry : hello.setup.players) {
         if (written == count)
             break;
-        ByteWriter block;
-        writeHelloPlayer(block, entry.second, key);
-        // The block's record leaves the selected weapon slot out; every peer
-        // needs it to rebuild the same soldier.
-        const MissionRecord *record = key != 0 ? entry.second.mission(key) : nullptr;
-        if (record) {
-            ByteWriter weapon;
-            weapon.u32(record->currentWeapon);
-            block.data().replace(HelloWeaponOffset, 4, weapon.data());
-        }
-        w.bytes(block.data());
+        writeHelloPlayer(w, entry.second, key);
         ++written;
     }
     return w.data();
@@ -170,18 +150,9 @@ bool decodeServerHello(const char *data, int length, ServerHello &hello)
     h.setup.sharedExp = sharedExp;
     const int key = h.missionKey();
     for (uint32_t i = 1; i <= count; ++i) {
-        const char *block = data + in.position();
-        ByteReader blockIn(block, HelloPlayerSize);
         SetupPlayer player;
-        if (!readHelloPlayer(blockIn, player, key) || !in.skip(HelloPlayerSize))
+        if (!readHelloPlayer(in, player, key))
             return false;
-        if (key != 0) {
-            ByteReader weaponIn(block + HelloWeaponOffset, 4);
-            uint32_t weapon = 0;
-            if (!weaponIn.u32(weapon) || weapon > uint32_t(MissionRecord::MaxWeaponSlot))
-                return false;
-            player.mission(key)->currentWeapon = weapon;
-        }
         h.setup.players[int(i)] = std::move(player);
     }
     hello = std::move(h);
@@ -196,7 +167,7 @@ QByteArray encodeClientRecord(const ClientRecord &r)
     w.u32(r.slot);
     w.fixedText(r.name, NameSize);
     w.u32(r.seat);
-    writeColour(w, r.colour);
+    writeColor(w, r.colour);
     w.i32(r.person);
     w.u8(r.ready);
     w.u8(r.local);
@@ -343,7 +314,7 @@ bool decodeClientText(const char *data, int length, uint32_t &slot, QString &tex
 QByteArray encodeColour(const GColor &colour)
 {
     ByteWriter w;
-    writeColour(w, colour);
+    writeColor(w, colour);
     return w.data();
 }
 

@@ -44,6 +44,25 @@ const Survival::Record *current(const Survival::Record *records, int32_t count, 
     return nullptr;
 }
 
+// A schedule at a time: the record in force, else, past the last record,
+// the repeating window that starts at repeatStart every RepeatPeriod and
+// lasts repeatLength (repeated is then set).
+Survival::Wave scheduleWave(const Survival::Record *records, int32_t count, int32_t repeatStart,
+                            int32_t repeatLength, int32_t time, bool &repeated)
+{
+    repeated = false;
+    bool past = false;
+    if (const Survival::Record *r = current(records, count, time, past))
+        return interpolate(*r, r->from, r->to, time);
+    if (!past || time < repeatStart)
+        return Survival::Wave();
+    const int32_t start = repeatStart + (time - repeatStart) / Survival::RepeatPeriod * Survival::RepeatPeriod;
+    if (time > start + repeatLength)
+        return Survival::Wave();
+    repeated = true;
+    return interpolate(records[count - 1], start, start + repeatLength, time);
+}
+
 } // namespace
 
 Survival::Survival() : Mission(QStringLiteral("survival"))
@@ -131,29 +150,16 @@ Mission *makeSurvival()
 
 Survival::Wave Survival::zombieWave(int32_t time) const
 {
-    bool past = false;
-    if (const Record *r = current(zombies, ZombieRecords, time, past))
-        return interpolate(*r, r->from, r->to, time);
-    if (!past || time < ZombieRepeatStart)
-        return Wave();
-    const int32_t start = ZombieRepeatStart + (time - ZombieRepeatStart) / RepeatPeriod * RepeatPeriod;
-    if (time > start + ZombieRepeatLength)
-        return Wave();
-    return interpolate(zombies[ZombieRecords - 1], start, start + ZombieRepeatLength, time);
+    bool repeated = false;
+    return scheduleWave(zombies, ZombieRecords, ZombieRepeatStart, ZombieRepeatLength, time, repeated);
 }
 
 Survival::Wave Survival::spiderWave(int32_t time) const
 {
-    bool past = false;
-    if (const Record *r = current(spiders, SpiderRecords, time, past))
-        return interpolate(*r, r->from, r->to, time);
-    if (!past || time < SpiderRepeatStart)
-        return Wave();
-    const int32_t start = SpiderRepeatStart + (time - SpiderRepeatStart) / RepeatPeriod * RepeatPeriod;
-    if (time > start + SpiderRepeatLength)
-        return Wave();
-    Wave w = interpolate(spiders[SpiderRecords - 1], start, start + SpiderRepeatLength, time);
-    w.edge = spiderWindowEdge;
+    bool repeated = false;
+    Wave w = scheduleWave(spiders, SpiderRecords, SpiderRepeatStart, SpiderRepeatLength, time, repeated);
+    if (repeated)
+        w.edge = spiderWindowEdge;
     return w;
 }
 

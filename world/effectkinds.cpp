@@ -9,6 +9,7 @@
 #include "world/clocks.h"
 #include "world/game.h"
 #include "world/geometry.h"
+#include "world/gunfx.h"
 #include "world/itemdraw.h"
 #include "world/map.h"
 #include "world/resources.h"
@@ -59,22 +60,7 @@ GColor withAlpha(const GColor &c, float alpha)
 void sprite(const GTexture &texture, int mode, const GColor &colour, float cx, float cy, float hw, float hh,
             float turn = 0.0f)
 {
-    if (texture.isNull() || !worldCanDraw())
-        return;
-    GTexture t = texture;
-    t.setMode(mode);
-    const float c = std::cos(turn), s = std::sin(turn);
-    // Top-left, bottom-left, bottom-right, top-right (top = +y).
-    const float ux[4] = {-hw, -hw, hw, hw};
-    const float uy[4] = {hh, -hh, -hh, hh};
-    float p[4][2];
-    for (int i = 0; i < 4; ++i) {
-        p[i][0] = cx + ux[i] * c - uy[i] * s;
-        p[i][1] = cy + ux[i] * s + uy[i] * c;
-    }
-    GPainter painter;
-    painter.setColor(colour);
-    painter.drawTexture(p[0][0], p[0][1], p[1][0], p[1][1], p[2][0], p[2][1], p[3][0], p[3][1], t);
+    drawSprite(texture, cx, cy, hw, hh, turn, colour, mode);
 }
 
 // A band of the half-width from (x0, y0) to (x1, y1) of the local frame.

@@ -467,32 +467,38 @@ bool Monster::currentFrame(int32_t &set, int32_t &frame, float &sizeFactor) cons
     return true;
 }
 
-void Monster::drawUnder()
+const GTexture *Monster::drawnFrame(float &half) const
 {
     if (!placed || !worldCanDraw())
-        return;
+        return nullptr;
     int32_t set = 0, frame = 0;
     float factor = 1.0f;
     if (!currentFrame(set, frame, factor))
+        return nullptr;
+    half = float(footprint + 1) * corpseScale * size * factor * Cell;
+    return &g_creatureArt[family].frames[set][frame];
+}
+
+void Monster::drawUnder()
+{
+    float half = 0.0f;
+    const GTexture *picture = drawnFrame(half);
+    if (!picture)
         return;
-    const float half = float(footprint + 1) * corpseScale * size * factor * Cell;
     WorldDrawScope scope;
     worldTranslate(half * 0.15f, -half * 0.15f);
     worldRotate(heading);
     worldColor(0.0f, 0.0f, 0.0f, flies() ? 0.25f : 0.4f);
-    worldQuad(g_creatureArt[family].frames[set][frame], half);
+    worldQuad(*picture, half);
 }
 
 void Monster::draw()
 {
-    if (!placed || !worldCanDraw())
+    float half = 0.0f;
+    const GTexture *found = drawnFrame(half);
+    if (!found)
         return;
-    int32_t set = 0, frame = 0;
-    float factor = 1.0f;
-    if (!currentFrame(set, frame, factor))
-        return;
-    const GTexture &picture = g_creatureArt[family].frames[set][frame];
-    const float half = float(footprint + 1) * corpseScale * size * factor * Cell;
+    const GTexture &picture = *found;
     GColor c = color;
     if (health <= 0.0f && deathDuration > 0)
         c.a *= 1.0f - 0.1f * float(timer) / float(deathDuration);

@@ -133,6 +133,9 @@ public:
     // The frame set and frame that the draw shows now, and its size factor.
     // False when the family has no frames in that set.
     bool currentFrame(int32_t &set, int32_t &frame, float &sizeFactor) const;
+    // The picture of the current frame and its half-size in 16.16 units;
+    // null when nothing is drawn (not placed, no drawing, no frame).
+    const GTexture *drawnFrame(float &half) const;
 
     // --- fields, in declared order ----------------------------------------------
     bool attacking = false;

@@ -511,6 +511,23 @@ void BouncingShot::newSpinRate()
     spinRate = sign ? -magnitude : magnitude;
 }
 
+void BouncingShot::startSpin()
+{
+    const uint32_t turn = gameRandom(65536);
+    spin = float(turn);
+    newSpinRate();
+}
+
+int BouncingShot::hitWall(int32_t, int32_t)
+{
+    return HitRemove;
+}
+
+int BouncingShot::hitElement(int32_t element, int32_t hx, int32_t hy)
+{
+    return bounceOff(element, hx, hy);
+}
+
 int BouncingShot::bounceOff(int32_t element, int32_t hx, int32_t hy)
 {
     return bounceShot(*this, element, hx, hy);
@@ -568,20 +585,13 @@ Grenade::Grenade(int32_t owner_, int32_t x_, int32_t y_, float angle)
 {
     height = 500;
     verticalSpeed = 1.5f;
-    const uint32_t turn = gameRandom(65536);
-    spin = float(turn);
-    newSpinRate();
+    startSpin();
 }
 
 void Grenade::explode()
 {
     applyAreaHit(x, y, (1.0f + loads()) * 300.0f, 80, 80, owner, fireLoad, poisonLoad, freezeLoad, 80,
                  12, 0, 2.0f, areaHitSound(g_weaponSounds.explosion));
-}
-
-int Grenade::hitWall(int32_t, int32_t)
-{
-    return HitRemove;
 }
 
 int Grenade::hitObject(WorldObject *object, int32_t, int32_t)
@@ -621,9 +631,7 @@ Capsule::Capsule(int32_t owner_, int32_t x_, int32_t y_, float angle)
 {
     height = 1000;
     verticalSpeed = 0.0f;
-    const uint32_t turn = gameRandom(65536);
-    spin = float(turn);
-    newSpinRate();
+    startSpin();
 }
 
 void Capsule::explode()
@@ -632,22 +640,12 @@ void Capsule::explode()
                  12, 0, 1.0f, areaHitSound(g_weaponSounds.explosion));
 }
 
-int Capsule::hitWall(int32_t, int32_t)
-{
-    return HitRemove;
-}
-
 int Capsule::hitObject(WorldObject *object, int32_t, int32_t)
 {
     if (sameSide(object))
         return HitPass;
     explode();
     return HitRemove;
-}
-
-int Capsule::hitElement(int32_t element, int32_t hx, int32_t hy)
-{
-    return bounceOff(element, hx, hy);
 }
 
 int Capsule::update()
@@ -686,19 +684,9 @@ void Mine::explode()
     removeRequested = true;
 }
 
-int Mine::hitWall(int32_t, int32_t)
-{
-    return HitRemove;
-}
-
 int Mine::hitObject(WorldObject *, int32_t, int32_t)
 {
     return HitPass; // never set off by touch
-}
-
-int Mine::hitElement(int32_t element, int32_t hx, int32_t hy)
-{
-    return bounceOff(element, hx, hy);
 }
 
 int Mine::update()

@@ -98,6 +98,10 @@ public:
 class BouncingShot : public Projectile {
 public:
     using Projectile::Projectile;
+    // Gone at the map border.
+    int hitWall(int32_t x, int32_t y) override;
+    // Bounces off every wall segment (bounceOff).
+    int hitElement(int32_t element, int32_t x, int32_t y) override;
     // Reflects off a wall segment (speed x 0.8) with a sound and sparks; 2.
     int bounceOff(int32_t element, int32_t x, int32_t y);
     // The height step of one tick. False when the shot has been removed.
@@ -114,6 +118,8 @@ public:
 protected:
     // A new spin rate of +-(0.004 + up to 0.002).
     void newSpinRate();
+    // A random spin (0..65535) and a new spin rate.
+    void startSpin();
 };
 
 // Kind 22: the soldier's thrown grenade: passes over what it flies above
@@ -121,7 +127,6 @@ protected:
 class Grenade : public BouncingShot {
 public:
     Grenade(int32_t owner, int32_t x, int32_t y, float angle);
-    int hitWall(int32_t x, int32_t y) override;
     int hitObject(WorldObject *object, int32_t x, int32_t y) override;
     int hitElement(int32_t element, int32_t x, int32_t y) override;
     int update() override;
@@ -133,9 +138,7 @@ public:
 class Capsule : public BouncingShot {
 public:
     Capsule(int32_t owner, int32_t x, int32_t y, float angle);
-    int hitWall(int32_t x, int32_t y) override;
     int hitObject(WorldObject *object, int32_t x, int32_t y) override;
-    int hitElement(int32_t element, int32_t x, int32_t y) override;
     int update() override;
     void draw() override;
     void explode() override;
@@ -146,9 +149,7 @@ public:
 class Mine : public BouncingShot {
 public:
     Mine(int32_t owner, int32_t x, int32_t y, float angle);
-    int hitWall(int32_t x, int32_t y) override;
     int hitObject(WorldObject *object, int32_t x, int32_t y) override;
-    int hitElement(int32_t element, int32_t x, int32_t y) override;
     int update() override;
     void draw() override;
     void explode() override;

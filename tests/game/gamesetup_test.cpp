@@ -276,7 +276,7 @@ TEST(GameSetup, HelloPlayerBlockLayout)
     EXPECT_EQ(f32At(b, 64), 0.25f);
     EXPECT_EQ(u32At(b, 80), 3u);
     EXPECT_EQ(u32At(b, 84), 123456u);
-    EXPECT_EQ(u32At(b, 88), 0u) << "the selected weapon slot does not travel";
+    EXPECT_EQ(u32At(b, 88), 2u) << "selected weapon slot";
     EXPECT_EQ(u32At(b, 92), 5u);
     EXPECT_EQ(u32At(b, 292 + 16), 1u);
     EXPECT_EQ(u32At(b, 332 + 4), 0xffffffffu);
@@ -288,7 +288,6 @@ TEST(GameSetup, HelloPlayerBlockLayout)
     ASSERT_TRUE(readHelloPlayer(in, read, 101));
     EXPECT_TRUE(in.atEnd());
     MissionRecord expected = *p.mission(101);
-    expected.currentWeapon = 0;
     expected.available = 1;
     EXPECT_TRUE(*read.mission(101) == expected);
     EXPECT_EQ(read.name, p.name);

@@ -18,6 +18,23 @@ QStringList lines(std::initializer_list<const char *> text)
     return out;
 }
 
+// A script whose timer t, started with the period, counts its timeouts in calls.
+QStringList countingTimer(int32_t period)
+{
+    return lines({
+               "timer t",
+               "int calls = 0",
+               "slot tick",
+               "{",
+               "  calls++",
+               "}",
+               "slot onStart",
+               "{",
+               "  Connect(t, timeout, tick)",
+           })
+        << QStringLiteral("  StartTimer(t, %1)").arg(period) << QStringLiteral("}");
+}
+
 TEST_F(ScriptTest, StatementsRunToTheirResults)
 {
     ASSERT_TRUE(run(lines({
@@ -320,19 +337,7 @@ TEST_F(ScriptTest, FailingTimerEndsTheTick)
 
 TEST_F(ScriptTest, TimerCatchesUp)
 {
-    ASSERT_TRUE(run(lines({
-        "timer t",
-        "int calls = 0",
-        "slot tick",
-        "{",
-        "  calls++",
-        "}",
-        "slot onStart",
-        "{",
-        "  Connect(t, timeout, tick)",
-        "  StartTimer(t, 1000)",
-        "}",
-    })));
+    ASSERT_TRUE(run(countingTimer(1000)));
     EXPECT_TRUE(tickAt(2600));
     EXPECT_EQ(number(QStringLiteral("calls")), 2);
     EXPECT_EQ(engine.variable(QStringLiteral("t"))->due, 3000);
@@ -344,19 +349,7 @@ TEST_F(ScriptTest, TimerCatchesUp)
 
 TEST_F(ScriptTest, TimerEveryHalfSecond)
 {
-    ASSERT_TRUE(run(lines({
-        "timer t",
-        "int calls = 0",
-        "slot tick",
-        "{",
-        "  calls++",
-        "}",
-        "slot onStart",
-        "{",
-        "  Connect(t, timeout, tick)",
-        "  StartTimer(t, 500)",
-        "}",
-    })));
+    ASSERT_TRUE(run(countingTimer(500)));
     for (int32_t time = 25; time <= 5000; time += 25)
         ASSERT_TRUE(tickAt(time));
     EXPECT_EQ(number(QStringLiteral("calls")), 10);

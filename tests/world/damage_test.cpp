@@ -12,7 +12,7 @@ using namespace worldtest;
 namespace {
 
 // A standing target on the ground layer at a cell.
-Mover *targetAt(int32_t side, double cx, double cy, float health = 100.0f)
+Mover *standingAt(int32_t side, double cx, double cy, float health = 100.0f)
 {
     auto *m = new Mover(side, 0);
     m->health = health;
@@ -46,10 +46,10 @@ TEST(AreaHit, SparesTheAttackerAndItsSideUnlessTheAttackerIsNone)
     for (bool anonymous : {false, true}) {
         SCOPED_TRACE(anonymous ? "attacker 0" : "attacker on side 1");
         WorldHarness world(128, 128, 1);
-        Mover *attacker = targetAt(1, 60, 60);
-        Mover *friendOf = targetAt(1, 63, 60);
-        Mover *creature = targetAt(2, 57, 60);
-        Mover *neutral = targetAt(0, 60, 64);
+        Mover *attacker = standingAt(1, 60, 60);
+        Mover *friendOf = standingAt(1, 63, 60);
+        Mover *creature = standingAt(2, 57, 60);
+        Mover *neutral = standingAt(0, 60, 64);
         areaHit(60, 60, 40.0f, 10, 0, anonymous ? 0 : attacker->id, 2.0f);
         EXPECT_FLOAT_EQ(attacker->health, anonymous ? 60.0f : 100.0f);
         EXPECT_FLOAT_EQ(friendOf->health, anonymous ? 100.0f - 40.0f * 0.7f : 100.0f);
@@ -73,7 +73,7 @@ TEST(AreaHit, FallsOffToNothingAtTheRadius)
     };
     std::vector<Mover *> targets;
     for (const auto &c : cases)
-        targets.push_back(targetAt(2, 50 + c.dx, 50 + c.dy));
+        targets.push_back(standingAt(2, 50 + c.dx, 50 + c.dy));
     areaHit(50, 50, 20.0f, 10, 0, 0);
     for (size_t i = 0; i < targets.size(); ++i) {
         SCOPED_TRACE(testing::Message() << cases[i].dx << "," << cases[i].dy);
@@ -84,9 +84,9 @@ TEST(AreaHit, FallsOffToNothingAtTheRadius)
 TEST(AreaHit, PushesAwayByForceAndMobility)
 {
     WorldHarness world(128, 128, 1);
-    Mover *light = targetAt(2, 54, 50);
-    Mover *heavy = targetAt(2, 50, 47);
-    Mover *fixed = targetAt(2, 46, 50);
+    Mover *light = standingAt(2, 54, 50);
+    Mover *heavy = standingAt(2, 50, 47);
+    Mover *fixed = standingAt(2, 46, 50);
     heavy->setMass(3.0f);
     fixed->setMass(-1.0f);
     areaHit(50, 50, 0.0f, 10, 80, 0);
@@ -116,8 +116,8 @@ TEST(AreaHit, NestedAreaHitsFromKilledKeepTheirOwnHitSet)
     auto *barrel = new Barrel;
     barrel->health = 1.0f;
     barrel->setPosition(cells(50.5), cells(50.5));
-    Mover *near = targetAt(2, 50, 53);
-    Mover *far = targetAt(2, 50, 62); // beyond the first hit, inside the barrel's
+    Mover *near = standingAt(2, 50, 53);
+    Mover *far = standingAt(2, 50, 62); // beyond the first hit, inside the barrel's
     areaHit(50, 50, 10.0f, 10, 0, 0);
     EXPECT_EQ(barrel->deaths, 1);
     // Hit by the first area hit (k 0.7) and the barrel's (k = 1 - 3/20).

@@ -5,6 +5,7 @@
 
 #include "engine/pak.h"
 #include "engine/painter.h"
+#include "tests/engine/painter_glfixture.h"
 #include "tests/support/test_support.h"
 #include "world/box.h"
 #include "world/clocks.h"
@@ -17,9 +18,6 @@
 #include "world/resources.h"
 #include "world/worldfx.h"
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QSurfaceFormat>
 #include <GL/gl.h>
 #include <cmath>
 #include <functional>
@@ -39,25 +37,13 @@ struct Lit {
     double cx = 0, cy = 0; // centroid in cells from the spot (y upward)
 };
 
-class EffectPictures : public ::testing::Test {
+class EffectPictures : public GfxGLTest {
 protected:
     void SetUp() override
     {
-        QSurfaceFormat format;
-        format.setRenderableType(QSurfaceFormat::OpenGL);
-        format.setProfile(QSurfaceFormat::CompatibilityProfile);
-        surface = std::make_unique<QOffscreenSurface>();
-        surface->setFormat(format);
-        surface->create();
-        context = std::make_unique<QOpenGLContext>();
-        context->setFormat(format);
-        ASSERT_TRUE(context->create());
-        ASSERT_TRUE(context->makeCurrent(surface.get()));
-        glShadeModel(GL_FLAT);
-        glEnable(GL_TEXTURE_2D);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glDisable(GL_DEPTH_TEST);
-
+        GfxGLTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(openPak(testsupport::runFile(QStringLiteral("pak0.pak"))));
         world = std::make_unique<WorldHarness>(128, 128, 1);
         g_effectsOn = true;
@@ -148,8 +134,6 @@ protected:
         return lit;
     }
 
-    std::unique_ptr<QOffscreenSurface> surface;
-    std::unique_ptr<QOpenGLContext> context;
     std::unique_ptr<WorldHarness> world;
     GTexture screen;
     GTexture ground;

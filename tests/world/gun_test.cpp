@@ -1,6 +1,7 @@
 // Guns: the gun table, the cadence of the trigger, reloads, the Wave cone,
 // Lighting and the Sword.
 
+#include "tests/world/world_fixture.h"
 #include "world/clocks.h"
 #include "world/game.h"
 #include "world/geometry.h"
@@ -18,34 +19,7 @@
 
 namespace {
 
-constexpr int32_t Cell = 65536;
-
-int32_t cells(double c)
-{
-    return int32_t(c * Cell);
-}
-
-// A target: an immovable body of a side that stamps the grid.
-class Target : public Body {
-public:
-    explicit Target(int32_t side = 2, float hp = 1000.0f)
-        : Body(93, 2, side)
-    {
-        flags |= ObjGrid | ObjCreature;
-        gridLayer = 0;
-        bleeds = 1;
-        health = hp;
-        setMass(-1.0f);
-    }
-    float taken() const { return 1000.0f - health; }
-};
-
-Target *targetAt(double cx, double cy, int32_t side = 2)
-{
-    auto *t = new Target(side);
-    t->setPosition(cells(cx) + Cell / 2, cells(cy) + Cell / 2);
-    return t;
-}
+using namespace worldtest;
 
 // A soldier of the person at (cx, cy) cells aiming along +x, holding the
 // gun of the slot (selected).

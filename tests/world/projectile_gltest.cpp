@@ -3,8 +3,7 @@
 // the Lighting's flash sits at the turned hand, and empty pictures draw
 // nothing.
 
-#include "engine/painter.h"
-#include "engine/texture.h"
+#include "tests/world/draw_glfixture.h"
 #include "world/clocks.h"
 #include "world/geometry.h"
 #include "world/gun.h"
@@ -15,81 +14,16 @@
 #include "world/trooper.h"
 #include "world/trooperrestore.h"
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <GL/gl.h>
 #include <gtest/gtest.h>
-
-#include <memory>
-#include <vector>
 
 namespace {
 
-constexpr int Size = 64;
-constexpr int32_t Cell = 65536;
-
-GTexture solid(uint8_t r, uint8_t g, uint8_t b)
-{
-    std::vector<unsigned char> rgba(16 * 4);
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        rgba[i] = r;
-        rgba[i + 1] = g;
-        rgba[i + 2] = b;
-        rgba[i + 3] = 255;
-    }
-    return GTexture(rgba.data(), 4, 4, 2);
-}
-
-class ShotDrawTest : public ::testing::Test {
+class ShotDrawTest : public WorldDrawGLTest {
 protected:
-    void SetUp() override
-    {
-        surface.create();
-        ASSERT_TRUE(context.create());
-        ASSERT_TRUE(context.makeCurrent(&surface));
-        target = GTexture(Size, Size, 0);
-        ASSERT_FALSE(target.isNull());
-        GPainter().setTarget(target);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        world = std::make_unique<WorldHarness>(200, 200, 3);
-    }
-
-    void TearDown() override
-    {
-        world.reset();
-        g_itemArt = ItemArt();
-        g_shotArt = ShotArt();
-        GPainter().setTarget(GTexture::nullTexture());
-        target = GTexture();
-        context.doneCurrent();
-    }
-
-    // Clears the target; the drawing origin at its centre, pixelsPerCell,
-    // y upward.
-    void begin(float pixelsPerCell)
-    {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glTranslatef(Size / 2, Size / 2, 0);
-        glScalef(pixelsPerCell / Cell, -pixelsPerCell / Cell, 1.0f);
-    }
+    void resetGlobals() override { g_shotArt = ShotArt(); }
 
     // The red level at x to the right and y upward from the centre, pixels.
-    int red(int dx, int dy)
-    {
-        const QByteArray bytes = target.readPixels();
-        const int yFromTop = Size / 2 - dy;
-        const int row = Size - 1 - yFromTop;
-        const int i = (row * Size + Size / 2 + dx) * 4;
-        return uint8_t(bytes[i]);
-    }
-
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    GTexture target;
-    std::unique_ptr<WorldHarness> world;
+    int red(int dx, int dy) { return pixel(dx, dy).r; }
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // the Bfg's tethers, Shocker sparks, homing and its re-pick, owners and
 // sides, and a full object table.
 
+#include "tests/world/world_fixture.h"
 #include "world/clocks.h"
 #include "world/geometry.h"
 #include "world/gun.h"
@@ -19,48 +20,7 @@
 
 namespace {
 
-constexpr int32_t Cell = 65536;
-
-int32_t cells(double c)
-{
-    return int32_t(c * Cell);
-}
-
-// A target: an immovable body of a side that stamps the grid.
-class Target : public Body {
-public:
-    explicit Target(int32_t side = 2, uint32_t extraFlags = ObjCreature)
-        : Body(93, 2, side)
-    {
-        flags |= ObjGrid | extraFlags;
-        gridLayer = 0;
-        bleeds = 1;
-        health = 1000.0f;
-        setMass(-1.0f);
-    }
-    float taken() const { return 1000.0f - health; }
-};
-
-Target *targetAt(double cx, double cy, int32_t side = 2, uint32_t extraFlags = ObjCreature)
-{
-    auto *t = new Target(side, extraFlags);
-    t->setPosition(cells(cx) + Cell / 2, cells(cy) + Cell / 2);
-    return t;
-}
-
-// A solid box wall from (x0, y0) to (x1, y1) cells (outward normals).
-void addBox(double x0, double y0, double x1, double y1)
-{
-    std::vector<int32_t> outline;
-    const double corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    for (const auto &c : corners) {
-        const int32_t id = g_mapPoints.take();
-        g_mapPoints[id].x = cells(c[0]);
-        g_mapPoints[id].y = cells(c[1]);
-        outline.push_back(id);
-    }
-    g_map.buildWall(outline, QString());
-}
+using namespace worldtest;
 
 template <class T, class... A>
 T *shotAt(double cx, double cy, float angle, float speed, A... extra)

@@ -2,8 +2,7 @@
 // target: sprites, the blink, the glow, invisibility, the death and sword
 // frames and the flashlight cone; empty pictures draw nothing.
 
-#include "engine/painter.h"
-#include "engine/texture.h"
+#include "tests/world/draw_glfixture.h"
 #include "world/clocks.h"
 #include "world/geometry.h"
 #include "world/gun.h"
@@ -13,83 +12,28 @@
 #include "world/trooper.h"
 #include "world/trooperrestore.h"
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <vector>
-
 namespace {
 
-constexpr int Size = 64;
-constexpr int32_t Cell = 65536;
-
-GTexture solid(uint8_t r, uint8_t g, uint8_t b)
-{
-    std::vector<unsigned char> rgba(16 * 4);
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        rgba[i] = r;
-        rgba[i + 1] = g;
-        rgba[i + 2] = b;
-        rgba[i + 3] = 255;
-    }
-    return GTexture(rgba.data(), 4, 4, 2);
-}
-
-struct Rgb {
-    int r, g, b;
-};
-
-class DrawTest : public ::testing::Test {
+class DrawTest : public WorldDrawGLTest {
 protected:
     void SetUp() override
     {
-        surface.create();
-        ASSERT_TRUE(context.create());
-        ASSERT_TRUE(context.makeCurrent(&surface));
-        target = GTexture(Size, Size, 0);
-        ASSERT_FALSE(target.isNull());
-        GPainter().setTarget(target);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        world = std::make_unique<WorldHarness>(200, 200, 3);
+        WorldDrawGLTest::SetUp();
         g_effectsOn = true;
     }
 
-    void TearDown() override
+    void resetGlobals() override
     {
-        world.reset();
-        g_itemArt = ItemArt();
         g_trooperArt = TrooperArt();
-        GPainter().setTarget(GTexture::nullTexture());
-        target = GTexture();
         g_effectsOn = false;
-        context.doneCurrent();
     }
 
     // Clears the target and puts the drawing origin at its centre, 2 pixels
     // per cell, y upward.
-    void begin()
-    {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glTranslatef(Size / 2, Size / 2, 0);
-        glScalef(2.0f / Cell, -2.0f / Cell, 1.0f);
-    }
-
-    // x to the right and y upward from the centre, in pixels.
-    Rgb pixel(int dx, int dy)
-    {
-        const QByteArray bytes = target.readPixels();
-        // Rows are bottom first; the drawing's y upward is the target's row
-        // count downward from the top.
-        const int yFromTop = Size / 2 - dy;
-        const int row = Size - 1 - yFromTop;
-        const int i = (row * Size + Size / 2 + dx) * 4;
-        return {uint8_t(bytes[i]), uint8_t(bytes[i + 1]), uint8_t(bytes[i + 2])};
-    }
+    void begin() { WorldDrawGLTest::begin(2.0f); }
 
     Trooper *soldier(int32_t person)
     {
@@ -97,11 +41,6 @@ protected:
         t->setPosition(100 * Cell, 100 * Cell);
         return t;
     }
-
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    GTexture target;
-    std::unique_ptr<WorldHarness> world;
 };
 
 TEST_F(DrawTest, ItemsDrawTheirSpriteOnlyWhenPlacedAndWithAPicture)

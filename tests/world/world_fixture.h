@@ -121,6 +121,30 @@ public:
     int kills = 0, deaths = 0;
 };
 
+// A target: an immovable body of a side that stamps the grid, with 1000
+// health and the extra object flags.
+class Target : public Body {
+public:
+    explicit Target(int32_t side = 2, uint32_t extraFlags = ObjCreature)
+        : Body(93, 2, side)
+    {
+        flags |= ObjGrid | extraFlags;
+        gridLayer = 0;
+        bleeds = 1;
+        health = 1000.0f;
+        setMass(-1.0f);
+    }
+    float taken() const { return 1000.0f - health; }
+};
+
+// A target in the middle of cell (cx, cy).
+inline Target *targetAt(double cx, double cy, int32_t side = 2, uint32_t extraFlags = ObjCreature)
+{
+    auto *t = new Target(side, extraFlags);
+    t->setPosition(cells(cx) + Cell / 2, cells(cy) + Cell / 2);
+    return t;
+}
+
 // A closed wall outline of cell coordinates (counter-clockwise: outward
 // normals). Returns the wall id.
 inline int32_t addWall(const std::vector<std::pair<double, double>> &corners, const QString &name = QString())
