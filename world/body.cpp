@@ -82,20 +82,6 @@ const WallEdge *solidEdge(int32_t e)
     return edge;
 }
 
-// The end points of an edge moved outward along their corner offsets.
-bool movedEnds(const WallEdge &edge, int32_t footprint, int64_t &ax, int64_t &ay, int64_t &bx, int64_t &by)
-{
-    const MapPoint *a = g_mapPoints.get(edge.pointA);
-    const MapPoint *b = g_mapPoints.get(edge.pointB);
-    if (!a || !b)
-        return false;
-    ax = a->x + cornerShift(a->offsetX, footprint);
-    ay = a->y + cornerShift(a->offsetY, footprint);
-    bx = b->x + cornerShift(b->offsetX, footprint);
-    by = b->y + cornerShift(b->offsetY, footprint);
-    return true;
-}
-
 bool between(int64_t v, int64_t a, int64_t b)
 {
     return v >= std::min(a, b) && v <= std::max(a, b);
@@ -110,23 +96,45 @@ int32_t nextInBlock(int32_t e, int32_t block)
     return edge.blockNext[size_t(block)];
 }
 
-// The blocks a move passes through: samples every 8 cells along it, so every
-// edge the move crosses is listed in one of them (a block lists the edges
-// within 16 cells). The block of the new position comes first.
+// The blocks a move passes through that list any edge: samples every 8
+// cells along it, so every edge the move crosses is listed in one of them (a
+// block lists the edges within 16 cells). The block of the new position comes
+// first. Blocks without edges are left out: they add nothing to the scan.
 void blocksAlong(int64_t x0, int64_t y0, int64_t x1, int64_t y1, std::vector<int32_t> &out)
 {
     out.clear();
+    const MapBlock *const blocks = g_map.blocks.data();
+    const int32_t blockCount = g_map.blockCount;
+    const auto blockOf = [](int64_t px, int64_t py) {
+        return g_map.blockIndexOfCell(clamp32(cellOf(px)), clamp32(cellOf(py)));
+    };
+    const auto listed = [&](int32_t block) {
+        return block >= 0 && block < blockCount && blocks[block].firstEdge != 0;
+    };
     const int64_t dx = x1 - x0, dy = y1 - y0;
     const int64_t cells = std::max(std::llabs(dx), std::llabs(dy)) >> 16;
     const int64_t steps = cells / 8 + 1;
+    if (steps == 1) {
+        // A short move (most of them): its two ends.
+        const int32_t last = blockOf(x1, y1);
+        if (listed(last))
+            out.push_back(last);
+        const int32_t first = blockOf(x0, y0);
+        if (first != last && listed(first))
+            out.push_back(first);
+        return;
+    }
+    int32_t previous = -1;
     for (int64_t s = steps; s >= 0; --s) {
         // The ends need no division (the products cannot overflow).
         const int64_t px = s == steps ? x1 : s == 0 ? x0 : x0 + dx * s / steps;
         const int64_t py = s == steps ? y1 : s == 0 ? y0 : y0 + dy * s / steps;
-        const int32_t block = g_map.blockIndexOfCell(clamp32(cellOf(px)), clamp32(cellOf(py)));
-        if (block < 0 || block >= g_map.blockCount)
+        const int32_t block = blockOf(px, py);
+        // Neighbouring samples mostly share their block.
+        if (block == previous)
             continue;
-        if (std::find(out.begin(), out.end(), block) == out.end())
+        previous = block;
+        if (listed(block) && std::find(out.begin(), out.end(), block) == out.end())
             out.push_back(block);
     }
 }
@@ -419,55 +427,116 @@ int Body::collideWithObject(int32_t otherId, int32_t &px, int32_t &py)
 
 // --- the physics step ---------------------------------------------------------------
 
+namespace {
+
+// Scratch of the wall stage, reused from call to call.
+struct WallScratch {
+    std::vector<int32_t> blocks;
+    std::vector<Crossing> found;
+    bool foundInUse = false; // a hit operation runs while `found` is walked
+    // Edges already scanned in this call: seenMark[e] == seenStamp.
+    uint32_t seenStamp = 0;
+    uint32_t seenMark[WallEdgePoolSize] = {};
+};
+WallScratch s_wallScratch;
+
+// Sorts the crossings nearest first, keeping the list order of equal
+// distances (the lists are short: an insertion sort).
+void sortByDistance(std::vector<Crossing> &found)
+{
+    for (size_t i = 1; i < found.size(); ++i) {
+        const Crossing c = found[i];
+        size_t j = i;
+        while (j > 0 && c.dist2 < found[j - 1].dist2) {
+            found[j] = found[j - 1];
+            --j;
+        }
+        found[j] = c;
+    }
+}
+
+} // namespace
+
 Body::Stage Body::wallStage(int64_t &nx, int64_t &ny)
 {
     if (g_map.blockCount <= 0)
         return Stage::Go;
 
-    // Scratch lists, reused: nothing below calls back before `found` is full.
-    static std::vector<int32_t> blocks;
-    static std::vector<int32_t> seen;
+    WallScratch &scratch = s_wallScratch;
+    std::vector<int32_t> &blocks = scratch.blocks;
     blocksAlong(x, y, nx, ny, blocks);
-    seen.clear();
+    if (blocks.empty())
+        return Stage::Go; // no edge anywhere near the move
 
-    std::vector<Crossing> found;
+    // The crossings found. The hit operations below are called while they
+    // are walked; should one of them ever run another wall stage, that one
+    // gets a list of its own.
+    std::vector<Crossing> ownList;
+    std::vector<Crossing> &found = scratch.foundInUse ? ownList : scratch.found;
+    found.clear();
+
     const bool dedupe = blocks.size() > 1;
+    if (dedupe && ++scratch.seenStamp == 0) {
+        std::fill(std::begin(scratch.seenMark), std::end(scratch.seenMark), 0u);
+        scratch.seenStamp = 1;
+    }
+    const int64_t lowX = std::min<int64_t>(x, nx), highX = std::max<int64_t>(x, nx);
+    const int64_t lowY = std::min<int64_t>(y, ny), highY = std::max<int64_t>(y, ny);
     for (int32_t block : blocks) {
         for (int32_t e = g_map.blocks[size_t(block)].firstEdge; e; e = nextInBlock(e, block)) {
+            if (e < 0 || e >= WallEdgePoolSize)
+                break;
             if (dedupe) {
-                if (std::find(seen.begin(), seen.end(), e) != seen.end())
+                if (scratch.seenMark[e] == scratch.seenStamp)
                     continue;
-                seen.push_back(e);
+                scratch.seenMark[e] = scratch.seenStamp;
             }
-            const WallEdge *edge = solidEdge(e);
-            if (!edge)
+            // Only edges the body moves against count; that test rejects the
+            // most, so it comes before the rest of solidEdge's.
+            const WallEdge *edge = g_wallEdges.get(e);
+            if (!edge || !(edge->normalX * velocityX + edge->normalY * velocityY < 0.0f))
                 continue;
-            if (!(edge->normalX * velocityX + edge->normalY * velocityY < 0.0f))
+            if (!solidEdge(e))
                 continue;
-            int64_t ax, ay, bx, by;
-            if (!movedEnds(*edge, footprint, ax, ay, bx, by))
+            const MapPoint *a = g_mapPoints.get(edge->pointA);
+            const MapPoint *b = g_mapPoints.get(edge->pointB);
+            if (!a || !b)
                 continue;
 
+            // The moved end points are taken only as far as each test needs
+            // them, the cheapest test first.
             Crossing c{e, 2, 0, 0, 0};
             if (edge->normalX == 0.0f) {
                 // Horizontal wall at y1.
-                const int64_t y1 = ay;
+                const int64_t y1 = a->y + cornerShift(a->offsetY, footprint);
                 if (!between(y1, y, ny))
                     continue;
+                const int64_t ax = a->x + cornerShift(a->offsetX, footprint);
+                const int64_t bx = b->x + cornerShift(b->offsetX, footprint);
                 const int64_t cx = ny == y ? nx : nx - (ny - y1) * (nx - x) / (ny - y);
                 if (!between(cx, ax, bx))
                     continue;
                 c = Crossing{e, 0, cx, y1, 0};
             } else if (edge->normalY == 0.0f) {
                 // Vertical wall at x1.
-                const int64_t x1 = ax;
+                const int64_t x1 = a->x + cornerShift(a->offsetX, footprint);
                 if (!between(x1, x, nx))
                     continue;
+                const int64_t ay = a->y + cornerShift(a->offsetY, footprint);
+                const int64_t by = b->y + cornerShift(b->offsetY, footprint);
                 const int64_t cy = nx == x ? ny : ny - (nx - x1) * (ny - y) / (nx - x);
                 if (!between(cy, ay, by))
                     continue;
                 c = Crossing{e, 1, x1, cy, 0};
             } else {
+                const int64_t ax = a->x + cornerShift(a->offsetX, footprint);
+                const int64_t ay = a->y + cornerShift(a->offsetY, footprint);
+                const int64_t bx = b->x + cornerShift(b->offsetX, footprint);
+                const int64_t by = b->y + cornerShift(b->offsetY, footprint);
+                // A crossing lies in both bounding boxes.
+                if (std::max(ax, bx) < lowX || std::min(ax, bx) > highX || std::max(ay, by) < lowY
+                    || std::min(ay, by) > highY)
+                    continue;
                 int64_t cx, cy;
                 if (!crossSegment(x, y, nx, ny, ax, ay, bx, by, cx, cy))
                     continue;
@@ -477,11 +546,21 @@ Body::Stage Body::wallStage(int64_t &nx, int64_t &ny)
             found.push_back(c);
         }
     }
+    if (found.empty())
+        return Stage::Go;
     // Nearest first, so that a fast body meets the first wall on its way.
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Crossing &a, const Crossing &b) { return a.dist2 < b.dist2; });
+    sortByDistance(found);
 
-    for (const Crossing &c : found) {
+    // Mark the shared list as walked while the hit operations run.
+    struct InUse {
+        bool &flag;
+        const bool was;
+        explicit InUse(bool &f) : flag(f), was(f) { flag = true; }
+        ~InUse() { flag = was; }
+    } inUse(scratch.foundInUse);
+
+    for (size_t k = 0; k < found.size(); ++k) {
+        const Crossing c = found[k];
         // An earlier hit may have opened the wall.
         const WallEdge *edge = solidEdge(c.edge);
         if (!edge)
@@ -620,14 +699,20 @@ bool Body::crossesSolidWall(int64_t nx, int64_t ny) const
         const WallEdge *edge = solidEdge(e);
         if (!edge)
             continue;
-        int64_t ax, ay, bx, by;
-        if (!movedEnds(*edge, footprint, ax, ay, bx, by))
+        const MapPoint *a = g_mapPoints.get(edge->pointA);
+        const MapPoint *b = g_mapPoints.get(edge->pointB);
+        if (!a || !b)
             continue;
-        // From the front of the segment to its back, through it.
+        // From the front of the segment to its back, through it (the far end
+        // is moved only when the test needs it).
+        const int64_t ax = a->x + cornerShift(a->offsetX, footprint);
+        const int64_t ay = a->y + cornerShift(a->offsetY, footprint);
         const double before = (double(x) - ax) * edge->normalX + (double(y) - ay) * edge->normalY;
         const double after = (double(nx) - ax) * edge->normalX + (double(ny) - ay) * edge->normalY;
         if (!(before >= 0.0 && after < 0.0))
             continue;
+        const int64_t bx = b->x + cornerShift(b->offsetX, footprint);
+        const int64_t by = b->y + cornerShift(b->offsetY, footprint);
         int64_t cx, cy;
         if (crossSegment(x, y, nx, ny, ax, ay, bx, by, cx, cy))
             return true;
@@ -726,14 +811,22 @@ int Body::update()
     // pass through a solid wall.
     const bool moved = ncx != cellX || ncy != cellY;
     if (!blocked && (flags & ObjGrid) && moved && (gridLayer == 0 || gridLayer == 1)) {
-        for (int64_t cy = ncy - footprint; cy <= ncy + footprint && !blocked; ++cy) {
-            for (int64_t cx = ncx - footprint; cx <= ncx + footprint; ++cx) {
-                const int32_t other = g_map.cell(int(cx), int(cy), gridLayer);
-                if (other != 0 && other != id) {
-                    blocked = true;
-                    ++collisionCount;
-                    lastBlocker = other;
-                    break;
+        // Row by row from the top left corner (inside the map: the bounds
+        // above keep the footprint off the edges); the first other id stops.
+        if (footprint >= 0) {
+            const size_t span = size_t(2 * footprint + 1);
+            const size_t rowStride = size_t(g_map.width) * 3;
+            const int32_t *const first = &g_map.cell(int(ncx - footprint), int(ncy - footprint), gridLayer);
+            for (size_t j = 0; j < span && !blocked; ++j) {
+                const int32_t *const row = first + j * rowStride;
+                for (size_t i = 0; i < span; ++i) {
+                    const int32_t other = row[i * 3];
+                    if (other != 0 && other != id) {
+                        blocked = true;
+                        ++collisionCount;
+                        lastBlocker = other;
+                        break;
+                    }
                 }
             }
         }

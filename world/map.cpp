@@ -110,15 +110,6 @@ void Map::resetRecords()
     g_ceilings.clear();
 }
 
-int Map::blockIndexOfCell(int cx, int cy) const
-{
-    if (blockCount == 0)
-        return -1;
-    const int bx = std::clamp(cx >> 4, 0, blocksX - 1);
-    const int by = std::clamp(cy >> 4, 0, blocksY - 1);
-    return by * blocksX + bx;
-}
-
 // ---------------------------------------------------------------------------
 // Walls
 

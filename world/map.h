@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QString>
 #include <QVector>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -251,8 +252,16 @@ public:
     int32_t cell(int cx, int cy, int layer) const { return cells[(size_t(cy) * size_t(width) + size_t(cx)) * 3 + size_t(layer)]; }
     // Region number of a cell, 0 outside the grid.
     int32_t regionAt(int cx, int cy) const { return insideCell(cx, cy) ? cell(cx, cy, 2) : 0; }
-    // Block of a cell (cells beyond the grid clamp to the border blocks).
-    int blockIndexOfCell(int cx, int cy) const;
+    // Block of a cell (cells beyond the grid clamp to the border blocks); -1
+    // without blocks. Inline: the physics step asks for every move.
+    int blockIndexOfCell(int cx, int cy) const
+    {
+        if (blockCount == 0)
+            return -1;
+        const int bx = std::clamp(cx >> 4, 0, blocksX - 1);
+        const int by = std::clamp(cy >> 4, 0, blocksY - 1);
+        return by * blocksX + bx;
+    }
 
     // --- fields, in declared order -----------------------------------------
     QString name;              // the loaded map's name, empty when none

@@ -385,11 +385,22 @@ void WorldObject::stampGrid(int32_t value, bool onlyOwn)
     const int32_t x1 = std::min(cellX + footprint, g_map.width - 1);
     const int32_t y0 = std::max(cellY - footprint, 0);
     const int32_t y1 = std::min(cellY + footprint, g_map.height - 1);
-    for (int32_t cy = y0; cy <= y1; ++cy) {
-        for (int32_t cx = x0; cx <= x1; ++cx) {
-            int32_t &c = g_map.cell(cx, cy, gridLayer);
-            if (!onlyOwn || c == id)
-                c = value;
+    if (x0 > x1 || y0 > y1)
+        return;
+    // Row by row through the cells' words of the layer.
+    const size_t span = size_t(x1 - x0 + 1);
+    const size_t rowStride = size_t(g_map.width) * 3;
+    int32_t *const first = &g_map.cell(x0, y0, gridLayer);
+    size_t offset = 0;
+    for (int32_t cy = y0; cy <= y1; ++cy, offset += rowStride) {
+        int32_t *const row = first + offset;
+        if (onlyOwn) {
+            for (size_t i = 0; i < span; ++i)
+                if (row[i * 3] == id)
+                    row[i * 3] = value;
+        } else {
+            for (size_t i = 0; i < span; ++i)
+                row[i * 3] = value;
         }
     }
 }
