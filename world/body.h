@@ -24,6 +24,27 @@ constexpr int32_t BorderMargin = 20;
 // 0.15 cell in 16.16 units: how far a body is set off a wall it meets.
 constexpr double WallSetOff = 9830.4;
 
+// An object id in a body field that a forget clears, counted in g_idHolders
+// for as long as it is held.
+class HeldId {
+public:
+    HeldId() = default;
+    HeldId(const HeldId &) = delete;
+    ~HeldId() { countHeldId(m_id, -1); }
+    HeldId &operator=(const HeldId &other) { return *this = other.m_id; }
+    HeldId &operator=(int32_t id)
+    {
+        countHeldId(id, 1);
+        countHeldId(m_id, -1);
+        m_id = id;
+        return *this;
+    }
+    operator int32_t() const { return m_id; }
+
+private:
+    int32_t m_id = 0;
+};
+
 class Body : public WorldObject {
 public:
     // Sets the body flag and links the body at the head of the body list.
@@ -68,9 +89,9 @@ public:
     int32_t aimX = 0, aimY = 0;
     int32_t timer = 0;
     int32_t retargetTime = 0;
-    int32_t target = 0;
+    HeldId target;
     int32_t collisionCount = 0;
-    int32_t lastBlocker = 0;
+    HeldId lastBlocker;
     int32_t bodyPrev = 0, bodyNext = 0;
 
 protected:

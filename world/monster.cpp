@@ -95,6 +95,7 @@ Monster *monsterById(int32_t id)
 
 Monster::Monster(int32_t kind_, int32_t layer_, int32_t side_) : Body(kind_, layer_, side_)
 {
+    allowForgetSkip();
     flags |= ObjCreature | ObjLiving | ObjMonster;
     bounce = 0.6f;
     bleeds = 1;

@@ -101,7 +101,8 @@ public:
     void killed(WorldObject *killer) override;
     // Drops the target and the last blocker when they go (ids are reused at
     // once).
-    void forget(int32_t objectId) override;
+    // Final: monsters let the forget walk skip them (it clears only counted ids).
+    void forget(int32_t objectId) final;
     // Steering, the swing and the walk, the physics step; the timed death.
     // Returns 0 when the creature has been removed (or its removal is due).
     int update() override;

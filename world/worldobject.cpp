@@ -10,6 +10,7 @@
 #include "world/random.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 
@@ -98,6 +99,7 @@ struct ObjectOrder {
             entries.reserve(size_t(2 * ObjectTableSize + 64));
         o->orderIndex = int32_t(entries.size());
         entries.push_back(o);
+        forgetsIds.push_back(o->forgetsIds ? 1 : 0);
     }
 
     static void remove(WorldObject *o)
@@ -107,9 +109,11 @@ struct ObjectOrder {
         if (index < 0 || size_t(index) >= entries.size() || entries[size_t(index)] != o)
             return;
         entries[size_t(index)] = nullptr;
+        forgetsIds[size_t(index)] = 0;
         ++holes;
         while (!entries.empty() && !entries.back()) {
             entries.pop_back();
+            forgetsIds.pop_back();
             --holes;
         }
         if (forgetWalks == 0 && holes > 64 && holes * 2 > entries.size())
@@ -123,31 +127,92 @@ struct ObjectOrder {
             if (!o)
                 continue;
             o->orderIndex = int32_t(kept);
+            forgetsIds[kept] = o->forgetsIds ? 1 : 0;
             entries[kept++] = o;
         }
         entries.resize(kept);
+        forgetsIds.resize(kept);
         holes = 0;
     }
 
     // Every live object forgets the id, in the order of the all-objects list.
+    // Objects that allowed skipping (their forget clears only counted ids) are
+    // passed over while no counted field holds this id: their forget would do
+    // nothing. The count is read at every step, as it changes with each forget.
     static void forgetEverywhere(int32_t id)
     {
         ++forgetWalks;
+        const int32_t &holders = g_idHolders[id];
         for (size_t k = entries.size(); k-- > 0;) {
             if (k >= entries.size())
                 continue;
+            if (holders == 0 && !forgetsIds[k]) {
+                // Nothing runs while skipping: jump to the next entry that is
+                // always visited.
+                k = previousMarked(k);
+                if (k == NoEntry)
+                    break;
+            }
             if (WorldObject *o = entries[k])
                 o->forget(id);
         }
         --forgetWalks;
     }
 
+    static constexpr size_t NoEntry = size_t(-1);
+
+    // The last always-visited entry before k, or NoEntry; eight flags at a time.
+    static size_t previousMarked(size_t k)
+    {
+        const uint8_t *flags = forgetsIds.data();
+        while (k >= 8) {
+            uint64_t word;
+            std::memcpy(&word, flags + k - 8, sizeof word);
+            if (word != 0)
+                break;
+            k -= 8;
+        }
+        while (k-- > 0) {
+            if (flags[k])
+                return k;
+        }
+        return NoEntry;
+    }
+
+    static void allowSkip(WorldObject *o)
+    {
+        if (!o->forgetsIds || o->dying)
+            return;
+        countHeldId(o->statusSource, 1);
+        o->forgetsIds = false;
+        const int32_t index = o->orderIndex;
+        if (index >= 0 && size_t(index) < entries.size() && entries[size_t(index)] == o)
+            forgetsIds[size_t(index)] = 0;
+    }
+
+    static void markForgetsIds(WorldObject *o)
+    {
+        if (o->forgetsIds)
+            return;
+        // From here on the object is visited always and no longer counted.
+        countHeldId(o->statusSource, -1);
+        o->forgetsIds = true;
+        const int32_t index = o->orderIndex;
+        if (index >= 0 && size_t(index) < entries.size() && entries[size_t(index)] == o)
+            forgetsIds[size_t(index)] = 1;
+    }
+
     static inline std::vector<WorldObject *> entries;
+    // Parallel to entries: 1 where the object is always visited by the walk
+    // (every object but those that allowed skipping).
+    static inline std::vector<uint8_t> forgetsIds;
+
     static inline size_t holes = 0;
     static inline int forgetWalks = 0;
 };
 
 WorldObject *g_objectSlots[ObjectTableSize] = {};
+int32_t g_idHolders[ObjectTableSize] = {};
 
 WorldObject *const *objectOrder(size_t &count)
 {
@@ -293,9 +358,13 @@ WorldObject::WorldObject(int32_t kind_, int32_t layer_, int32_t side_)
 
 WorldObject::~WorldObject()
 {
-    if (id == 0)
+    if (id == 0) {
+        ObjectOrder::markForgetsIds(this);
         return;
+    }
     dying = true;
+    // Its own forget runs as a plain WorldObject's now; keep visiting it.
+    ObjectOrder::markForgetsIds(this);
 
     // Every live object forgets the id (this one included).
     ObjectOrder::forgetEverywhere(id);
@@ -336,7 +405,21 @@ void WorldObject::touch(int32_t)
 void WorldObject::forget(int32_t objectId)
 {
     if (statusSource == objectId)
-        statusSource = 0;
+        setStatusSource(0);
+}
+
+void WorldObject::setStatusSource(int32_t sourceId)
+{
+    if (!forgetsIds) {
+        countHeldId(sourceId, 1);
+        countHeldId(statusSource, -1);
+    }
+    statusSource = sourceId;
+}
+
+void WorldObject::allowForgetSkip()
+{
+    ObjectOrder::allowSkip(this);
 }
 
 int WorldObject::update()
@@ -438,19 +521,19 @@ void WorldObject::setLayer(int32_t newLayer)
 
 void WorldObject::setFire(float amount, int32_t sourceId)
 {
-    statusSource = sourceId;
+    setStatusSource(sourceId);
     raiseStatus(fire, amount);
 }
 
 void WorldObject::setPoison(float amount, int32_t sourceId)
 {
-    statusSource = sourceId;
+    setStatusSource(sourceId);
     raiseStatus(poison, amount);
 }
 
 void WorldObject::setFreeze(float amount, int32_t sourceId)
 {
-    statusSource = sourceId;
+    setStatusSource(sourceId);
     raiseStatus(freeze, amount);
 }
 

@@ -137,7 +137,7 @@ public:
     float fire = 0.0f;
     float poison = 0.0f;
     float freeze = 0.0f;
-    int32_t statusSource = 0;
+    int32_t statusSource = 0; // set through setFire/setPoison/setFreeze: counted in g_idHolders
     GColor bloodColor{0.5f, 0.08f, 0.2f, 1.0f};
     bool bloodFlag = false;
     int32_t bleeds = 0;
@@ -148,6 +148,12 @@ public:
     int32_t allPrev = 0, allNext = 0; // previous = newer
     int32_t sidePrev = 0, sideNext = 0;
 
+protected:
+    // For a class whose forget is final and clears nothing but statusSource
+    // and a body's target and lastBlocker: the forget walk may skip the
+    // object while g_idHolders counts nothing for the dying id.
+    void allowForgetSkip();
+
 private:
     friend class BusyScope;
     friend void removeObject(int32_t id);
@@ -157,7 +163,10 @@ private:
 
     void stampGrid(int32_t value, bool onlyOwn);
 
+    void setStatusSource(int32_t sourceId);
+
     int32_t orderIndex = -1;    // place in the dense copy of the all-objects list
+    bool forgetsIds = true;     // visited by every forget walk; else statusSource is counted
     int32_t busy = 0;           // nesting of updates and deaths on the stack
     bool removePending = false; // removeObject() came while busy
     bool dying = false;         // its destructor runs
@@ -201,6 +210,16 @@ extern CarriedGroups *g_carriedGroups;
 
 // The table's slots by id (slot 0 stays null); read through objectById().
 extern WorldObject *g_objectSlots[ObjectTableSize];
+
+// Per id: how many counted fields of live objects hold it — statusSource of
+// objects that allowed skipping, and every body's target and lastBlocker.
+// While it is 0 the forget walk skips the objects that allowed it.
+extern int32_t g_idHolders[ObjectTableSize];
+inline void countHeldId(int32_t id, int32_t delta)
+{
+    if (id > 0 && id < ObjectTableSize)
+        g_idHolders[id] += delta;
+}
 
 // The object of an id, or null (0, out of range, free slot). An object stays
 // findable while its destructor runs (isDying()).
