@@ -764,7 +764,10 @@ int Body::update()
     const int64_t lowX = margin + footprint, highX = int64_t(g_map.width) - margin - footprint - 1;
     const int64_t lowY = margin + footprint, highY = int64_t(g_map.height) - margin - footprint - 1;
     bool clamped = false;
-    for (int edge = 0; edge < 4; ++edge) {
+    // Most steps end well inside the border: then no edge below acts.
+    const bool insideBorder = cellOf(nx) >= lowX && cellOf(nx) <= highX && cellOf(ny) >= lowY
+                              && cellOf(ny) <= highY;
+    for (int edge = insideBorder ? 4 : 0; edge < 4; ++edge) {
         const bool onX = edge < 2;
         const bool low = (edge % 2) == 0;
         int64_t &v = onX ? nx : ny;
