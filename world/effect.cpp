@@ -43,31 +43,12 @@ struct ChainAtStart {
 
 int32_t takeFreeId()
 {
-    EffectFreeList &f = g_effectFreeList;
-    const int32_t id = f.first;
-    if (id <= 0 || id >= EffectTableSize)
-        return 0;
-    f.first = f.next[id];
-    if (f.first)
-        f.previous[f.first] = 0;
-    else
-        f.last = 0;
-    f.next[id] = f.previous[id] = 0;
-    --f.count;
-    return id;
+    return g_effectFreeList.take();
 }
 
 void giveBackId(int32_t id)
 {
-    EffectFreeList &f = g_effectFreeList;
-    f.previous[id] = 0;
-    f.next[id] = f.first;
-    if (f.first)
-        f.previous[f.first] = id;
-    else
-        f.last = id;
-    f.first = id;
-    ++f.count;
+    g_effectFreeList.giveBack(id);
 }
 
 int32_t clampLayer(int32_t layer)

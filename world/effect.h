@@ -13,6 +13,7 @@
 // drawOver() or (while stamping into the ground) update().
 
 #include "engine/color.h"
+#include "world/idfreelist.h"
 
 #include <cstdint>
 
@@ -86,13 +87,7 @@ struct EffectList {
     int32_t count = 0;
 };
 
-struct EffectFreeList {
-    int32_t previous[EffectTableSize];
-    int32_t next[EffectTableSize];
-    int32_t first;
-    int32_t last;
-    int32_t count;
-};
+using EffectFreeList = IdFreeList<EffectTableSize>;
 
 extern Effect *g_effects[EffectTableSize];
 extern EffectFreeList g_effectFreeList;

@@ -338,18 +338,10 @@ WorldObject::WorldObject(int32_t kind_, int32_t layer_, int32_t side_)
         consolePrint(QStringLiteral("   object table full"));
         return;
     }
-    id = newId;
+    id = f.take();
 
     linkAll(g_allObjects, this);
     ObjectOrder::append(this);
-
-    f.first = f.next[id];
-    if (f.first)
-        f.previous[f.first] = 0;
-    else
-        f.last = 0;
-    --f.count;
-    f.previous[id] = f.next[id] = 0;
 
     linkSide(g_sideLists[side], this);
     linkLayer(g_layerLists[layer], this);
@@ -377,15 +369,7 @@ WorldObject::~WorldObject()
     unlinkAll(g_allObjects, this);
     ObjectOrder::remove(this);
 
-    ObjectFreeList &f = g_objectFreeList;
-    f.previous[id] = 0;
-    f.next[id] = f.first;
-    if (f.first)
-        f.previous[f.first] = id;
-    else
-        f.last = id;
-    f.first = id;
-    ++f.count;
+    g_objectFreeList.giveBack(id);
 
     unlinkSide(g_sideLists[side], this);
     unlinkLayer(g_layerLists[layer], this);

@@ -17,6 +17,7 @@
 // removeObject() of a busy object only sets removeRequested, and the object
 // goes when its update has returned (or at its next update).
 
+#include "world/idfreelist.h"
 #include "world/worldfx.h"
 
 #include <cstddef>
@@ -251,13 +252,7 @@ int updateObject(WorldObject *object);
 void updateAllObjects();
 
 // The free list: (previous, next) per id, first, last and count.
-struct ObjectFreeList {
-    int32_t previous[ObjectTableSize];
-    int32_t next[ObjectTableSize];
-    int32_t first;
-    int32_t last;
-    int32_t count;
-};
+using ObjectFreeList = IdFreeList<ObjectTableSize>;
 extern ObjectFreeList g_objectFreeList;
 
 extern IdList g_allObjects; // head = newest
