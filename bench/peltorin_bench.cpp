@@ -6,7 +6,9 @@
 //   FILE frames=N game_ms=T wall_ms=W speed=R digest=HHHHHHHHHHHHHHHH
 //
 // R is game time over wall time, the digest the world digest at the end.
-// "--trace N" also prints "frame=F digest=H" after every N-th frame.
+// "--trace N" also prints "frame=F digest=H" after every N-th frame;
+// "--speeds N" prints "frame=F objects=O speed=R" after every N-th frame, R
+// the speed over those N frames (where a replay is slowest, and how full).
 //
 // Exit status: 0 when every file's header was read and its frames ran;
 // otherwise the code of the first file that failed: the replay reader's 1
@@ -16,10 +18,13 @@
 
 #include "engine/pak.h"
 #include "game/client.h"
+#include "world/clocks.h"
 #include "world/digest.h"
+#include "world/worldobject.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <cstdio>
 
@@ -29,7 +34,7 @@ constexpr int UsageError = 64;
 
 void usage()
 {
-    std::fprintf(stderr, "usage: peltorin-bench [--trace N] REPLAY...\n"
+    std::fprintf(stderr, "usage: peltorin-bench [--trace N] [--speeds N] REPLAY...\n"
                          "Runs each replay at once without drawing, in a game run directory.\n");
 }
 
@@ -47,17 +52,18 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    int trace = 0;
+    int trace = 0, speeds = 0;
     QStringList files;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--trace")) {
+        if (args[i] == QLatin1String("--trace") || args[i] == QLatin1String("--speeds")) {
             bool ok = false;
-            trace = i + 1 < args.size() ? args[i + 1].toInt(&ok) : 0;
-            if (!ok || trace < 1) {
+            const int every = i + 1 < args.size() ? args[i + 1].toInt(&ok) : 0;
+            if (!ok || every < 1) {
                 usage();
                 return UsageError;
             }
+            (args[i] == QLatin1String("--trace") ? trace : speeds) = every;
             ++i;
         } else if (args[i].startsWith(QLatin1String("--"))) {
             usage();
@@ -76,16 +82,28 @@ int main(int argc, char **argv)
 
     Client client;
     client.effectsAllowed = false;
-    if (trace > 0) {
-        client.timedRunFrame = [trace](int frame) {
-            if (frame % trace == 0)
+    // The window of "--speeds": its wall clock and the game time at its start.
+    QElapsedTimer window;
+    int32_t windowGameTime = 0;
+    if (trace > 0 || speeds > 0) {
+        client.timedRunFrame = [&, trace, speeds](int frame) {
+            if (trace > 0 && frame % trace == 0)
                 std::fprintf(stdout, "frame=%d digest=%s\n", frame, digestText(worldDigest()).constData());
+            if (speeds > 0 && frame % speeds == 0) {
+                const double wallMs = double(window.nsecsElapsed()) / 1e6;
+                const double speed = wallMs > 0.0 ? double(g_gameTime - windowGameTime) / wallMs : 0.0;
+                std::fprintf(stdout, "frame=%d objects=%d speed=%.1f\n", frame, int(g_objectCount), speed);
+                windowGameTime = g_gameTime;
+                window.start();
+            }
         };
     }
 
     int status = 0;
     for (const QString &file : qAsConst(files)) {
         const QByteArray name = file.toLocal8Bit();
+        windowGameTime = 0;
+        window.start();
         if (!client.playReplay(file, true, false, true)) {
             const int code = client.replayError();
             std::fprintf(stdout, "%s error=%d %s\n", name.constData(), code,

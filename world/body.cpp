@@ -2,6 +2,7 @@
 
 #include "world/clocks.h"
 #include "world/geometry.h"
+#include "world/gridrow.h"
 #include "world/map.h"
 
 #include <algorithm>
@@ -87,16 +88,7 @@ bool between(int64_t v, int64_t a, int64_t b)
     return v >= std::min(a, b) && v <= std::max(a, b);
 }
 
-// The next edge of a block's list.
-int32_t nextInBlock(int32_t e, int32_t block)
-{
-    const WallEdge &edge = g_wallEdges[e];
-    if (block < 0 || size_t(block) >= edge.blockNext.size())
-        return 0;
-    return edge.blockNext[size_t(block)];
-}
-
-// The blocks a move passes through that list any edge: samples every 8
+// The blocks a move passes through that list any solid edge: samples every 8
 // cells along it, so every edge the move crosses is listed in one of them (a
 // block lists the edges within 16 cells). The block of the new position comes
 // first. Blocks without edges are left out: they add nothing to the scan.
@@ -109,7 +101,7 @@ void blocksAlong(int64_t x0, int64_t y0, int64_t x1, int64_t y1, std::vector<int
         return g_map.blockIndexOfCell(clamp32(cellOf(px)), clamp32(cellOf(py)));
     };
     const auto listed = [&](int32_t block) {
-        return block >= 0 && block < blockCount && blocks[block].firstEdge != 0;
+        return block >= 0 && block < blockCount && blocks[block].solidBegin != blocks[block].solidEnd;
     };
     const int64_t dx = x1 - x0, dy = y1 - y0;
     const int64_t cells = std::max(std::llabs(dx), std::llabs(dy)) >> 16;
@@ -137,6 +129,29 @@ void blocksAlong(int64_t x0, int64_t y0, int64_t x1, int64_t y1, std::vector<int
         if (listed(block) && std::find(out.begin(), out.end(), block) == out.end())
             out.push_back(block);
     }
+}
+
+// Whether a move inside the box [lowX, highX] x [lowY, highY] (16.16) stays
+// off every solid edge of a block as shifted for a body of this footprint: a
+// crossing lies on the move and on the shifted edge, so both boxes meet.
+inline bool clearOfBlock(const MapBlock &block, int64_t lowX, int64_t highX, int64_t lowY, int64_t highY,
+                         int32_t footprint)
+{
+    if (block.solidBegin == block.solidEnd)
+        return true;
+    if (block.solidShift < 0)
+        return false;
+    // The corner shift is at most the block's shift per cell times the
+    // footprint; a cell more covers the rounding of its float product.
+    const int64_t w = int64_t(block.solidShift) * std::abs(int64_t(footprint)) + 65536;
+    return highX < block.solidLowX - w || lowX > block.solidHighX + w || highY < block.solidLowY - w
+           || lowY > block.solidHighY + w;
+}
+
+// The first other id (neither 0 nor `self`) in cells [x0, x1] of a row, else 0.
+int32_t otherIdIn(const int32_t *row, int32_t x0, int32_t x1, int32_t self)
+{
+    return x0 <= x1 ? firstOtherId(row + x0, size_t(x1 - x0 + 1), self) : 0;
 }
 
 struct Crossing {
@@ -256,22 +271,19 @@ Body::~Body()
 
 void Body::moveAlongHeading(float value)
 {
-    velocityX = std::cos(heading) * value;
-    velocityY = std::sin(heading) * value;
+    float c, s;
+    headingCosSin(c, s);
+    velocityX = c * value;
+    velocityY = s * value;
     speed = value;
 }
 
-void Body::headingCosSin(float &c, float &s)
+void Body::takeHeadingCosSin(uint32_t headingBits)
 {
-    const uint32_t bits = floatBits(heading);
-    if (!m_trigKept || bits != m_trigHeadingBits) {
-        m_cos = std::cos(heading);
-        m_sin = std::sin(heading);
-        m_trigHeadingBits = bits;
-        m_trigKept = true;
-    }
-    c = m_cos;
-    s = m_sin;
+    m_cos = std::cos(heading);
+    m_sin = std::sin(heading);
+    m_trigHeadingBits = headingBits;
+    m_trigKept = true;
 }
 
 void Body::setVelocity(float value)
@@ -300,13 +312,58 @@ void Body::setMass(float value)
     mobility = value == -1.0f ? 0.0f : 1.0f / (value + 1.0f);
 }
 
+namespace {
+
+// The whole step of turnToward's rule from `heading` toward the angle of
+// (dx, dy), told from the estimated angle: 1 for heading + maxTurn, -1 for
+// heading - maxTurn, 0 when the estimate lies too near a boundary of the rule
+// (reaching the angle, the side at half a turn) or the input is unusual.
+//
+// The rule computes diff = target - heading in float, adds TwoPi when it is
+// negative, turns left up to Pi and right beyond, and reaches the target when
+// diff (or TwoPi - diff) is below maxTurn. For |heading| <= 64 its float
+// differences round by less than 8e-6, the estimate is off by at most 4e-6:
+// a margin of 1e-4 around every boundary leaves the exact rule no other way.
+int wholeStepByEstimate(float heading, float dx, float dy, float maxTurn)
+{
+    constexpr double Margin = 1e-4;
+    if (dx == 0.0f || !(maxTurn >= 0.0f) || !(std::fabs(heading) <= 64.0f))
+        return 0;
+    const double lead = estimateVectorAngle(dx, dy) - double(heading);
+    const double diff = lead + double(lead < 0.0) * double(TwoPi);
+    if (diff >= double(maxTurn) + Margin && diff <= double(Pi) - Margin)
+        return 1;
+    if (diff >= double(Pi) + Margin && diff <= double(TwoPi) - double(maxTurn) - Margin)
+        return -1;
+    return 0;
+}
+
+} // namespace
+
 void Body::turnToward(int32_t tx, int32_t ty, float rate)
 {
     aimX = tx;
     aimY = ty;
     const float dx = float(int64_t(tx) - x), dy = float(int64_t(ty) - y);
     const uint32_t dxBits = floatBits(dx), dyBits = floatBits(dy);
-    if (!m_angleKept || dxBits != m_angleXBits || dyBits != m_angleYBits) {
+    const float maxTurn = float(g_frameTime) * rate;
+    const bool angleKept = m_angleKept && dxBits == m_angleXBits && dyBits == m_angleYBits;
+
+    // A body that took a whole step last time most likely takes one again,
+    // and then the exact angle does not matter: the estimate tells the side.
+    if (!angleKept && m_turnWasStep) {
+        const int step = wholeStepByEstimate(heading, dx, dy, maxTurn);
+        if (step > 0) {
+            heading = heading + maxTurn;
+            return;
+        }
+        if (step < 0) {
+            heading = heading - maxTurn;
+            return;
+        }
+    }
+
+    if (!angleKept) {
         m_angle = vectorAngle(dx, dy);
         m_angleXBits = dxBits;
         m_angleYBits = dyBits;
@@ -316,11 +373,15 @@ void Body::turnToward(int32_t tx, int32_t ty, float rate)
     float diff = target - heading;
     if (diff < 0.0f)
         diff += TwoPi;
-    const float maxTurn = float(g_frameTime) * rate;
-    if (diff <= Pi)
-        heading = diff < maxTurn ? target : heading + maxTurn;
-    else
-        heading = (TwoPi - diff) < maxTurn ? target : heading - maxTurn;
+    bool reached;
+    if (diff <= Pi) {
+        reached = diff < maxTurn;
+        heading = reached ? target : heading + maxTurn;
+    } else {
+        reached = (TwoPi - diff) < maxTurn;
+        heading = reached ? target : heading - maxTurn;
+    }
+    m_turnWasStep = !reached;
 }
 
 void Body::turnTowardObject(WorldObject *object, float rate)
@@ -482,57 +543,56 @@ Body::Stage Body::wallStage(int64_t &nx, int64_t &ny)
     }
     const int64_t lowX = std::min<int64_t>(x, nx), highX = std::max<int64_t>(x, nx);
     const int64_t lowY = std::min<int64_t>(y, ny), highY = std::max<int64_t>(y, ny);
+    const BlockEdge *const solid = g_map.blockEdges.data();
     for (int32_t block : blocks) {
-        for (int32_t e = g_map.blocks[size_t(block)].firstEdge; e; e = nextInBlock(e, block)) {
-            if (e < 0 || e >= WallEdgePoolSize)
-                break;
+        const MapBlock &mb = g_map.blocks[size_t(block)];
+        if (clearOfBlock(mb, lowX, highX, lowY, highY, footprint))
+            continue;
+        for (const BlockEdge *be = solid + mb.solidBegin, *end = solid + mb.solidEnd; be != end; ++be) {
+            const BlockEdge &edge = *be;
+            const int32_t e = edge.edge;
             if (dedupe) {
                 if (scratch.seenMark[e] == scratch.seenStamp)
                     continue;
                 scratch.seenMark[e] = scratch.seenStamp;
             }
             // Only edges the body moves against count; that test rejects the
-            // most, so it comes before the rest of solidEdge's.
-            const WallEdge *edge = g_wallEdges.get(e);
-            if (!edge || !(edge->normalX * velocityX + edge->normalY * velocityY < 0.0f))
+            // most, so it comes before the wall's state.
+            if (!(edge.normalX * velocityX + edge.normalY * velocityY < 0.0f))
                 continue;
-            if (!solidEdge(e))
-                continue;
-            const MapPoint *a = g_mapPoints.get(edge->pointA);
-            const MapPoint *b = g_mapPoints.get(edge->pointB);
-            if (!a || !b)
+            if (!g_wallRecords[edge.wall].closed)
                 continue;
 
             // The moved end points are taken only as far as each test needs
             // them, the cheapest test first.
             Crossing c{e, 2, 0, 0, 0};
-            if (edge->normalX == 0.0f) {
+            if (edge.normalX == 0.0f) {
                 // Horizontal wall at y1.
-                const int64_t y1 = a->y + cornerShift(a->offsetY, footprint);
+                const int64_t y1 = edge.ay + cornerShift(edge.aOffsetY, footprint);
                 if (!between(y1, y, ny))
                     continue;
-                const int64_t ax = a->x + cornerShift(a->offsetX, footprint);
-                const int64_t bx = b->x + cornerShift(b->offsetX, footprint);
+                const int64_t ax = edge.ax + cornerShift(edge.aOffsetX, footprint);
+                const int64_t bx = edge.bx + cornerShift(edge.bOffsetX, footprint);
                 const int64_t cx = ny == y ? nx : nx - (ny - y1) * (nx - x) / (ny - y);
                 if (!between(cx, ax, bx))
                     continue;
                 c = Crossing{e, 0, cx, y1, 0};
-            } else if (edge->normalY == 0.0f) {
+            } else if (edge.normalY == 0.0f) {
                 // Vertical wall at x1.
-                const int64_t x1 = a->x + cornerShift(a->offsetX, footprint);
+                const int64_t x1 = edge.ax + cornerShift(edge.aOffsetX, footprint);
                 if (!between(x1, x, nx))
                     continue;
-                const int64_t ay = a->y + cornerShift(a->offsetY, footprint);
-                const int64_t by = b->y + cornerShift(b->offsetY, footprint);
+                const int64_t ay = edge.ay + cornerShift(edge.aOffsetY, footprint);
+                const int64_t by = edge.by + cornerShift(edge.bOffsetY, footprint);
                 const int64_t cy = nx == x ? ny : ny - (nx - x1) * (ny - y) / (nx - x);
                 if (!between(cy, ay, by))
                     continue;
                 c = Crossing{e, 1, x1, cy, 0};
             } else {
-                const int64_t ax = a->x + cornerShift(a->offsetX, footprint);
-                const int64_t ay = a->y + cornerShift(a->offsetY, footprint);
-                const int64_t bx = b->x + cornerShift(b->offsetX, footprint);
-                const int64_t by = b->y + cornerShift(b->offsetY, footprint);
+                const int64_t ax = edge.ax + cornerShift(edge.aOffsetX, footprint);
+                const int64_t ay = edge.ay + cornerShift(edge.aOffsetY, footprint);
+                const int64_t bx = edge.bx + cornerShift(edge.bOffsetX, footprint);
+                const int64_t by = edge.by + cornerShift(edge.bOffsetY, footprint);
                 // A crossing lies in both bounding boxes.
                 if (std::max(ax, bx) < lowX || std::min(ax, bx) > highX || std::max(ay, by) < lowY
                     || std::min(ay, by) > highY)
@@ -637,6 +697,10 @@ Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny)
     }
 
     const int32_t sx = dcx > 0 ? 1 : -1, sy = dcy > 0 ? 1 : -1;
+    const int32_t width = g_map.width, height = g_map.height;
+    const int32_t *planes[2];
+    for (int l = 0; l < layerCount; ++l)
+        planes[l] = &g_map.cell(0, 0, layers[l]);
     const int64_t startX = x, startY = y;
     const int64_t moveX = nx - x, moveY = ny - y;
     MetIds met;
@@ -651,20 +715,25 @@ Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny)
         int32_t py = clamp32(startY + (last ? moveY : moveY * i / n));
 
         // The cells of the footprint's leading edge: a column when x moved,
-        // a row when y moved.
+        // a row when y moved. The walk leaves the map at the first cell off
+        // the grid; the cells before it are met as usual.
         for (int pass = 0; pass < 2; ++pass) {
             const bool column = pass == 0;
             if (column ? cx == prevX : cy == prevY)
                 continue;
-            for (int64_t k = -footprint; k <= footprint; ++k) {
-                const int64_t c = column ? cx + sx * footprint : cx + k;
-                const int64_t r = column ? cy + k : cy + sy * footprint;
-                if (c < 0 || r < 0 || c >= g_map.width || r >= g_map.height) {
-                    removeObject(id);
-                    return Stage::Removed;
-                }
+            const int64_t c0 = column ? cx + sx * footprint : cx - footprint;
+            const int64_t r0 = column ? cy - footprint : cy + sy * footprint;
+            const int64_t count = 2 * int64_t(footprint) + 1;
+            int64_t inside;
+            if (column)
+                inside = (c0 < 0 || c0 >= width || r0 < 0) ? 0 : std::min<int64_t>(count, height - r0);
+            else
+                inside = (r0 < 0 || r0 >= height || c0 < 0) ? 0 : std::min<int64_t>(count, width - c0);
+            const size_t stride = column ? size_t(width) : 1;
+            const size_t first = inside > 0 ? g_map.cellIndex(int(c0), int(r0), 0) : 0;
+            for (int64_t k = 0; k < inside; ++k) {
                 for (int l = 0; l < layerCount; ++l) {
-                    const int32_t other = g_map.cell(int(c), int(r), layers[l]);
+                    const int32_t other = planes[l][first + size_t(k) * stride];
                     if (other == 0 || other == id || !met.insert(other))
                         continue;
                     const int bits = collideWithObject(other, px, py);
@@ -681,6 +750,10 @@ Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny)
                     }
                 }
             }
+            if (inside < count) {
+                removeObject(id);
+                return Stage::Removed;
+            }
         }
         prevX = cx;
         prevY = cy;
@@ -695,24 +768,25 @@ bool Body::crossesSolidWall(int64_t nx, int64_t ny) const
     const int32_t block = g_map.blockIndexOfCell(clamp32(cellOf(nx)), clamp32(cellOf(ny)));
     if (block < 0 || block >= g_map.blockCount)
         return false;
-    for (int32_t e = g_map.blocks[size_t(block)].firstEdge; e; e = nextInBlock(e, block)) {
-        const WallEdge *edge = solidEdge(e);
-        if (!edge)
-            continue;
-        const MapPoint *a = g_mapPoints.get(edge->pointA);
-        const MapPoint *b = g_mapPoints.get(edge->pointB);
-        if (!a || !b)
+    const MapBlock &mb = g_map.blocks[size_t(block)];
+    if (clearOfBlock(mb, std::min<int64_t>(x, nx), std::max<int64_t>(x, nx), std::min<int64_t>(y, ny),
+                     std::max<int64_t>(y, ny), footprint))
+        return false;
+    const BlockEdge *const solid = g_map.blockEdges.data();
+    for (const BlockEdge *be = solid + mb.solidBegin, *end = solid + mb.solidEnd; be != end; ++be) {
+        const BlockEdge &edge = *be;
+        if (!g_wallRecords[edge.wall].closed)
             continue;
         // From the front of the segment to its back, through it (the far end
         // is moved only when the test needs it).
-        const int64_t ax = a->x + cornerShift(a->offsetX, footprint);
-        const int64_t ay = a->y + cornerShift(a->offsetY, footprint);
-        const double before = (double(x) - ax) * edge->normalX + (double(y) - ay) * edge->normalY;
-        const double after = (double(nx) - ax) * edge->normalX + (double(ny) - ay) * edge->normalY;
+        const int64_t ax = edge.ax + cornerShift(edge.aOffsetX, footprint);
+        const int64_t ay = edge.ay + cornerShift(edge.aOffsetY, footprint);
+        const double before = (double(x) - ax) * edge.normalX + (double(y) - ay) * edge.normalY;
+        const double after = (double(nx) - ax) * edge.normalX + (double(ny) - ay) * edge.normalY;
         if (!(before >= 0.0 && after < 0.0))
             continue;
-        const int64_t bx = b->x + cornerShift(b->offsetX, footprint);
-        const int64_t by = b->y + cornerShift(b->offsetY, footprint);
+        const int64_t bx = edge.bx + cornerShift(edge.bOffsetX, footprint);
+        const int64_t by = edge.by + cornerShift(edge.bOffsetY, footprint);
         int64_t cx, cy;
         if (crossSegment(x, y, nx, ny, ax, ay, bx, by, cx, cy))
             return true;
@@ -816,20 +890,29 @@ int Body::update()
     if (!blocked && (flags & ObjGrid) && moved && (gridLayer == 0 || gridLayer == 1)) {
         // Row by row from the top left corner (inside the map: the bounds
         // above keep the footprint off the edges); the first other id stops.
+        // Cells known to hold this body's id are passed over: they hold no
+        // other, so the first other found stays the same.
         if (footprint >= 0) {
-            const size_t span = size_t(2 * footprint + 1);
-            const size_t rowStride = size_t(g_map.width) * 3;
-            const int32_t *const first = &g_map.cell(int(ncx - footprint), int(ncy - footprint), gridLayer);
-            for (size_t j = 0; j < span && !blocked; ++j) {
-                const int32_t *const row = first + j * rowStride;
-                for (size_t i = 0; i < span; ++i) {
-                    const int32_t other = row[i * 3];
-                    if (other != 0 && other != id) {
-                        blocked = true;
-                        ++collisionCount;
-                        lastBlocker = other;
-                        break;
-                    }
+            const int32_t x0 = int32_t(ncx) - footprint, x1 = int32_t(ncx) + footprint;
+            const int32_t y0 = int32_t(ncy) - footprint, y1 = int32_t(ncy) + footprint;
+            CellRect held;
+            const bool known = heldCells(gridLayer, held);
+            const size_t rowStride = size_t(g_map.width);
+            const int32_t *row = &g_map.cell(0, y0, gridLayer);
+            for (int32_t cy = y0; cy <= y1; ++cy, row += rowStride) {
+                int32_t other;
+                if (known && cy >= held.y0 && cy <= held.y1) {
+                    other = otherIdIn(row, x0, std::min(x1, held.x0 - 1), id);
+                    if (!other)
+                        other = otherIdIn(row, std::max(x0, held.x1 + 1), x1, id);
+                } else {
+                    other = otherIdIn(row, x0, x1, id);
+                }
+                if (other) {
+                    blocked = true;
+                    ++collisionCount;
+                    lastBlocker = other;
+                    break;
                 }
             }
         }
@@ -856,8 +939,7 @@ int Body::update()
             x = int32_t(nx);
             y = int32_t(ny);
         } else {
-            removeFromGrid();
-            setPosition(int32_t(nx), int32_t(ny));
+            moveOnGrid(int32_t(nx), int32_t(ny));
         }
     }
     return 1;

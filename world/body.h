@@ -9,6 +9,7 @@
 #include "world/worldobject.h"
 
 #include <cstdint>
+#include <cstring>
 
 // Reaction bits of the hit operations.
 enum : int {
@@ -96,8 +97,17 @@ public:
 
 protected:
     // cos and sin of the heading, kept for the heading they were taken of
-    // (a creature that keeps its heading needs them every tick).
-    void headingCosSin(float &c, float &s);
+    // (a creature that keeps its heading needs them every tick). Inline: every
+    // creature asks every tick, and most ask for the kept pair.
+    void headingCosSin(float &c, float &s)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &heading, sizeof bits);
+        if (!m_trigKept || bits != m_trigHeadingBits)
+            takeHeadingCosSin(bits);
+        c = m_cos;
+        s = m_sin;
+    }
 
 private:
     enum class Stage { Go, Removed, Ended };
@@ -110,7 +120,12 @@ private:
     bool m_angleKept = false;
     uint32_t m_angleXBits = 0, m_angleYBits = 0;
     float m_angle = 0.0f;
-    // The last cos and sin of headingCosSin and the heading's bits.
+    // Whether the last turn was a whole step short of its aim: the next one
+    // tries the estimated angle first (a hint only; results never depend on it).
+    bool m_turnWasStep = false;
+    // The last cos and sin of headingCosSin and the heading's bits; taken
+    // anew when the heading has changed.
+    void takeHeadingCosSin(uint32_t headingBits);
     bool m_trigKept = false;
     uint32_t m_trigHeadingBits = 0;
     float m_cos = 1.0f, m_sin = 0.0f;

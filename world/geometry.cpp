@@ -1,5 +1,6 @@
 #include "world/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,6 +12,28 @@ float vectorAngle(float x, float y)
     if (x < 0.0f)
         return a + Pi;
     return a < 0.0f ? a + TwoPi : a;
+}
+
+double estimateVectorAngle(float x, float y)
+{
+    // atan(t) on [0, 1] as t * P(t^2), a least-maximum-error fit: within
+    // 2.2e-6 of the true atan. vectorAngle itself stays within 1e-6 of the
+    // true angle (atanf, the rounded quotient and the float Pi).
+    constexpr double C0 = 0.9999772177, C1 = -0.3326227996, C2 = 0.1935402127;
+    constexpr double C3 = -0.1164261003, C4 = 0.05264696335, C5 = -0.01171899274;
+    constexpr double HalfPi = 1.5707963267948966, FullPi = 3.141592653589793;
+    const float ax = std::fabs(x), ay = std::fabs(y);
+    const double t = double(std::min(ax, ay)) / double(std::max(ax, ay));
+    const double u = t * t, u2 = u * u;
+    const double a = t * ((C0 + C1 * u) + u2 * (C2 + C3 * u) + u2 * u2 * (C4 + C5 * u));
+    // Unfolded into the octant as base + sign * a, looked up rather than
+    // branched on: the directions of the creatures are as good as random.
+    // Octant bits: 1 steep (pi/2 - a), 2 x < 0 (pi - that), 4 y < 0 (2 pi - that).
+    static const double Base[8] = {0.0,          HalfPi,       FullPi, HalfPi,
+                                   2.0 * FullPi, 3.0 * HalfPi, FullPi, 3.0 * HalfPi};
+    static const double Sign[8] = {1.0, -1.0, -1.0, 1.0, -1.0, 1.0, 1.0, -1.0};
+    const int octant = int(ay > ax) | int(x < 0.0f) << 1 | int(y < 0.0f) << 2;
+    return Base[octant] + Sign[octant] * a;
 }
 
 float vectorLength(float x, float y)

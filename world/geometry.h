@@ -10,6 +10,12 @@ constexpr float TwoPi = 6.28318530717959f;
 // Angle of (x, y) in [0, 2 pi): (0, y > 0) is pi/2, (0, y <= 0) is 3 pi/2.
 float vectorAngle(float x, float y);
 
+// An estimate of vectorAngle(x, y) for x != 0 (a polynomial in place of the
+// atan), within VectorAngleEstimateError of it. Enough to tell that an angle
+// lies well inside a range; never a result of its own.
+double estimateVectorAngle(float x, float y);
+constexpr double VectorAngleEstimateError = 4e-6;
+
 // sqrt(x^2 + y^2).
 float vectorLength(float x, float y);
 

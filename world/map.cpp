@@ -64,6 +64,7 @@ void Map::allocate(int32_t w, int32_t h)
     height = h;
     cellCount = w * h;
     cells.reset(new int32_t[size_t(cellCount) * 3]());
+    ++generation;
     worldWidth = w << 16;
     worldHeight = h << 16;
     groundX = Border << 16;
@@ -86,8 +87,11 @@ void Map::allocate(int32_t w, int32_t h)
 void Map::freeStructures()
 {
     cells.reset();
+    ++generation;
     blocks.clear();
     blocks.shrink_to_fit();
+    blockEdges.clear();
+    blockEdges.shrink_to_fit();
     routes.clear();
     routes.shrink_to_fit();
     branches.clear();
@@ -232,6 +236,60 @@ void Map::buildBlockIndex()
                 block.lastEdge = id;
             }
         }
+    }
+    buildBlockEdges();
+}
+
+void Map::buildBlockEdges()
+{
+    blockEdges.clear();
+    for (MapBlock &block : blocks) {
+        block.solidBegin = int32_t(blockEdges.size());
+        // At most one visit per pool record, whatever the links say.
+        int32_t steps = WallEdgePoolSize;
+        for (int32_t e = block.firstEdge; e > 0 && e < WallEdgePoolSize && steps-- > 0;) {
+            const WallEdge &edge = g_wallEdges[e];
+            const int32_t next = size_t(block.index) < edge.blockNext.size() ? edge.blockNext[size_t(block.index)] : 0;
+            const MapPoint *a = g_mapPoints.get(edge.pointA);
+            const MapPoint *b = g_mapPoints.get(edge.pointB);
+            const float n2 = edge.normalX * edge.normalX + edge.normalY * edge.normalY;
+            if (g_wallEdges.valid(e) && g_wallRecords.valid(edge.wall) && n2 > 0.25f && a && b) {
+                BlockEdge be;
+                be.edge = e;
+                be.wall = edge.wall;
+                be.normalX = edge.normalX;
+                be.normalY = edge.normalY;
+                be.ax = a->x;
+                be.ay = a->y;
+                be.bx = b->x;
+                be.by = b->y;
+                be.aOffsetX = a->offsetX;
+                be.aOffsetY = a->offsetY;
+                be.bOffsetX = b->offsetX;
+                be.bOffsetY = b->offsetY;
+                blockEdges.push_back(be);
+            }
+            e = next;
+        }
+        block.solidEnd = int32_t(blockEdges.size());
+        block.solidLowX = block.solidLowY = std::numeric_limits<int32_t>::max();
+        block.solidHighX = block.solidHighY = std::numeric_limits<int32_t>::min();
+        float offset = 0.0f;
+        for (int32_t k = block.solidBegin; k < block.solidEnd; ++k) {
+            const BlockEdge &be = blockEdges[size_t(k)];
+            block.solidLowX = std::min({block.solidLowX, be.ax, be.bx});
+            block.solidHighX = std::max({block.solidHighX, be.ax, be.bx});
+            block.solidLowY = std::min({block.solidLowY, be.ay, be.by});
+            block.solidHighY = std::max({block.solidHighY, be.ay, be.by});
+            for (float o : {be.aOffsetX, be.aOffsetY, be.bOffsetX, be.bOffsetY}) {
+                // A corner offset that is not finite shifts nothing; treat it
+                // as unbounded all the same (the box test then never skips).
+                offset = std::max(offset, std::isfinite(o) ? std::fabs(o) : HUGE_VALF);
+            }
+        }
+        // Beyond 2^14 cells a shift covers any map: unbounded.
+        const double shift = std::ceil(double(offset) * 65536.0) + 1.0;
+        block.solidShift = shift < 1073741824.0 ? int32_t(shift) : -1;
     }
 }
 

@@ -4,9 +4,10 @@
 // between them with the routing table, hidden areas, ceilings and the ground.
 //
 // Positions are 16.16 fixed point (a cell is 65536 units, cell = value >> 16).
-// Cell (cx, cy) is at cy * width + cx; each cell holds three 32-bit words:
-// word 0 the id of the ground object standing there, word 1 the id of a flying
-// object, word 2 the region number covering the cell (0 = none).
+// Cell (cx, cy) is at cy * width + cx of three planes of 32-bit words: plane 0
+// the id of the ground object standing there, plane 1 the id of a flying
+// object, plane 2 the region number covering the cell (0 = none). Planes keep a
+// footprint's rows contiguous for the grid scans of the physics step.
 
 #include <QByteArray>
 #include <QMap>
@@ -158,6 +159,25 @@ struct MapBlock {
     int32_t edgeCount = 0;
     int32_t lastEdge = 0;
     int32_t firstEdge = 0;
+    // The block's entries of Map::blockEdges: [solidBegin, solidEnd), the
+    // box of their end points (16.16) and the largest corner shift of an end
+    // point per footprint cell (16.16, rounded up; -1 when unbounded): a move
+    // that stays off that box, widened by the body's corner shift, crosses
+    // none of them.
+    int32_t solidBegin = 0, solidEnd = 0;
+    int32_t solidLowX = 0, solidHighX = 0, solidLowY = 0, solidHighY = 0;
+    int32_t solidShift = 0;
+};
+
+// A wall edge as the physics step scans it, copied in block-list order so
+// that a scan walks one array. Only edges that can stop a body are listed: a
+// live edge of a live wall, with a real normal and live end points; whether
+// the wall is closed is read from the wall at each use.
+struct BlockEdge {
+    int32_t edge = 0, wall = 0;
+    float normalX = 0.0f, normalY = 0.0f;
+    int32_t ax = 0, ay = 0, bx = 0, by = 0;                           // 16.16
+    float aOffsetX = 0.0f, aOffsetY = 0.0f, bOffsetX = 0.0f, bOffsetY = 0.0f; // corner offsets
 };
 
 // A passage between two regions; end points ordered along its long axis.
@@ -224,6 +244,9 @@ public:
     void buildWall(const std::vector<int32_t> &outline, const QString &wallName);
     // Lists every wall edge in the blocks it reaches (after all walls).
     void buildBlockIndex();
+    // Copies the edges of every block's list that can stop a body into
+    // blockEdges (buildBlockIndex ends with it).
+    void buildBlockEdges();
     // Writes the region number into the outline's cells and fills from the
     // outline's vertex average.
     void buildRegion(int32_t regionNumber, const std::vector<int32_t> &outline);
@@ -248,8 +271,12 @@ public:
     bool loaded() const { return cells != nullptr; }
     bool insideCell(int cx, int cy) const { return cx >= 0 && cy >= 0 && cx < width && cy < height; }
     // Word `layer` (0, 1 or 2) of cell (cx, cy); the cell must be inside.
-    int32_t &cell(int cx, int cy, int layer) { return cells[(size_t(cy) * size_t(width) + size_t(cx)) * 3 + size_t(layer)]; }
-    int32_t cell(int cx, int cy, int layer) const { return cells[(size_t(cy) * size_t(width) + size_t(cx)) * 3 + size_t(layer)]; }
+    int32_t &cell(int cx, int cy, int layer) { return cells[cellIndex(cx, cy, layer)]; }
+    int32_t cell(int cx, int cy, int layer) const { return cells[cellIndex(cx, cy, layer)]; }
+    size_t cellIndex(int cx, int cy, int layer) const
+    {
+        return size_t(layer) * size_t(cellCount) + size_t(cy) * size_t(width) + size_t(cx);
+    }
     // Region number of a cell, 0 outside the grid.
     int32_t regionAt(int cx, int cy) const { return insideCell(cx, cy) ? cell(cx, cy, 2) : 0; }
     // Block of a cell (cells beyond the grid clamp to the border blocks); -1
@@ -268,10 +295,12 @@ public:
     QString groundTextureFile; // "texture" of settings
     int32_t groundImageWidth = 0, groundImageHeight = 0;
     QByteArray savedGround;    // ground pixels kept across a video-mode change
-    std::unique_ptr<int32_t[]> cells; // width * height * 3 words; set = loaded
+    std::unique_ptr<int32_t[]> cells; // three planes of width * height words; set = loaded
+    uint32_t generation = 0;          // counts the grids made and dropped
     int32_t width = 0, height = 0;    // cells
     int32_t cellCount = 0;
     std::vector<MapBlock> blocks;
+    std::vector<BlockEdge> blockEdges; // every block's solid edges, block after block
     int32_t blocksX = 0, blocksY = 0, blockCount = 0;
     uint8_t personInPlay[5] = {0, 0, 0, 0, 0};
     std::set<QString> usedKinds; // names of the "use" elements

@@ -138,11 +138,6 @@ void Monster::deadUpdate()
 {
 }
 
-float Monster::slowFactor() const
-{
-    return std::max(1.0f - freeze, 0.0f);
-}
-
 // --- steering ---------------------------------------------------------------------------
 
 void Monster::think()

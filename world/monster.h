@@ -14,6 +14,7 @@
 #include "engine/texture.h"
 #include "world/body.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -128,7 +129,7 @@ public:
     // Starts a swing: timer 0, blocked count 0, no hit yet.
     void startSwing();
     // The slowing of freezing: max(1 - freeze, 0).
-    float slowFactor() const;
+    float slowFactor() const { return std::max(1.0f - freeze, 0.0f); }
     // Whether the creature flies (grid layer 1).
     bool flies() const { return gridLayer == 1; }
     // The frame set and frame that the draw shows now, and its size factor.

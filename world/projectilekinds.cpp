@@ -861,7 +861,8 @@ int BfgBall::update()
         i = static_cast<Body *>(o)->bodyNext;
         if (o == this || o->isDying() || sameSide(o) || o->health == 0.0f)
             continue;
-        if (tethers.count(o->id) || distanceBetween(this, o) > TetherReach)
+        // Most bodies are out of reach: the distance is the cheaper test.
+        if (distanceBetween(this, o) > TetherReach || tethers.count(o->id))
             continue;
         Tether t;
         t.lost = false;

@@ -6,6 +6,7 @@
 #include "world/events.h"
 #include "world/game.h"
 #include "world/geometry.h"
+#include "world/gridrow.h"
 #include "world/map.h"
 #include "world/random.h"
 
@@ -444,32 +445,78 @@ void WorldObject::drawOver()
 {
 }
 
-void WorldObject::stampGrid(int32_t value, bool onlyOwn)
+namespace {
+
+// The footprint's cells on the grid.
+CellRect clippedFootprint(int32_t cx, int32_t cy, int32_t footprint)
 {
-    if (!(flags & ObjGrid) || gridLayer < 0 || gridLayer > 1 || !g_map.loaded())
+    CellRect r;
+    r.x0 = std::max(cx - footprint, 0);
+    r.x1 = std::min(cx + footprint, g_map.width - 1);
+    r.y0 = std::max(cy - footprint, 0);
+    r.y1 = std::min(cy + footprint, g_map.height - 1);
+    return r;
+}
+
+// Writes `value` over cells [x0, x1] of a row. Every object whose id is
+// written over no longer holds its whole stamp.
+void fillCells(int32_t *row, int32_t x0, int32_t x1, int32_t value)
+{
+    if (x0 > x1)
         return;
-    const int32_t x0 = std::max(cellX - footprint, 0);
-    const int32_t x1 = std::min(cellX + footprint, g_map.width - 1);
-    const int32_t y0 = std::max(cellY - footprint, 0);
-    const int32_t y1 = std::min(cellY + footprint, g_map.height - 1);
-    if (x0 > x1 || y0 > y1)
-        return;
-    // Row by row through the cells' words of the layer.
+    int32_t *const first = row + x0;
     const size_t span = size_t(x1 - x0 + 1);
-    const size_t rowStride = size_t(g_map.width) * 3;
-    int32_t *const first = &g_map.cell(x0, y0, gridLayer);
-    size_t offset = 0;
-    for (int32_t cy = y0; cy <= y1; ++cy, offset += rowStride) {
-        int32_t *const row = first + offset;
-        if (onlyOwn) {
-            for (size_t i = 0; i < span; ++i)
-                if (row[i * 3] == id)
-                    row[i * 3] = value;
-        } else {
-            for (size_t i = 0; i < span; ++i)
-                row[i * 3] = value;
+    if (firstOtherId(first, span, value)) {
+        for (size_t i = 0; i < span; ++i) {
+            if (first[i] != 0 && first[i] != value) {
+                if (WorldObject *o = objectById(first[i]))
+                    o->loseStamp();
+            }
         }
     }
+    std::fill_n(first, span, value);
+}
+
+} // namespace
+
+bool WorldObject::gridActive() const
+{
+    return (flags & ObjGrid) && gridLayer >= 0 && gridLayer <= 1 && g_map.loaded();
+}
+
+void WorldObject::stampGrid(int32_t value, bool onlyOwn)
+{
+    if (!gridActive())
+        return;
+    const CellRect r = clippedFootprint(cellX, cellY, footprint);
+    if (onlyOwn && value != id)
+        stampHeld = false;
+    if (r.empty())
+        return;
+    // Row by row through the layer's plane.
+    const size_t span = size_t(r.x1 - r.x0 + 1);
+    const size_t rowStride = size_t(g_map.width);
+    int32_t *row = &g_map.cell(0, r.y0, gridLayer);
+    for (int32_t cy = r.y0; cy <= r.y1; ++cy, row += rowStride) {
+        if (onlyOwn)
+            replaceInRow(row + r.x0, span, id, value);
+        else
+            fillCells(row, r.x0, r.x1, value);
+    }
+    if (!onlyOwn && value == id) {
+        stampRect = r;
+        stampLayer = gridLayer;
+        stampGeneration = g_map.generation;
+        stampHeld = true;
+    }
+}
+
+bool WorldObject::heldCells(int32_t plane, CellRect &rect) const
+{
+    if (!stampHeld || stampLayer != plane || stampGeneration != g_map.generation)
+        return false;
+    rect = stampRect;
+    return true;
 }
 
 void WorldObject::setPosition(int32_t newX, int32_t newY)
@@ -488,6 +535,53 @@ void WorldObject::removeFromGrid()
         return;
     placed = false;
     stampGrid(0, true);
+}
+
+void WorldObject::moveOnGrid(int32_t newX, int32_t newY)
+{
+    // The incremental move needs the cells that removeFromGrid would clear to
+    // be exactly the held stamp: then they all hold the id, the cells of both
+    // footprints keep it, and only the difference is written.
+    CellRect held;
+    const CellRect now = clippedFootprint(cellX, cellY, footprint);
+    if (!placed || !gridActive() || !heldCells(gridLayer, held) || !(held == now) || now.empty()) {
+        removeFromGrid();
+        setPosition(newX, newY);
+        return;
+    }
+    x = newX;
+    y = newY;
+    cellX = newX >> 16;
+    cellY = newY >> 16;
+    const CellRect next = clippedFootprint(cellX, cellY, footprint);
+    const size_t rowStride = size_t(g_map.width);
+    int32_t *const plane = &g_map.cell(0, 0, gridLayer);
+    // The cells left: the old rows outside the new footprint's columns.
+    for (int32_t cy = now.y0; cy <= now.y1; ++cy) {
+        int32_t *const row = plane + size_t(cy) * rowStride;
+        if (cy < next.y0 || cy > next.y1 || next.empty()) {
+            std::fill_n(row + now.x0, size_t(now.x1 - now.x0 + 1), 0);
+        } else {
+            if (now.x0 < next.x0)
+                std::fill_n(row + now.x0, size_t(std::min(now.x1, next.x0 - 1) - now.x0 + 1), 0);
+            if (now.x1 > next.x1) {
+                const int32_t from = std::max(now.x0, next.x1 + 1);
+                std::fill_n(row + from, size_t(now.x1 - from + 1), 0);
+            }
+        }
+    }
+    // The cells entered.
+    for (int32_t cy = next.y0; cy <= next.y1; ++cy) {
+        int32_t *const row = plane + size_t(cy) * rowStride;
+        if (cy < now.y0 || cy > now.y1) {
+            fillCells(row, next.x0, next.x1, id);
+        } else {
+            fillCells(row, next.x0, std::min(next.x1, now.x0 - 1), id);
+            fillCells(row, std::max(next.x0, now.x1 + 1), next.x1, id);
+        }
+    }
+    stampRect = next;
+    stampHeld = true;
 }
 
 void WorldObject::setLayer(int32_t newLayer)

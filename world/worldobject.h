@@ -49,6 +49,13 @@ struct IdList {
     int32_t count = 0;
 };
 
+// A rectangle of grid cells, corners included; empty when x0 > x1 or y0 > y1.
+struct CellRect {
+    int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool empty() const { return x0 > x1 || y0 > y1; }
+    bool operator==(const CellRect &o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
+};
+
 class WorldObject {
 public:
     // Takes the first free id and links the object at the head of the
@@ -109,6 +116,15 @@ public:
     // Removes the carried group from the table once (its id is cleared first).
     void dropCarriedGroup();
 
+    // removeFromGrid() then setPosition(newX, newY); while the object still
+    // holds every cell of its stamp, only the cells that change are written.
+    void moveOnGrid(int32_t newX, int32_t newY);
+    // The cells of plane `layer` known to hold this object's id: those of its
+    // last stamp while nothing has written over them. False when none are.
+    bool heldCells(int32_t layer, CellRect &rect) const;
+    // Another id was written over one of the stamp's cells.
+    void loseStamp() { stampHeld = false; }
+
     // The next update removes the object.
     void requestRemoval() { removeRequested = true; }
     // Inside its update or its death: a removal now would be deferred.
@@ -163,8 +179,18 @@ private:
     friend struct ObjectOrder;
 
     void stampGrid(int32_t value, bool onlyOwn);
+    // It stamps the grid: a grid object of plane 0 or 1 while a map is loaded.
+    bool gridActive() const;
 
     void setStatusSource(int32_t sourceId);
+
+    // The cells the id was last stamped into (clipped to the grid), their
+    // plane and the grid they belong to, and whether every one still holds
+    // the id (a stamp of another id over one of them clears it).
+    CellRect stampRect;
+    int32_t stampLayer = -1;
+    uint32_t stampGeneration = 0;
+    bool stampHeld = false;
 
     int32_t orderIndex = -1;    // place in the dense copy of the all-objects list
     bool forgetsIds = true;     // visited by every forget walk; else statusSource is counted

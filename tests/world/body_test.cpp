@@ -376,9 +376,9 @@ TEST(Walls, DegenerateEdgesAreSkippedAndBadOffsetsIgnored)
     WorldHarness world(256, 256, 1);
     const int32_t broken = addBox(100, 20, 101, 100);
     const int32_t odd = addBox(100, 140, 101, 230);
-    g_map.buildBlockIndex();
     // Every edge of the first wall loses its normal (as a zero-length edge
     // would); the corners of the second get offsets that are no numbers.
+    // Then the block index is built, as the loader does after the walls.
     for (int32_t e = g_wallRecords[broken].firstEdge; e; e = g_wallEdges[e].nextInWall) {
         g_wallEdges[e].normalX = std::nanf("");
         g_wallEdges[e].normalY = 0.0f;
@@ -387,6 +387,7 @@ TEST(Walls, DegenerateEdgesAreSkippedAndBadOffsetsIgnored)
         g_mapPoints[g_wallEdges[e].pointA].offsetX = INFINITY;
         g_mapPoints[g_wallEdges[e].pointA].offsetY = std::nanf("");
     }
+    g_map.buildBlockIndex();
     auto *through = new Mover(0, 2);
     through->setPosition(cells(90), cells(60));
     through->velocityX = 20000.0f;

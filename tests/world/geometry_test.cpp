@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(Geometry, VectorAngleQuadrantsAndAxes)
 {
     struct Case {
@@ -16,6 +18,29 @@ TEST(Geometry, VectorAngleQuadrantsAndAxes)
         EXPECT_NEAR(vectorAngle(c.x, c.y), c.angle, 1e-5f);
         EXPECT_GE(vectorAngle(c.x, c.y), 0.0f);
         EXPECT_LT(vectorAngle(c.x, c.y), TwoPi);
+    }
+}
+
+TEST(Geometry, EstimatedAngleStaysWithinItsBound)
+{
+    // Whole-unit vectors as the world gives them: every octant, next to the
+    // axes and diagonals, short and long.
+    const double lengths[] = {3.0, 1000.0, 65536.0 * 20, 2.0e9};
+    for (double length : lengths) {
+        for (int i = 0; i < 4000; ++i) {
+            const double a = i * 3.14159265358979 / 2000.0 + (i % 7) * 1e-4;
+            const float x = float(std::round(length * std::cos(a)));
+            const float y = float(std::round(length * std::sin(a)));
+            if (x == 0.0f)
+                continue;
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            ASSERT_NEAR(estimateVectorAngle(x, y), vectorAngle(x, y), VectorAngleEstimateError);
+        }
+    }
+    // Just off the positive x axis the exact angle wraps to 2 pi: so must the estimate.
+    for (float y : {-1.0f, 1.0f, 0.0f, -0.0f}) {
+        EXPECT_NEAR(estimateVectorAngle(2.0e9f, y), vectorAngle(2.0e9f, y), VectorAngleEstimateError) << y;
+        EXPECT_NEAR(estimateVectorAngle(-2.0e9f, y), vectorAngle(-2.0e9f, y), VectorAngleEstimateError) << y;
     }
 }
 

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace worldtest;
 
@@ -401,6 +403,114 @@ TEST(Grid, StampIsClippedToTheMapAndClearsOnlyOwnCells)
     EXPECT_EQ(g_map.cell(11, 10, 0), b->id);
     EXPECT_EQ(g_map.cell(9, 10, 0), 0);
     EXPECT_EQ(g_map.cell(14, 10, 0), b->id);
+}
+
+// A plain model of the stamping rules on its own grid: a stamp writes the id
+// over the clipped footprint, leaving clears only the cells holding the id.
+class GridModel {
+public:
+    GridModel(int w, int h) : m_w(w), m_h(h), m_cells(size_t(w * h), 0) {}
+    void stamp(int32_t id, int cx, int cy, int fp, bool own)
+    {
+        for (int y = std::max(cy - fp, 0); y <= std::min(cy + fp, m_h - 1); ++y)
+            for (int x = std::max(cx - fp, 0); x <= std::min(cx + fp, m_w - 1); ++x) {
+                int32_t &c = m_cells[size_t(y * m_w + x)];
+                if (!own)
+                    c = id;
+                else if (c == id)
+                    c = 0;
+            }
+    }
+    void expectSame(int step) const
+    {
+        for (int y = 0; y < m_h; ++y)
+            for (int x = 0; x < m_w; ++x)
+                ASSERT_EQ(g_map.cell(x, y, 0), m_cells[size_t(y * m_w + x)])
+                    << "cell " << x << "," << y << " after step " << step;
+    }
+
+private:
+    int m_w, m_h;
+    std::vector<int32_t> m_cells;
+};
+
+TEST(Grid, MovesWriteWhatLeavingAndStampingWould)
+{
+    // Overlapping movers, moves of every size, jumps that leave old stamps
+    // behind, footprint changes and moves over the map's edges: after every
+    // step the grid is what leaving and stamping again makes of it.
+    constexpr int W = 40, H = 30;
+    WorldHarness world(W, H, 7);
+    GridModel model(W, H);
+    std::vector<Mover *> movers;
+    for (int i = 0; i < 6; ++i) {
+        auto *m = new Mover(0, 1 + i % 3);
+        const int cx = 5 + 6 * i, cy = 5 + 3 * i;
+        m->setPosition(cells(cx + 0.5), cells(cy + 0.5));
+        model.stamp(m->id, cx, cy, m->footprint, false);
+        movers.push_back(m);
+    }
+    uint32_t seed = 12345;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % uint32_t(n));
+    };
+    for (int step = 0; step < 3000; ++step) {
+        Mover *m = movers[size_t(next(int(movers.size())))];
+        const int what = next(20);
+        if (what == 0) {
+            // Stamped again where it stands (over whatever moved onto it).
+            m->setPosition(m->x, m->y);
+            model.stamp(m->id, m->cellX, m->cellY, m->footprint, false);
+        } else if (what == 1) {
+            // A jump without leaving: the old cells keep the id.
+            const int cx = next(W + 6) - 3, cy = next(H + 6) - 3;
+            m->setPosition(cells(cx + 0.5), cells(cy + 0.5));
+            model.stamp(m->id, cx, cy, m->footprint, false);
+        } else if (what == 2) {
+            m->removeFromGrid();
+            model.stamp(m->id, m->cellX, m->cellY, m->footprint, true);
+            m->setPosition(m->x, m->y);
+            model.stamp(m->id, m->cellX, m->cellY, m->footprint, false);
+        } else if (what == 3) {
+            // The footprint grows or shrinks while it stands.
+            m->footprint = 1 + next(4);
+        } else {
+            const int reach = what < 12 ? 2 : 9;
+            const int cx = std::clamp(m->cellX + next(2 * reach + 1) - reach, -4, W + 3);
+            const int cy = std::clamp(m->cellY + next(2 * reach + 1) - reach, -4, H + 3);
+            model.stamp(m->id, m->cellX, m->cellY, m->footprint, true);
+            m->moveOnGrid(cells(cx + 0.5), cells(cy + 0.5));
+            model.stamp(m->id, cx, cy, m->footprint, false);
+        }
+        model.expectSame(step);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+TEST(Grid, StampedOverCellsStillBlockAMove)
+{
+    // B is stamped over a cell inside A's footprint, away from its edges:
+    // the walk of A's leading edge does not meet it, the new footprint
+    // still covers it, and B blocks the step.
+    WorldHarness world(64, 64, 1);
+    auto *a = new Mover(0, 2);
+    auto *b = new Mover(0, 0);
+    a->setPosition(cells(20.5), cells(20.5));
+    b->setPosition(cells(21.5), cells(21.5));
+    a->velocityX = 1.0f * Cell / 25.0f;
+    a->update();
+    EXPECT_EQ(a->cellX, 20);
+    EXPECT_EQ(a->lastBlocker, b->id);
+    EXPECT_EQ(a->collisionCount, 1);
+    EXPECT_EQ(a->objectHits, 0);
+    // Without B the same step is taken.
+    b->removeFromGrid();
+    a->setPosition(a->x, a->y);
+    a->velocityX = 1.0f * Cell / 25.0f;
+    a->update();
+    EXPECT_EQ(a->cellX, 21);
 }
 
 TEST(Carried, GroupIsRemovedOnceWithItsMembers)
