@@ -189,34 +189,6 @@ bool crossSegment(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t ax, in
 
 } // namespace
 
-// --- collide1D ---------------------------------------------------------------
-
-void collide1D(float ma, float va, float mb, float vb, float &outA, float &outB)
-{
-    if (ma == -1.0f) {
-        outA = outB = va;
-        return;
-    }
-    if (mb == -1.0f) {
-        outA = outB = vb;
-        return;
-    }
-    outA = va;
-    outB = vb;
-    if (std::fabs(vb) > std::fabs(va))
-        return;
-    const float total = ma + mb;
-    if (!(total > 0.0f))
-        return;
-    // The elastic root (the other root of the energy equation is vb itself).
-    const float b = (2.0f * ma * va + (mb - ma) * vb) / total;
-    outB = b;
-    if (ma != 0.0f)
-        outA = (ma * va + mb * vb - mb * b) / ma;
-    else
-        outA = ((ma - mb) * va + 2.0f * mb * vb) / total;
-}
-
 void resetBodyForces()
 {
     // Every body of the body list is a live object with the body flag (the

@@ -8,6 +8,7 @@
 
 #include "world/worldobject.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -134,7 +135,31 @@ private:
 // The elastic exchange of two masses along one axis. A mass of -1 is
 // immovable and imposes its velocity on both; nothing changes when |vb| is
 // greater than |va| or the masses sum to 0.
-void collide1D(float ma, float va, float mb, float vb, float &outA, float &outB);
+inline void collide1D(float ma, float va, float mb, float vb, float &outA, float &outB)
+{
+    if (ma == -1.0f) {
+        outA = outB = va;
+        return;
+    }
+    if (mb == -1.0f) {
+        outA = outB = vb;
+        return;
+    }
+    outA = va;
+    outB = vb;
+    if (std::fabs(vb) > std::fabs(va))
+        return;
+    const float total = ma + mb;
+    if (!(total > 0.0f))
+        return;
+    // The elastic root (the other root of the energy equation is vb itself).
+    const float b = (2.0f * ma * va + (mb - ma) * vb) / total;
+    outB = b;
+    if (ma != 0.0f)
+        outA = (ma * va + mb * vb - mb * b) / ma;
+    else
+        outA = ((ma - mb) * va + 2.0f * mb * vb) / total;
+}
 
 // The body list (head = newest).
 extern IdList g_bodies;

@@ -448,7 +448,7 @@ void WorldObject::drawOver()
 namespace {
 
 // The footprint's cells on the grid.
-CellRect clippedFootprint(int32_t cx, int32_t cy, int32_t footprint)
+inline CellRect clippedFootprint(int32_t cx, int32_t cy, int32_t footprint)
 {
     CellRect r;
     r.x0 = std::max(cx - footprint, 0);
@@ -460,7 +460,7 @@ CellRect clippedFootprint(int32_t cx, int32_t cy, int32_t footprint)
 
 // Writes `value` over cells [x0, x1] of a row. Every object whose id is
 // written over no longer holds its whole stamp.
-void fillCells(int32_t *row, int32_t x0, int32_t x1, int32_t value)
+inline void fillCells(int32_t *row, int32_t x0, int32_t x1, int32_t value)
 {
     if (x0 > x1)
         return;

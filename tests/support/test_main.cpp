@@ -9,8 +9,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include "display_wait.h"
-
 int main(int argc, char **argv)
 {
     const char *kind = std::getenv("PELTORIN_TEST_KIND");
@@ -19,9 +17,6 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // No sound card on test machines: OpenAL Soft's null output unless told otherwise.
     setenv("ALSOFT_DRIVERS", "null", 0);
-
-    if (needsDisplay)
-        waitForDisplay();
 
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
