@@ -490,9 +490,25 @@ void sortByDistance(std::vector<Crossing> &found)
 
 } // namespace
 
+bool Body::clearOfWalls(int64_t nx, int64_t ny) const
+{
+    // A move between neighbouring cells crosses an edge, shifted for this
+    // footprint, only within a cell of its start; the shifted edge lies
+    // within the shift of the edge's own cells, which lie within a cell of
+    // those measured. Three cells more than the shift cover all of that.
+    const int64_t cx = cellOf(x), cy = cellOf(y);
+    if (std::llabs(cellOf(nx) - cx) > 1 || std::llabs(cellOf(ny) - cy) > 1 || !g_map.insideCell(int(cx), int(cy))
+        || g_map.wallDistance.size() != size_t(g_map.cellCount))
+        return false;
+    const double shift = double(g_map.wallOffsetMax) * std::abs(double(footprint)) * (1.0 + 1e-6);
+    if (!(shift < 240.0))
+        return false;
+    return g_map.wallDistance[size_t(cy) * size_t(g_map.width) + size_t(cx)] > int(std::ceil(shift)) + 3;
+}
+
 Body::Stage Body::wallStage(int64_t &nx, int64_t &ny)
 {
-    if (g_map.blockCount <= 0)
+    if (g_map.blockCount <= 0 || clearOfWalls(nx, ny))
         return Stage::Go;
 
     WallScratch &scratch = s_wallScratch;
@@ -735,7 +751,7 @@ Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny)
 
 bool Body::crossesSolidWall(int64_t nx, int64_t ny) const
 {
-    if (g_map.blockCount <= 0)
+    if (g_map.blockCount <= 0 || clearOfWalls(nx, ny))
         return false;
     const int32_t block = g_map.blockIndexOfCell(clamp32(cellOf(nx)), clamp32(cellOf(ny)));
     if (block < 0 || block >= g_map.blockCount)

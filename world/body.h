@@ -115,6 +115,8 @@ private:
     Stage wallStage(int64_t &nx, int64_t &ny);
     Stage objectWalk(int64_t &nx, int64_t &ny);
     bool crossesSolidWall(int64_t nx, int64_t ny) const;
+    // No solid edge can meet the move to (nx, ny): it is far from them all.
+    bool clearOfWalls(int64_t nx, int64_t ny) const;
 
     // The last vectorAngle of turnToward and the vector it was taken of (by
     // bits): a body that stands while its aim point stands asks again.

@@ -92,6 +92,8 @@ void Map::freeStructures()
     blocks.shrink_to_fit();
     blockEdges.clear();
     blockEdges.shrink_to_fit();
+    wallDistance.clear();
+    wallDistance.shrink_to_fit();
     routes.clear();
     routes.shrink_to_fit();
     branches.clear();
@@ -243,6 +245,7 @@ void Map::buildBlockIndex()
 void Map::buildBlockEdges()
 {
     blockEdges.clear();
+    wallOffsetMax = 0.0f;
     for (MapBlock &block : blocks) {
         block.solidBegin = int32_t(blockEdges.size());
         // At most one visit per pool record, whatever the links say.
@@ -254,20 +257,8 @@ void Map::buildBlockEdges()
             const MapPoint *b = g_mapPoints.get(edge.pointB);
             const float n2 = edge.normalX * edge.normalX + edge.normalY * edge.normalY;
             if (g_wallEdges.valid(e) && g_wallRecords.valid(edge.wall) && n2 > 0.25f && a && b) {
-                BlockEdge be;
-                be.edge = e;
-                be.wall = edge.wall;
-                be.normalX = edge.normalX;
-                be.normalY = edge.normalY;
-                be.ax = a->x;
-                be.ay = a->y;
-                be.bx = b->x;
-                be.by = b->y;
-                be.aOffsetX = a->offsetX;
-                be.aOffsetY = a->offsetY;
-                be.bOffsetX = b->offsetX;
-                be.bOffsetY = b->offsetY;
-                blockEdges.push_back(be);
+                blockEdges.push_back(BlockEdge{e, edge.wall, edge.normalX, edge.normalY, a->x, a->y, b->x, b->y,
+                                               a->offsetX, a->offsetY, b->offsetX, b->offsetY});
             }
             e = next;
         }
@@ -290,7 +281,61 @@ void Map::buildBlockEdges()
         // Beyond 2^14 cells a shift covers any map: unbounded.
         const double shift = std::ceil(double(offset) * 65536.0) + 1.0;
         block.solidShift = shift < 1073741824.0 ? int32_t(shift) : -1;
+        wallOffsetMax = std::max(wallOffsetMax, offset);
     }
+    buildWallDistance();
+}
+
+void Map::buildWallDistance()
+{
+    wallDistance.clear();
+    if (!cells)
+        return;
+    wallDistance.assign(size_t(cellCount), uint8_t(255));
+    // Every cell a solid edge passes through is within one cell of a sample
+    // taken every half cell along it; off-map samples are kept at the border.
+    std::vector<uint8_t> seen(size_t(WallEdgePoolSize), 0);
+    for (const BlockEdge &be : blockEdges) {
+        if (seen[size_t(be.edge)])
+            continue;
+        seen[size_t(be.edge)] = 1;
+        const double dx = double(be.bx) - be.ax, dy = double(be.by) - be.ay;
+        const double steps = std::ceil(std::max(std::fabs(dx), std::fabs(dy)) / 32768.0);
+        for (double k = 0; k <= steps; ++k) {
+            const double t = steps > 0 ? k / steps : 0.0;
+            const int64_t px = int64_t(std::floor((be.ax + dx * t) / 65536.0));
+            const int64_t py = int64_t(std::floor((be.ay + dy * t) / 65536.0));
+            const int cx = int(std::clamp<int64_t>(px, 0, width - 1));
+            const int cy = int(std::clamp<int64_t>(py, 0, height - 1));
+            wallDistance[size_t(cy) * size_t(width) + size_t(cx)] = 0;
+        }
+    }
+    // Chebyshev distance to the nearest marked cell (capped at 255): a pass
+    // from the top left and one from the bottom right.
+    const auto at = [this](int cx, int cy) -> uint8_t & {
+        return wallDistance[size_t(cy) * size_t(width) + size_t(cx)];
+    };
+    const auto relax = [&](int cx, int cy, int nx, int ny) {
+        if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+            return;
+        const int d = at(nx, ny) + 1;
+        if (d < at(cx, cy))
+            at(cx, cy) = uint8_t(d);
+    };
+    for (int cy = 0; cy < height; ++cy)
+        for (int cx = 0; cx < width; ++cx) {
+            relax(cx, cy, cx - 1, cy);
+            relax(cx, cy, cx - 1, cy - 1);
+            relax(cx, cy, cx, cy - 1);
+            relax(cx, cy, cx + 1, cy - 1);
+        }
+    for (int cy = height - 1; cy >= 0; --cy)
+        for (int cx = width - 1; cx >= 0; --cx) {
+            relax(cx, cy, cx + 1, cy);
+            relax(cx, cy, cx + 1, cy + 1);
+            relax(cx, cy, cx, cy + 1);
+            relax(cx, cy, cx - 1, cy + 1);
+        }
 }
 
 // ---------------------------------------------------------------------------

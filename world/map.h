@@ -245,8 +245,9 @@ public:
     // Lists every wall edge in the blocks it reaches (after all walls).
     void buildBlockIndex();
     // Copies the edges of every block's list that can stop a body into
-    // blockEdges (buildBlockIndex ends with it).
+    // blockEdges and measures wallDistance (buildBlockIndex ends with it).
     void buildBlockEdges();
+    void buildWallDistance();
     // Writes the region number into the outline's cells and fills from the
     // outline's vertex average.
     void buildRegion(int32_t regionNumber, const std::vector<int32_t> &outline);
@@ -301,6 +302,12 @@ public:
     int32_t cellCount = 0;
     std::vector<MapBlock> blocks;
     std::vector<BlockEdge> blockEdges; // every block's solid edges, block after block
+    // Per cell, the distance in cells (Chebyshev, at most 255) to the nearest
+    // cell a solid edge passes through, and the largest corner offset of their
+    // end points: a body whose corner shift cannot bridge that distance meets
+    // no wall on a move to a neighbouring cell.
+    std::vector<uint8_t> wallDistance;
+    float wallOffsetMax = 0.0f;
     int32_t blocksX = 0, blocksY = 0, blockCount = 0;
     uint8_t personInPlay[5] = {0, 0, 0, 0, 0};
     std::set<QString> usedKinds; // names of the "use" elements

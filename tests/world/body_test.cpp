@@ -399,3 +399,64 @@ TEST(Walls, DegenerateEdgesAreSkippedAndBadOffsetsIgnored)
     EXPECT_EQ(through->elementHits, 0);
     EXPECT_EQ(stopped->x, cells(100) - 9830);
 }
+
+TEST(Walls, FarFromWallsMovesEndAsTheFullScanEnds)
+{
+    // Moves of every direction and length from spots near and far from a
+    // box and a sharp spike (whose corners shift far out): the same ends,
+    // hits and blocking with the distance field as with the full scan of
+    // the wall edges (the field dropped).
+    WorldHarness world(256, 256, 1);
+    addBox(60, 60, 100, 70);
+    addWall({{140, 120}, {200, 126}, {140, 123}});
+    g_map.buildBlockIndex();
+    ASSERT_GT(g_map.wallOffsetMax, 2.0f);
+    const std::vector<uint8_t> field = g_map.wallDistance;
+
+    uint32_t seed = 99;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % uint32_t(n));
+    };
+    struct End {
+        int32_t x, y, hits, collisions;
+        float vx, vy;
+    };
+    const auto run = [](int32_t fp, int32_t x, int32_t y, float vx, float vy) {
+        auto *b = new Mover(0, fp);
+        b->setPosition(x, y);
+        b->velocityX = vx;
+        b->velocityY = vy;
+        b->update();
+        const End end{b->x, b->y, b->elementHits, b->collisionCount, b->velocityX, b->velocityY};
+        removeObject(b->id);
+        return end;
+    };
+    int stopped = 0;
+    for (int i = 0; i < 6000; ++i) {
+        // Half of the spots around the walls, half anywhere.
+        const int32_t fp = next(4);
+        const bool near = i % 2 == 0;
+        const int32_t x = cells(near ? 50 + next(160) : 20 + next(216)) + next(65536);
+        const int32_t y = cells(near ? (i % 4 == 0 ? 52 + next(26) : 112 + next(22)) : 20 + next(216)) + next(65536);
+        // Up to a cell and a half per tick, either way.
+        const float vx = float(next(7865) - 3932);
+        const float vy = float(next(7865) - 3932);
+        if (!WorldObject::canPlace(x, y, fp, 0, 0))
+            continue;
+        g_map.wallDistance = field;
+        const End fast = run(fp, x, y, vx, vy);
+        g_map.wallDistance.clear();
+        const End full = run(fp, x, y, vx, vy);
+        SCOPED_TRACE(testing::Message() << "fp " << fp << " at " << x << "," << y << " v " << vx << "," << vy);
+        ASSERT_EQ(fast.x, full.x);
+        ASSERT_EQ(fast.y, full.y);
+        ASSERT_EQ(fast.hits, full.hits);
+        ASSERT_EQ(fast.collisions, full.collisions);
+        ASSERT_EQ(fast.vx, full.vx);
+        ASSERT_EQ(fast.vy, full.vy);
+        stopped += full.hits > 0 || full.collisions > 0;
+    }
+    // The spots reach the walls often enough to mean something.
+    EXPECT_GT(stopped, 20);
+}
