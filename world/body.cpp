@@ -490,25 +490,18 @@ void sortByDistance(std::vector<Crossing> &found)
 
 } // namespace
 
-bool Body::clearOfWalls(int64_t nx, int64_t ny) const
+inline bool Body::clearOfWalls(int64_t nx, int64_t ny) const
 {
-    // A move between neighbouring cells crosses an edge, shifted for this
-    // footprint, only within a cell of its start; the shifted edge lies
-    // within the shift of the edge's own cells, which lie within a cell of
-    // those measured. Three cells more than the shift cover all of that.
-    const int64_t cx = cellOf(x), cy = cellOf(y);
-    if (std::llabs(cellOf(nx) - cx) > 1 || std::llabs(cellOf(ny) - cy) > 1 || !g_map.insideCell(int(cx), int(cy))
-        || g_map.wallDistance.size() != size_t(g_map.cellCount))
+    const int64_t cx = x >> 16, cy = y >> 16;
+    if (footprint < 0 || footprint >= 16 || std::llabs(cellOf(nx) - cx) > 1 || std::llabs(cellOf(ny) - cy) > 1
+        || !g_map.insideCell(int(cx), int(cy)) || g_map.wallDistance.size() != size_t(g_map.cellCount))
         return false;
-    const double shift = double(g_map.wallOffsetMax) * std::abs(double(footprint)) * (1.0 + 1e-6);
-    if (!(shift < 240.0))
-        return false;
-    return g_map.wallDistance[size_t(cy) * size_t(g_map.width) + size_t(cx)] > int(std::ceil(shift)) + 3;
+    return g_map.wallDistance[size_t(cy) * size_t(g_map.width) + size_t(cx)] > g_map.wallClearance[footprint];
 }
 
 Body::Stage Body::wallStage(int64_t &nx, int64_t &ny)
 {
-    if (g_map.blockCount <= 0 || clearOfWalls(nx, ny))
+    if (g_map.blockCount <= 0)
         return Stage::Go;
 
     WallScratch &scratch = s_wallScratch;
@@ -848,9 +841,9 @@ int Body::update()
         clamped = true;
     }
 
-    // Walls: flying bodies pass over them.
+    // Walls: flying bodies pass over them, and most moves are far from any.
     const bool flying = (flags & ObjGrid) && gridLayer == 1;
-    if (!clamped && !flying) {
+    if (!clamped && !flying && g_map.blockCount > 0 && !clearOfWalls(nx, ny)) {
         const Stage s = wallStage(nx, ny);
         if (s == Stage::Removed)
             return 0;

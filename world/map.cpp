@@ -292,6 +292,14 @@ void Map::buildWallDistance()
     if (!cells)
         return;
     wallDistance.assign(size_t(cellCount), uint8_t(255));
+    // A move between neighbouring cells crosses an edge, shifted for the
+    // footprint, only within a cell of its start; the shifted edge lies
+    // within the shift of the edge's own cells, which lie within a cell of
+    // those marked below. Three cells more than the shift cover all of that.
+    for (int32_t fp = 0; fp < 16; ++fp) {
+        const double shift = double(wallOffsetMax) * double(fp) * (1.0 + 1e-6);
+        wallClearance[fp] = shift < 240.0 ? uint8_t(std::ceil(shift) + 3.0) : uint8_t(255);
+    }
     // Every cell a solid edge passes through is within one cell of a sample
     // taken every half cell along it; off-map samples are kept at the border.
     std::vector<uint8_t> seen(size_t(WallEdgePoolSize), 0);

@@ -308,6 +308,9 @@ public:
     // no wall on a move to a neighbouring cell.
     std::vector<uint8_t> wallDistance;
     float wallOffsetMax = 0.0f;
+    // By footprint: the distance beyond which a move between neighbouring
+    // cells meets no wall (255: never).
+    uint8_t wallClearance[16] = {};
     int32_t blocksX = 0, blocksY = 0, blockCount = 0;
     uint8_t personInPlay[5] = {0, 0, 0, 0, 0};
     std::set<QString> usedKinds; // names of the "use" elements
