@@ -777,7 +777,7 @@ bool Body::crossesSolidWall(int64_t nx, int64_t ny) const
 
 int Body::update()
 {
-    if (!WorldObject::update())
+    if (!updateBase())
         return 0;
     if (!placed)
         return 1;

@@ -80,6 +80,9 @@ public:
     // Once per tick: removal on request, status decay and burning. Returns 0
     // when the object has been removed (or its removal is pending), else 1.
     virtual int update();
+    // WorldObject::update() for the common case inline: no removal asked for
+    // and no status to decay or to hurt, so only the update cursor moves on.
+    int updateBase();
     virtual void drawUnder();
     virtual void draw();
     virtual void drawOver();
@@ -287,3 +290,12 @@ extern IdList g_layerLists[LayerCount];
 extern IdList g_sideLists[SideCount];
 // The id of the next object the tick will update (0: none).
 extern int32_t g_updateCursor;
+
+inline int WorldObject::updateBase()
+{
+    if (!removeRequested && fire == 0.0f && poison == 0.0f && freeze == 0.0f) {
+        g_updateCursor = allNext;
+        return 1;
+    }
+    return WorldObject::update();
+}
