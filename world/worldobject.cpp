@@ -321,8 +321,15 @@ int updateObject(WorldObject *o)
 void updateAllObjects()
 {
     g_updateCursor = g_allObjects.head;
-    while (WorldObject *o = slot(g_updateCursor))
+    while (WorldObject *o = slot(g_updateCursor)) {
+        // The next object's fields are on their way while this one updates.
+        if (const WorldObject *next = slot(o->allNext)) {
+            const char *p = reinterpret_cast<const char *>(next);
+            for (int line = 0; line < 6; ++line)
+                __builtin_prefetch(p + 64 * line);
+        }
         updateObject(o);
+    }
     g_updateCursor = 0;
 }
 
