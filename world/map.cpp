@@ -22,6 +22,7 @@ QMap<QString, HiddenArea *> g_hiddenAreas;
 QVector<Ceiling *> g_ceilings;
 
 Map g_map;
+uint32_t g_gridGeneration = 0;
 int32_t &g_mapWidth = g_map.width;
 int32_t &g_mapHeight = g_map.height;
 
@@ -64,7 +65,7 @@ void Map::allocate(int32_t w, int32_t h)
     height = h;
     cellCount = w * h;
     cells.reset(new int32_t[size_t(cellCount) * 3]());
-    ++generation;
+    ++g_gridGeneration;
     worldWidth = w << 16;
     worldHeight = h << 16;
     groundX = Border << 16;
@@ -87,7 +88,7 @@ void Map::allocate(int32_t w, int32_t h)
 void Map::freeStructures()
 {
     cells.reset();
-    ++generation;
+    ++g_gridGeneration;
     blocks.clear();
     blocks.shrink_to_fit();
     blockEdges.clear();

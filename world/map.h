@@ -297,7 +297,6 @@ public:
     int32_t groundImageWidth = 0, groundImageHeight = 0;
     QByteArray savedGround;    // ground pixels kept across a video-mode change
     std::unique_ptr<int32_t[]> cells; // three planes of width * height words; set = loaded
-    uint32_t generation = 0;          // counts the grids made and dropped
     int32_t width = 0, height = 0;    // cells
     int32_t cellCount = 0;
     std::vector<MapBlock> blocks;

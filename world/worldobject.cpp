@@ -513,17 +513,9 @@ void WorldObject::stampGrid(int32_t value, bool onlyOwn)
     if (!onlyOwn && value == id) {
         stampRect = r;
         stampLayer = gridLayer;
-        stampGeneration = g_map.generation;
+        stampGeneration = g_gridGeneration;
         stampHeld = true;
     }
-}
-
-bool WorldObject::heldCells(int32_t plane, CellRect &rect) const
-{
-    if (!stampHeld || stampLayer != plane || stampGeneration != g_map.generation)
-        return false;
-    rect = stampRect;
-    return true;
 }
 
 void WorldObject::setPosition(int32_t newX, int32_t newY)

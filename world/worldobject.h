@@ -49,6 +49,10 @@ struct IdList {
     int32_t count = 0;
 };
 
+// Counts the occupancy grids the map has made and dropped: a stamp belongs to
+// the grid of its generation.
+extern uint32_t g_gridGeneration;
+
 // A rectangle of grid cells, corners included; empty when x0 > x1 or y0 > y1.
 struct CellRect {
     int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
@@ -124,7 +128,13 @@ public:
     void moveOnGrid(int32_t newX, int32_t newY);
     // The cells of plane `layer` known to hold this object's id: those of its
     // last stamp while nothing has written over them. False when none are.
-    bool heldCells(int32_t layer, CellRect &rect) const;
+    bool heldCells(int32_t layer, CellRect &rect) const
+    {
+        if (!stampHeld || stampLayer != layer || stampGeneration != g_gridGeneration)
+            return false;
+        rect = stampRect;
+        return true;
+    }
     // Another id was written over one of the stamp's cells.
     void loseStamp() { stampHeld = false; }
 
