@@ -131,23 +131,6 @@ void blocksAlong(int64_t x0, int64_t y0, int64_t x1, int64_t y1, std::vector<int
     }
 }
 
-// Whether a move inside the box [lowX, highX] x [lowY, highY] (16.16) stays
-// off every solid edge of a block as shifted for a body of this footprint: a
-// crossing lies on the move and on the shifted edge, so both boxes meet.
-inline bool clearOfBlock(const MapBlock &block, int64_t lowX, int64_t highX, int64_t lowY, int64_t highY,
-                         int32_t footprint)
-{
-    if (block.solidBegin == block.solidEnd)
-        return true;
-    if (block.solidShift < 0)
-        return false;
-    // The corner shift is at most the block's shift per cell times the
-    // footprint; a cell more covers the rounding of its float product.
-    const int64_t w = int64_t(block.solidShift) * std::abs(int64_t(footprint)) + 65536;
-    return highX < block.solidLowX - w || lowX > block.solidHighX + w || highY < block.solidLowY - w
-           || lowY > block.solidHighY + w;
-}
-
 // The first other id (neither 0 nor `self`) in cells [x0, x1] of a row, else 0.
 int32_t otherIdIn(const int32_t *row, int32_t x0, int32_t x1, int32_t self)
 {
@@ -527,8 +510,6 @@ Body::Stage Body::wallStage(int64_t &nx, int64_t &ny)
     const BlockEdge *const solid = g_map.blockEdges.data();
     for (int32_t block : blocks) {
         const MapBlock &mb = g_map.blocks[size_t(block)];
-        if (clearOfBlock(mb, lowX, highX, lowY, highY, footprint))
-            continue;
         for (const BlockEdge *be = solid + mb.solidBegin, *end = solid + mb.solidEnd; be != end; ++be) {
             const BlockEdge &edge = *be;
             const int32_t e = edge.edge;
@@ -750,9 +731,6 @@ bool Body::crossesSolidWall(int64_t nx, int64_t ny) const
     if (block < 0 || block >= g_map.blockCount)
         return false;
     const MapBlock &mb = g_map.blocks[size_t(block)];
-    if (clearOfBlock(mb, std::min<int64_t>(x, nx), std::max<int64_t>(x, nx), std::min<int64_t>(y, ny),
-                     std::max<int64_t>(y, ny), footprint))
-        return false;
     const BlockEdge *const solid = g_map.blockEdges.data();
     for (const BlockEdge *be = solid + mb.solidBegin, *end = solid + mb.solidEnd; be != end; ++be) {
         const BlockEdge &edge = *be;

@@ -264,25 +264,13 @@ void Map::buildBlockEdges()
             e = next;
         }
         block.solidEnd = int32_t(blockEdges.size());
-        block.solidLowX = block.solidLowY = std::numeric_limits<int32_t>::max();
-        block.solidHighX = block.solidHighY = std::numeric_limits<int32_t>::min();
-        float offset = 0.0f;
-        for (int32_t k = block.solidBegin; k < block.solidEnd; ++k) {
-            const BlockEdge &be = blockEdges[size_t(k)];
-            block.solidLowX = std::min({block.solidLowX, be.ax, be.bx});
-            block.solidHighX = std::max({block.solidHighX, be.ax, be.bx});
-            block.solidLowY = std::min({block.solidLowY, be.ay, be.by});
-            block.solidHighY = std::max({block.solidHighY, be.ay, be.by});
-            for (float o : {be.aOffsetX, be.aOffsetY, be.bOffsetX, be.bOffsetY}) {
-                // A corner offset that is not finite shifts nothing; treat it
-                // as unbounded all the same (the box test then never skips).
-                offset = std::max(offset, std::isfinite(o) ? std::fabs(o) : HUGE_VALF);
-            }
+    }
+    for (const BlockEdge &be : blockEdges) {
+        for (float o : {be.aOffsetX, be.aOffsetY, be.bOffsetX, be.bOffsetY}) {
+            // A corner offset that is not finite shifts nothing; count it as
+            // unbounded all the same (no move is then taken as clear).
+            wallOffsetMax = std::max(wallOffsetMax, std::isfinite(o) ? std::fabs(o) : HUGE_VALF);
         }
-        // Beyond 2^14 cells a shift covers any map: unbounded.
-        const double shift = std::ceil(double(offset) * 65536.0) + 1.0;
-        block.solidShift = shift < 1073741824.0 ? int32_t(shift) : -1;
-        wallOffsetMax = std::max(wallOffsetMax, offset);
     }
     buildWallDistance();
 }

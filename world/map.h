@@ -159,14 +159,8 @@ struct MapBlock {
     int32_t edgeCount = 0;
     int32_t lastEdge = 0;
     int32_t firstEdge = 0;
-    // The block's entries of Map::blockEdges: [solidBegin, solidEnd), the
-    // box of their end points (16.16) and the largest corner shift of an end
-    // point per footprint cell (16.16, rounded up; -1 when unbounded): a move
-    // that stays off that box, widened by the body's corner shift, crosses
-    // none of them.
+    // The block's entries of Map::blockEdges: [solidBegin, solidEnd).
     int32_t solidBegin = 0, solidEnd = 0;
-    int32_t solidLowX = 0, solidHighX = 0, solidLowY = 0, solidHighY = 0;
-    int32_t solidShift = 0;
 };
 
 // A wall edge as the physics step scans it, copied in block-list order so
