@@ -484,6 +484,22 @@ inline void fillCells(int32_t *row, int32_t x0, int32_t x1, int32_t value)
     std::fill_n(first, span, value);
 }
 
+// Calls write(row, x0, x1) for the cells of `a` outside `b`, row by row (a
+// row's run may be empty: x0 > x1).
+template <class Write>
+void forCellsOutside(int32_t *plane, size_t stride, const CellRect &a, const CellRect &b, Write write)
+{
+    for (int32_t cy = a.y0; cy <= a.y1; ++cy) {
+        int32_t *const row = plane + size_t(cy) * stride;
+        if (b.empty() || cy < b.y0 || cy > b.y1) {
+            write(row, a.x0, a.x1);
+        } else {
+            write(row, a.x0, std::min(a.x1, b.x0 - 1));
+            write(row, std::max(a.x0, b.x1 + 1), a.x1);
+        }
+    }
+}
+
 } // namespace
 
 bool WorldObject::gridActive() const
@@ -553,32 +569,15 @@ void WorldObject::moveOnGrid(int32_t newX, int32_t newY)
     cellX = newX >> 16;
     cellY = newY >> 16;
     const CellRect next = clippedFootprint(cellX, cellY, footprint);
-    const size_t rowStride = size_t(g_map.width);
     int32_t *const plane = &g_map.cell(0, 0, gridLayer);
-    // The cells left: the old rows outside the new footprint's columns.
-    for (int32_t cy = now.y0; cy <= now.y1; ++cy) {
-        int32_t *const row = plane + size_t(cy) * rowStride;
-        if (cy < next.y0 || cy > next.y1 || next.empty()) {
-            std::fill_n(row + now.x0, size_t(now.x1 - now.x0 + 1), 0);
-        } else {
-            if (now.x0 < next.x0)
-                std::fill_n(row + now.x0, size_t(std::min(now.x1, next.x0 - 1) - now.x0 + 1), 0);
-            if (now.x1 > next.x1) {
-                const int32_t from = std::max(now.x0, next.x1 + 1);
-                std::fill_n(row + from, size_t(now.x1 - from + 1), 0);
-            }
-        }
-    }
-    // The cells entered.
-    for (int32_t cy = next.y0; cy <= next.y1; ++cy) {
-        int32_t *const row = plane + size_t(cy) * rowStride;
-        if (cy < now.y0 || cy > now.y1) {
-            fillCells(row, next.x0, next.x1, id);
-        } else {
-            fillCells(row, next.x0, std::min(next.x1, now.x0 - 1), id);
-            fillCells(row, std::max(next.x0, now.x1 + 1), next.x1, id);
-        }
-    }
+    const size_t stride = size_t(g_map.width);
+    // The cells left are cleared, the cells entered stamped.
+    forCellsOutside(plane, stride, now, next, [](int32_t *row, int32_t x0, int32_t x1) {
+        if (x0 <= x1)
+            std::fill_n(row + x0, size_t(x1 - x0 + 1), 0);
+    });
+    forCellsOutside(plane, stride, next, now,
+                    [this](int32_t *row, int32_t x0, int32_t x1) { fillCells(row, x0, x1, id); });
     stampRect = next;
     stampHeld = true;
 }
