@@ -2,13 +2,14 @@
 // a game run directory, it plays a local survival game headless through the
 // game's own controller: one soldier, made invulnerable with the "/zun" chat
 // word, fires without pause while his aim sweeps a full turn around him
-// every 8 s. The recording is copied to OUT and the live end of the game is
+// every 8 s (--sweep S: every S seconds; 0 keeps the aim east, so that the
+// creatures from the other sides pile up to the object cap). The recording is copied to OUT and the live end of the game is
 // printed, for peltorin-bench to match:
 //
 //   OUT frames=N game_ms=T digest=HHHHHHHHHHHHHHHH
 //      at the end: N objects, soldier experience E, health H
 //
-// usage: peltorin-survival-recorder [--minutes M] [--seed S] OUT
+// usage: peltorin-survival-recorder [--minutes M] [--seed S] [--sweep S] OUT
 
 #include "engine/clock.h"
 #include "engine/pak.h"
@@ -29,12 +30,11 @@
 namespace {
 
 constexpr int UsageError = 64;
-constexpr int TicksPerSweep = 320; // 8 s of 25 ms ticks
 constexpr double AimRadius = 12.0 * 65536.0;
 
 void usage()
 {
-    std::fprintf(stderr, "usage: peltorin-survival-recorder [--minutes M] [--seed S] OUT\n");
+    std::fprintf(stderr, "usage: peltorin-survival-recorder [--minutes M] [--seed S] [--sweep S] OUT\n");
 }
 
 } // namespace
@@ -47,6 +47,7 @@ int main(int argc, char **argv)
 
     int minutes = 30;
     uint32_t seed = 20240101;
+    int sweepSeconds = 8;
     QString out;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
@@ -55,11 +56,13 @@ int main(int argc, char **argv)
             minutes = args[++i].toInt(&ok);
         else if (args[i] == QLatin1String("--seed") && i + 1 < args.size())
             seed = args[++i].toUInt(&ok);
+        else if (args[i] == QLatin1String("--sweep") && i + 1 < args.size())
+            sweepSeconds = args[++i].toInt(&ok);
         else if (args[i].startsWith(QLatin1String("--")) || !out.isEmpty())
             ok = false;
         else
             out = args[i];
-        if (!ok || minutes < 1 || minutes > 600) {
+        if (!ok || minutes < 1 || minutes > 600 || sweepSeconds < 0 || sweepSeconds > 3600) {
             usage();
             return UsageError;
         }
@@ -104,11 +107,13 @@ int main(int argc, char **argv)
     client.say(QStringLiteral("/zun"));
     client.runBuilder(QStringLiteral("+attack"));
     const int ticks = minutes * 60 * 1000 / 25;
+    const int ticksPerSweep = sweepSeconds * 1000 / 25;
     for (int i = 0; i < ticks && client.running; ++i) {
         if (i % 8 == 0) {
             const PlayerEntry *e = g_players.entry(1);
             if (const Trooper *t = e ? trooperById(int32_t(e->unit)) : nullptr) {
-                const double a = 2.0 * M_PI * double(i % TicksPerSweep) / double(TicksPerSweep);
+                const double a =
+                    ticksPerSweep > 0 ? 2.0 * M_PI * double(i % ticksPerSweep) / double(ticksPerSweep) : 0.0;
                 client.aimAt(t->x + int32_t(AimRadius * std::cos(a)), t->y + int32_t(AimRadius * std::sin(a)));
             }
         }

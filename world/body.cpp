@@ -12,7 +12,6 @@
 #include <vector>
 
 IdList g_bodies;
-BodyStep g_bodyStep;
 
 namespace {
 
@@ -647,22 +646,16 @@ Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny)
     if (n == 0)
         return Stage::Go;
 
-    int layers[2];
-    int layerCount = 0;
-    if (flags & ObjShot) {
-        layers[layerCount++] = 0;
-        layers[layerCount++] = 1;
-    } else if (gridLayer == 0 || gridLayer == 1) {
-        layers[layerCount++] = gridLayer;
-    } else {
+    // Shots meet both layers, ground first; other bodies meet their own.
+    const bool shot = flags & ObjShot;
+    if (!shot && gridLayer != 0 && gridLayer != 1)
         return Stage::Go;
-    }
+    const int32_t *const plane = &g_map.cell(0, 0, shot ? 0 : gridLayer);
+    const int32_t *const flyingPlane = shot ? &g_map.cell(0, 0, 1) : nullptr;
 
-    const int32_t sx = dcx > 0 ? 1 : -1, sy = dcy > 0 ? 1 : -1;
-    const int32_t width = g_map.width, height = g_map.height;
-    const int32_t *planes[2];
-    for (int l = 0; l < layerCount; ++l)
-        planes[l] = &g_map.cell(0, 0, layers[l]);
+    const int64_t sx = dcx > 0 ? 1 : -1, sy = dcy > 0 ? 1 : -1;
+    const int64_t width = g_map.width, height = g_map.height;
+    const int64_t count = 2 * int64_t(footprint) + 1;
     const int64_t startX = x, startY = y;
     const int64_t moveX = nx - x, moveY = ny - y;
     MetIds met;
@@ -685,17 +678,17 @@ Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny)
                 continue;
             const int64_t c0 = column ? cx + sx * footprint : cx - footprint;
             const int64_t r0 = column ? cy - footprint : cy + sy * footprint;
-            const int64_t count = 2 * int64_t(footprint) + 1;
-            int64_t inside;
-            if (column)
-                inside = (c0 < 0 || c0 >= width || r0 < 0) ? 0 : std::min<int64_t>(count, height - r0);
-            else
-                inside = (r0 < 0 || r0 >= height || c0 < 0) ? 0 : std::min<int64_t>(count, width - c0);
-            const size_t stride = column ? size_t(width) : 1;
-            const size_t first = inside > 0 ? g_map.cellIndex(int(c0), int(r0), 0) : 0;
-            for (int64_t k = 0; k < inside; ++k) {
-                for (int l = 0; l < layerCount; ++l) {
-                    const int32_t other = planes[l][first + size_t(k) * stride];
+            int64_t inside = 0;
+            if (c0 >= 0 && r0 >= 0 && (column ? c0 < width : r0 < height))
+                inside = std::min(count, column ? height - r0 : width - c0);
+            const int64_t stride = column ? width : 1;
+            int64_t at = r0 * width + c0;
+            for (int64_t k = 0; k < inside; ++k, at += stride) {
+                for (int l = 0; l < 2; ++l) {
+                    const int32_t *p = l == 0 ? plane : flyingPlane;
+                    if (!p)
+                        break;
+                    const int32_t other = p[at];
                     if (other == 0 || other == id || !met.insert(other))
                         continue;
                     const int bits = collideWithObject(other, px, py);
@@ -769,17 +762,6 @@ int Body::update()
 
     int64_t nx = int64_t(x) + truncStep(ft * velocityX);
     int64_t ny = int64_t(y) + truncStep(ft * velocityY);
-
-    g_bodyStep.oldX = x;
-    g_bodyStep.oldY = y;
-    g_bodyStep.oldCellX = cellX;
-    g_bodyStep.oldCellY = cellY;
-    g_bodyStep.oldVelocityX = g_bodyStep.newVelocityX = velocityX;
-    g_bodyStep.oldVelocityY = g_bodyStep.newVelocityY = velocityY;
-    g_bodyStep.newX = clamp32(nx);
-    g_bodyStep.newY = clamp32(ny);
-    g_bodyStep.newCellX = clamp32(cellOf(nx));
-    g_bodyStep.newCellY = clamp32(cellOf(ny));
 
     if (!g_map.loaded()) {
         // No grid to stand on: the body just moves.

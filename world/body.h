@@ -168,14 +168,3 @@ extern IdList g_bodies;
 
 // Clears the force of every body (the tick does it before the updates).
 void resetBodyForces();
-
-// The move of the body whose physics step runs, for the hit operations.
-struct BodyStep {
-    int32_t oldX = 0, oldY = 0;
-    int32_t oldCellX = 0, oldCellY = 0;
-    float oldVelocityX = 0.0f, oldVelocityY = 0.0f;
-    int32_t newX = 0, newY = 0;
-    int32_t newCellX = 0, newCellY = 0;
-    float newVelocityX = 0.0f, newVelocityY = 0.0f;
-};
-extern BodyStep g_bodyStep;
