@@ -327,10 +327,8 @@ void Client::chatCommand(uint32_t slot, int action)
         break;
     case ChatGiveGuns:
         // The guns of the four weapon slots of the soldier's person.
-        for (int32_t k = 1; k <= 4; ++k) {
-            if (WorldObject *gun = createObject(weaponSlotKind(t->person, k)))
-                t->addCarried(gun);
-        }
+        for (int32_t k = 1; k <= 4; ++k)
+            carryItem(t, createObject(weaponSlotKind(t->person, k)));
         break;
     default:
         break;

@@ -158,9 +158,15 @@ bool ReplayWriter::close()
 {
     if (!m_file)
         return false;
+    // A short recording sits in the stream's buffers until now: a full disk
+    // shows first here.
     const bool closed = gzclose(gz(m_file)) == Z_OK;
     m_file = nullptr;
-    return closed && !m_failed;
+    if (!closed && !m_failed) {
+        consolePrint(QStringLiteral("   cannot write replay %1").arg(m_path));
+        m_failed = true;
+    }
+    return !m_failed;
 }
 
 // ---------------------------------------------------------------------------

@@ -82,7 +82,8 @@ public:
     // 1..n in header order: with the header's block i taken from the i-th
     // occupied slot, ranks[slot] = i makes playback drive the same soldiers.
     void setSlotRanks(const SlotRanks &ranks) { m_ranks = ranks; }
-    // Closes the stream; true when everything since open was written.
+    // Closes the stream (a failed final flush is printed like a failed
+    // write); true when everything since open was written.
     bool close();
     bool isOpen() const { return m_file != nullptr; }
 

@@ -423,8 +423,7 @@ void Mission::dropLoot(WorldObject *unit)
         case LootBullets3: item = newBullets(3); break;
         default: item = newBullets(4); break;
         }
-        if (item)
-            unit->addCarried(item);
+        carryItem(unit, item);
         --loot[i];
     }
 }

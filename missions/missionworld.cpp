@@ -416,7 +416,7 @@ void giveRandomItem(WorldObject *creature)
         if (Item *i = itemById(item->id))
             i->lifetime = SurvivalItemLifetime;
     }
-    creature->addCarried(item);
+    carryItem(creature, item);
 }
 
 // --- things ----------------------------------------------------------------------------

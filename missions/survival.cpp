@@ -81,8 +81,7 @@ Survival::Survival() : Mission(QStringLiteral("survival"))
     }
     for (int32_t n = 1; n <= players; ++n) {
         if (WorldObject *unit = playerUnit(n)) {
-            if (WorldObject *gun = newWeapon(1))
-                unit->addCarried(gun);
+            carryItem(unit, newWeapon(1));
         }
     }
 
@@ -367,7 +366,7 @@ void Survival::carry(WorldObject *creature, WorldObject *item, bool limited)
         if (Item *i = itemById(item->id))
             i->lifetime = SurvivalItemLifetime;
     }
-    creature->addCarried(item);
+    carryItem(creature, item);
 }
 
 void Survival::equip(WorldObject *creature)

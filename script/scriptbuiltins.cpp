@@ -523,25 +523,31 @@ bool ScriptEngine::callBuiltin(int32_t number, const QStringList &arguments, Num
             return notAvailable(name);
         const QString &item = arguments.at(1);
         int32_t itemId = 0;
+        bool made = false;
         const ScriptValue *variable = findVariable(item);
         if (variable && variable->type == ScriptType::Unit) {
             itemId = variable->id;
         } else if (!variable && script::objectKind(item) != 0) {
             if (!isItemKind(script::objectKind(item)))
                 return fail(QStringLiteral("AddItem: %1 is no item").arg(item));
-            Number made;
-            if (!createObject(QStringList{item}, 0, made, name))
+            Number number;
+            if (!createObject(QStringList{item}, 0, number, name))
                 return false;
-            itemId = scriptToInt(made.value);
+            itemId = scriptToInt(number.value);
             if (itemId == 0)
                 return true; // nothing could be made
+            made = true;
         } else if (!intAt(1, itemId)) {
             return false;
         }
         WorldObject *object = objectById(itemId);
         if (!object || object->isDying() || !(object->flags & ObjItem) || object == carrier)
             return fail(QStringLiteral("AddItem: %1 is no item").arg(item));
-        carrier->addCarried(object);
+        // An item made here that nobody can carry would stay loose in the table.
+        if (made)
+            carryItem(carrier, object);
+        else
+            carrier->addCarried(object);
         return true;
     }
 

@@ -673,6 +673,23 @@ WorldObject *WorldObject::addCarried(WorldObject *object)
     return this;
 }
 
+bool carryItem(WorldObject *carrier, WorldObject *item)
+{
+    if (!item)
+        return false;
+    // Joining a group may hand the item to its holder at once, which can
+    // remove it: only its id is used afterwards, and only when it was not
+    // handed over.
+    const int32_t id = item->id;
+    if (carrier) {
+        carrier->addCarried(item);
+        if (carrier->carriedGroup != 0 && objectById(carrier->carriedGroup))
+            return true;
+    }
+    removeObject(id);
+    return false;
+}
+
 WorldObject *WorldObject::addCarriedById(int32_t objectId)
 {
     return addCarried(objectById(objectId));

@@ -271,6 +271,11 @@ inline WorldObject *objectById(int32_t id)
 // with null holes (count entries). Valid until an object is made or destroyed:
 // for walks that neither make nor destroy objects.
 WorldObject *const *objectOrder(size_t &count);
+// The carrier takes a freshly made item. When it cannot (no carried group
+// can be made: the object table is full) the item is removed again instead
+// of staying in the table unplaced and carried by nobody; false then. The
+// holder may take the item at once: it may be gone either way.
+bool carryItem(WorldObject *carrier, WorldObject *item);
 // Deletes the object of the id (deferred while it is busy); nothing for an id
 // without object. The only way world objects are destroyed.
 void removeObject(int32_t id);

@@ -1,6 +1,7 @@
 #include "game/replayfile.h"
 
 #include "engine/bytes.h"
+#include "engine/console.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -400,4 +401,31 @@ TEST(ReplayFile, SaveReplayChecksNames)
     all.sort();
     EXPECT_EQ(all, (QStringList{QStringLiteral("last.zvr"), QStringLiteral("mine.zvr"), QStringLiteral("my game.zvr")}));
     EXPECT_FALSE(QFile::exists(QStringLiteral("x.zvr")));
+}
+
+// Small recordings stay in the stream's buffers until the end, so a full disk
+// shows first when the stream is closed: that failure must be reported like
+// any other, and only once.
+TEST(ReplayFile, AFailedFinalWriteIsReportedOnce)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    const QString failure = QStringLiteral("   cannot write replay /dev/full");
+    for (const int frames : {1, 20000}) {
+        Console log;
+        ReplayWriter writer;
+        ASSERT_TRUE(writer.open(QStringLiteral("/dev/full"), questHeader()));
+        // Payloads that do not compress: the long recording fails mid-game.
+        uint32_t noise = 12345;
+        for (int i = 0; i < frames; ++i) {
+            QByteArray text(60, '\0');
+            for (char &c : text) {
+                noise = noise * 1103515245u + 12345u;
+                c = char(1 + (noise >> 24) % 255);
+            }
+            writer.writeFrame(CommandList{GameCommand(1, CmdChat, text + '\0')});
+        }
+        EXPECT_FALSE(writer.close()) << frames << " frames";
+        EXPECT_EQ(log.lines.count(failure), 1) << frames << " frames: " << log.lines.join('|').toStdString();
+    }
 }

@@ -355,4 +355,25 @@ TEST_F(BridgeTest, AddItemHandsTheSoldierAGunGrenadesAndAnItem)
     EXPECT_NE(std::find(members.begin(), members.end(), id("stim")), members.end());
 }
 
+TEST_F(BridgeTest, AnItemAddItemMakesButNobodyCanCarryGoesAgain)
+{
+    // One free id: AddItem makes the item, but the box's carried group cannot
+    // be made. The item must not stay in the table, unplaced and carried by
+    // nobody.
+    ASSERT_TRUE(start("unit b = Create(Box)\nslot fill\n{\nAddItem(b, Aid)\n}\n"));
+    WorldObject *box = objectById(id("b"));
+    ASSERT_NE(box, nullptr);
+    std::vector<WorldObject *> filler;
+    while (!objectTableFull())
+        filler.push_back(new WorldObject(0, 0, 0));
+    removeObject(filler.back()->id);
+    filler.pop_back();
+    const int32_t before = g_objectCount;
+    EXPECT_TRUE(call("fill"));
+    EXPECT_EQ(box->carriedGroup, 0);
+    EXPECT_EQ(g_objectCount, before);
+    for (WorldObject *o : filler)
+        removeObject(o->id);
+}
+
 } // namespace

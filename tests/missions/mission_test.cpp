@@ -21,6 +21,7 @@
 
 #include <QPointer>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace missiontest;
@@ -661,6 +662,68 @@ TEST_F(MissionTest, OneOffCreationsSurviveAFullObjectTable)
     EXPECT_EQ(m->loot[LootAid], 4);
     for (WorldObject *o : filler)
         removeObject(o->id);
+}
+
+TEST_F(MissionTest, AnItemNoCarrierCanTakeIsNotLeftLooseInTheTable)
+{
+    // With one free id the item is made but the carrier's group is not: the
+    // item must not stay behind, unplaced and carried by nobody.
+    struct Case {
+        const char *what;
+        std::function<void(WorldObject *)> give;
+    };
+    const Case cases[] = {
+        {"dropLoot",
+         [](WorldObject *unit) {
+             auto *owner = new TestMission;
+             owner->remaining = 1;
+             owner->loot[LootAid] = 3;
+             owner->dropLoot(unit);
+             delete owner;
+         }},
+        {"giveRandomItem",
+         [](WorldObject *unit) {
+             // A state whose first draw of 220 is 0: the aid.
+             uint32_t seed = 0;
+             for (;; ++seed) {
+                 g_randomState = seed;
+                 if (gameRandom(220) == 0)
+                     break;
+             }
+             g_randomState = seed;
+             giveRandomItem(unit);
+         }},
+        {"survival equip",
+         [](WorldObject *unit) {
+             ASSERT_TRUE(createMission(QStringLiteral("survival")));
+             auto *survival = static_cast<Survival *>(g_mission);
+             // The last second of minute 3: the grenades go without a draw.
+             g_gameTime = 239500;
+             survival->loot[2][Survival::ColGiven] = 1;
+             survival->loot[3][Survival::ColGrenades] = 1;
+             survival->loot[3][Survival::ColBullets2] = 0;
+             survival->equip(unit);
+             stopMission();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WorldObject *unit = createBox();
+        ASSERT_NE(unit, nullptr);
+        ASSERT_EQ(unit->carriedGroup, 0);
+        std::vector<WorldObject *> filler;
+        while (!objectTableFull())
+            filler.push_back(new WorldObject(0, 0, 0));
+        removeObject(filler.back()->id);
+        filler.pop_back();
+        const int32_t before = g_objectCount;
+        c.give(unit);
+        EXPECT_EQ(unit->carriedGroup, 0);
+        EXPECT_EQ(g_objectCount, before) << "a loose item holds an id until the map goes";
+        for (WorldObject *o : filler)
+            removeObject(o->id);
+        removeObject(unit->id);
+    }
 }
 
 TEST_F(MissionTest, RandomItemsLastTenSecondsOutsideTheCampaign)
