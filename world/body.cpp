@@ -346,7 +346,8 @@ void Body::turnTowardObject(WorldObject *object, float rate)
         const Body *b = static_cast<const Body *>(object);
         const double vx = b->velocityX, vy = b->velocityY;
         const double v2 = vx * vx + vy * vy;
-        if (v2 != 0.0) {
+        // A velocity that is not finite has no line of motion to lead.
+        if (v2 != 0.0 && std::isfinite(v2)) {
             // The foot of the perpendicular from this body to the line of motion.
             const double ox = b->x, oy = b->y;
             const double t = ((double(x) - ox) * vx + (double(y) - oy) * vy) / v2;

@@ -256,7 +256,9 @@ void Item::leaveGroup()
 void Item::joinGroup(int32_t groupId)
 {
     CarriedGroup *g = groupById(groupId);
-    if (!g || g == this || id == 0 || g->isDying())
+    // A group is carried by its holder only, never inside another group (the
+    // member walks would go round in circles).
+    if (!g || kind == KindCarriedGroup || id == 0 || g->isDying())
         return;
     removeFromGrid();
     leaveGroup();
@@ -297,6 +299,10 @@ CarriedGroup::CarriedGroup() : Item(KindCarriedGroup)
 
 CarriedGroup::~CarriedGroup()
 {
+    // Removed without its holder (a script may remove any id): the holder
+    // must not keep the id, which the next object made takes.
+    if (WorldObject *h = objectById(holder); h && h->carriedGroup == id)
+        h->carriedGroup = 0;
     // Each member is unlinked before it is removed, and the next id is taken
     // first: a member whose removal has to wait is left loose, never linked
     // to a group that is gone.

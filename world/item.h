@@ -58,7 +58,8 @@ public:
     void leaveGroup();
     // Off the grid, out of its old group, first in the member list of the
     // group, holder = the group's holder, ownerChanged(), then the holder's
-    // touch(id). Nothing for an id that is no carried group.
+    // touch(id). Nothing for an id that is no carried group, nor when this
+    // item is a carried group itself.
     void joinGroup(int32_t groupId);
     // Out of its group, placed at (x, y), thrown toward angle with a small hop.
     void drop(int32_t x, int32_t y, float angle);
@@ -84,7 +85,7 @@ public:
 
 // The group of the things an object carries (kind 37): a list of member
 // items. Made by WorldObject::addCarried and the soldier set-up; removing it
-// removes every member.
+// removes every member, and a holder that still names it forgets it.
 class CarriedGroup : public Item {
 public:
     CarriedGroup();

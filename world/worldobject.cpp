@@ -325,8 +325,8 @@ void updateAllObjects()
         // The next object's fields are on their way while this one updates.
         if (const WorldObject *next = slot(o->allNext)) {
             const char *p = reinterpret_cast<const char *>(next);
-#pragma GCC unroll 6
-            for (int line = 0; line < 6; ++line)
+#pragma GCC unroll 7
+            for (int line = 0; line < 7; ++line)
                 __builtin_prefetch(p + 64 * line);
         }
         updateObject(o);

@@ -172,6 +172,48 @@ TEST_F(ItemTest, DyingCarrierScattersItsItems)
     EXPECT_NEAR(std::fabs(step), TwoPi / 3.0f, 1e-3);
 }
 
+TEST_F(ItemTest, ACarriedGroupIsNeverAMemberOfAGroup)
+{
+    // A script may hand any item id to AddItem, a carrier's group among them.
+    // Groups inside groups would go round in circles (a holder change walks
+    // the members) and take over the other carrier's holder.
+    auto *first = new Porter, *second = new Porter;
+    first->addCarried(newItem());
+    second->addCarried(newItem());
+    CarriedGroup *a = groupById(first->carriedGroup);
+    CarriedGroup *b = groupById(second->carriedGroup);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    second->addCarried(a);
+    first->addCarried(b);
+    for (CarriedGroup *g : {a, b}) {
+        EXPECT_EQ(g->group, 0);
+        EXPECT_EQ(g->memberCount, 1);
+    }
+    EXPECT_EQ(a->holder, first->id);
+    EXPECT_EQ(b->holder, second->id);
+}
+
+TEST_F(ItemTest, ACarrierWhoseGroupWasRemovedForgetsItsId)
+{
+    // A script may remove a carrier's group by its id. The id is reused at
+    // once: the carrier must neither carry into nor remove its new object.
+    auto *porter = new Porter;
+    porter->addCarried(newItem());
+    const int32_t groupId = porter->carriedGroup;
+    removeObject(groupId);
+    EXPECT_EQ(porter->carriedGroup, 0);
+
+    auto *stranger = new Porter;
+    ASSERT_EQ(stranger->id, groupId);
+    Item *item = newItem();
+    porter->addCarried(item);
+    EXPECT_NE(groupById(porter->carriedGroup), nullptr);
+    EXPECT_EQ(item->group, porter->carriedGroup);
+    removeObject(porter->id);
+    EXPECT_EQ(objectById(groupId), stranger);
+}
+
 TEST_F(ItemTest, ADroppedItemHopsAndComesToRest)
 {
     Item *a = newItem(KindStimpack);

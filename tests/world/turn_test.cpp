@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace worldtest;
@@ -81,4 +82,31 @@ TEST(Turning, HeadingsMatchThePlainRuleBitForBit)
     // Both outcomes of the rule are covered many times.
     EXPECT_GT(steps, 10000);
     EXPECT_GT(reaches, 1000);
+}
+
+// A body can be left with a velocity that is not finite (a creature of a
+// script's enormous mass thrown back at its death: 1000 / mobility overflows,
+// friction then turns it into NaN). It has no line of motion: those who aim
+// at it aim at its position, never at a point from a converted NaN.
+TEST(Turning, AimingAtABodyWithoutAFiniteVelocityAimsAtItsPosition)
+{
+    WorldHarness world(256, 256, 1);
+    g_frameTime = TickPeriod;
+    auto *hunter = new Mover;
+    hunter->setPosition(cells(100), cells(100));
+    auto *prey = new Mover;
+    prey->setPosition(cells(140), cells(120));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float vx, vy;
+    } cases[] = {{nan, nan}, {nan, 0.0f}, {inf, 0.0f}, {-inf, 10.0f}, {inf, -inf}};
+    for (const auto &c : cases) {
+        prey->velocityX = c.vx;
+        prey->velocityY = c.vy;
+        hunter->heading = 0.0f;
+        hunter->turnTowardObject(prey, 0.001f);
+        EXPECT_EQ(hunter->aimX, prey->x) << c.vx << ", " << c.vy;
+        EXPECT_EQ(hunter->aimY, prey->y) << c.vx << ", " << c.vy;
+    }
 }
