@@ -2,12 +2,19 @@
 
 #include "engine/pak.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <cstring>
 
 namespace {
 
-// Largest picture the TGA reader will make (bytes of 32-bit pixels).
-constexpr qint64 MaxTgaBytes = 256ll * 1024 * 1024;
+// Largest picture a reader will make (bytes of 32-bit pixels).
+constexpr qint64 MaxImageBytes = 256ll * 1024 * 1024;
+
+bool fitsImageLimit(qint64 width, qint64 height)
+{
+    return width * height * 4 <= MaxImageBytes;
+}
 
 inline uchar clampByte(float value)
 {
@@ -20,8 +27,18 @@ inline uchar clampByte(float value)
 
 bool decodeWithQt(const QByteArray &bytes, QImage &out)
 {
+    QBuffer device;
+    device.setData(bytes);
+    if (!device.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&device);
+    // A file of a few hundred bytes may claim a picture of gigabytes: the
+    // size in its header is checked before anything is allocated.
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && !fitsImageLimit(claimed.width(), claimed.height()))
+        return false;
     QImage decoded;
-    if (!decoded.loadFromData(bytes))
+    if (!reader.read(&decoded) || !fitsImageLimit(decoded.width(), decoded.height()))
         return false;
     out = decoded;
     return true;
@@ -181,7 +198,7 @@ bool readTga(const QByteArray &data, QImage &out)
     const int bpp = bits / 8;
     const qint64 pixels = qint64(width) * height;
     const qint64 available = size - HeaderSize;
-    if (pixels * 4 > MaxTgaBytes)
+    if (!fitsImageLimit(width, height))
         return false;
 
     if (uncompressed) {

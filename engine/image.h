@@ -25,7 +25,8 @@ public:
 
     // The loose file through Qt's image readers; else the archive entry of that
     // name, decoded by Qt or else by the built-in TGA reader. False when
-    // nothing decodes (the image is then empty).
+    // nothing decodes, or the picture would take more than 256 MiB of 32-bit
+    // pixels (the image is then empty).
     bool load(const QString &name, bool swap = false);
     // load(name, true), then setAlphaFromFile(mask).
     bool loadWithMask(const QString &name, const QString &mask);

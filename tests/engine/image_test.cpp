@@ -207,6 +207,60 @@ TEST_F(ImageLoad, SwapOnLoadGivesRgbaMemoryOrder)
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(p), 4), QByteArray("\xc8\x64\x32\xff", 4));
 }
 
+// A one-bit picture: a small file for a large size.
+QByteArray monoPng(int w, int h)
+{
+    QImage img(w, h, QImage::Format_Mono);
+    img.fill(0);
+    return png(img);
+}
+
+// A tiny JPEG whose frame header claims width x height.
+QByteArray jpegClaiming(int width, int height)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    solid(16, 16, qRgb(10, 200, 30)).save(&buffer, "JPG");
+    const int sof = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    if (sof < 0 || sof + 9 > bytes.size())
+        return QByteArray();
+    bytes[sof + 5] = char(height >> 8);
+    bytes[sof + 6] = char(height);
+    bytes[sof + 7] = char(width >> 8);
+    bytes[sof + 8] = char(width);
+    return bytes;
+}
+
+TEST_F(ImageLoad, PicturesOverTheSizeLimitAreRefused)
+{
+    // The limit is 256 MiB of 32-bit pixels: 16384 x 4096.
+    const QByteArray bomb = jpegClaiming(16384, 4097);
+    ASSERT_FALSE(bomb.isEmpty());
+    ASSERT_LT(bomb.size(), 4096);
+    ASSERT_TRUE(writeZip("p.pak", {{"pic/packed.jpg", bomb}}));
+    ASSERT_TRUE(openPak("p.pak"));
+    writeFile("pic/claims.jpg", bomb);
+    writeFile("pic/over.png", monoPng(16384, 4097));
+    writeFile("pic/large.png", monoPng(4096, 4096)); // 64 MiB of pixels: loads
+
+    const struct {
+        const char *name;
+        bool ok;
+    } cases[] = {
+        {"pic/claims.jpg", false},
+        {"pic/packed.jpg", false},
+        {"pic/over.png", false},
+        {"pic/large.png", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GImage img;
+        EXPECT_EQ(img.load(c.name, true), c.ok);
+        EXPECT_EQ(img.isNull(), !c.ok);
+    }
+}
+
 // Pixels given as memory bytes 0..3.
 GImage bytesImage(int w, int h, const std::vector<std::array<int, 4>> &px)
 {
