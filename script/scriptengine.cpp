@@ -17,6 +17,33 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+// Characters of script text one step pays for: the work on a line or an
+// expression grows with its length, and so must its cost.
+constexpr int32_t CharsPerStep = 64;
+
+int64_t textCost(const QString &text)
+{
+    return 1 + text.size() / CharsPerStep;
+}
+
+// The text with every lone surrogate replaced. The operator search does not
+// have the pattern engine check the whole text on every match (that would
+// make an expression's evaluation grow with the square of its length), which
+// is sound only on valid UTF-16. A lone surrogate begins no token either way.
+QString validUtf16(const QString &text)
+{
+    QString out = text;
+    const int n = out.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
 const QString &timeoutEvent()
 {
     static const QString name = QStringLiteral("timeout");
@@ -67,7 +94,7 @@ bool ScriptEngine::start(const QString &text)
     reset();
     m_lastErrorLine = -1;
     m_lastErrorText.clear();
-    m_text = text;
+    m_text = validUtf16(text);
     m_lines = script::cutLines(m_text);
     pushScope(); // the global scope
     m_loaded = true;
@@ -134,6 +161,7 @@ bool ScriptEngine::tick()
         return false;
     if (!m_loaded || m_running > 0)
         return true;
+    m_steps = 0; // the tick's budget, shared by its calls and the events of its updates
 
     // Objects that went without dying (picked up, removed) leave their
     // connections behind; their ids must not hand them to the next object.
@@ -226,8 +254,6 @@ bool ScriptEngine::callFunction(const QString &name)
 {
     if (m_functions.count(name) == 0 || m_abort)
         return false;
-    if (m_running == 0)
-        m_steps = 0; // each call from the game has its own statement budget
     ++m_running;
     const bool ok = runCall(name);
     --m_running;
@@ -318,11 +344,12 @@ void ScriptEngine::report()
         m_game->showScriptError(m_lastErrorText);
 }
 
-bool ScriptEngine::step()
+bool ScriptEngine::step(int64_t cost)
 {
     if (m_abort)
         return false; // a failure elsewhere, or a clear: unwind
-    if (++m_steps > MaxSteps)
+    m_steps += cost;
+    if (m_steps > MaxSteps)
         return fail(QStringLiteral("the script runs too long"));
     return true;
 }
@@ -435,12 +462,14 @@ ScriptEngine::Flow ScriptEngine::execute(int32_t first, int32_t last)
     for (int32_t i = first; i <= last; ++i) {
         m_line = i;
         const QString line = m_lines.at(i);
+        // Every line passed costs, empty ones too: a loop over a long stretch
+        // of them is work all the same.
+        if (!step(textCost(line)))
+            return Flow::Failed;
         int pos = 0;
         const QString token = script::nextToken(line, pos);
         if (token.isEmpty())
             continue;
-        if (!step())
-            return Flow::Failed;
 
         bool isType = false;
         const ScriptType type = script::typeOf(token, &isType);
@@ -524,6 +553,11 @@ ScriptEngine::Flow ScriptEngine::runWhile(int32_t line, int32_t pos, int32_t las
     int32_t first = 0, blockLast = 0, resume = 0;
     if (!findBlock(line + 1, last, true, first, blockLast, resume))
         return Flow::Failed;
+    // The search for the body is paid for each time the loop is entered.
+    for (int32_t j = line + 1; j < resume; ++j) {
+        if (!step(textCost(m_lines.at(j))))
+            return Flow::Failed;
+    }
 
     for (;;) {
         m_line = line;
@@ -560,6 +594,9 @@ ScriptEngine::Flow ScriptEngine::runIf(int32_t line, int32_t pos, int32_t last, 
     int32_t endif = -1;
     int32_t depth = 0;
     for (int32_t j = line + 1; j <= last && endif < 0; ++j) {
+        // The scan is paid for each time the "if" runs.
+        if (!step(textCost(m_lines.at(j))))
+            return Flow::Failed;
         int p = 0;
         const QString token = script::nextToken(m_lines.at(j), p);
         if (token == QLatin1String("if")) {
@@ -715,6 +752,9 @@ bool ScriptEngine::evaluate(const QString &text, Number &out)
     Nesting nesting(*this);
     if (!nesting.ok())
         return fail(QStringLiteral("the expression is nested too deeply"));
+    // Each level of parentheses reads its whole text again.
+    if (!step(text.size() / CharsPerStep))
+        return false;
 
     const int n = text.size();
     int pos = 0;
@@ -732,7 +772,10 @@ bool ScriptEngine::evaluate(const QString &text, Number &out)
     std::vector<Number> values;
     std::vector<int32_t> ops;
     for (;;) {
-        const QRegularExpressionMatch match = m_operatorPattern.match(text, pos);
+        // Every text evaluated is a piece of the script's valid UTF-16, cut
+        // at ASCII characters.
+        const QRegularExpressionMatch match = m_operatorPattern.match(
+            text, pos, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!match.hasMatch()) {
             // The last operand: the one token that follows.
             int p = pos;
@@ -787,7 +830,8 @@ bool ScriptEngine::evaluate(const QString &text, Number &out)
         if (pos >= n)
             break;
         const QRegularExpressionMatch next = m_operatorPattern.match(
-            text, pos, QRegularExpression::NormalMatch, QRegularExpression::AnchoredMatchOption);
+            text, pos, QRegularExpression::NormalMatch,
+            QRegularExpression::AnchoredMatchOption | QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!next.hasMatch() || next.captured() == QLatin1String("("))
             return fail(QStringLiteral("an operator must follow \")\""));
         ops.push_back(script::keyword(next.captured()));
@@ -802,18 +846,21 @@ bool ScriptEngine::evaluate(const QString &text, Number &out)
     }
 
     // Three passes, each from the left: * and /, then + and -, then every
-    // comparison and logic operator with the same precedence.
+    // comparison and logic operator with the same precedence. A pass folds
+    // each of its operators into the value before it, keeping the others, in
+    // one sweep.
     const auto pass = [&](int32_t passNumber) -> bool {
-        size_t k = 0;
-        while (k < ops.size()) {
+        size_t kept = 0; // values[0..kept] and ops[0..kept) are the result so far
+        for (size_t k = 0; k < ops.size(); ++k) {
             const int32_t op = ops[k];
+            const Number &b = values[k + 1];
             const int32_t opPass = (op == KwMul || op == KwDiv) ? 0 : (op == KwAdd || op == KwSub) ? 1 : 2;
             if (opPass != passNumber) {
-                ++k;
+                ops[kept] = op;
+                values[++kept] = b;
                 continue;
             }
-            Number &a = values[k];
-            const Number &b = values[k + 1];
+            Number &a = values[kept];
             if (a.effect || b.effect)
                 return fail(QStringLiteral("an effect cannot be compared or computed with"));
             double r = 0.0;
@@ -862,9 +909,9 @@ bool ScriptEngine::evaluate(const QString &text, Number &out)
             if (!std::isfinite(r))
                 return fail(QStringLiteral("the number is out of range"));
             a.value = r;
-            values.erase(values.begin() + std::ptrdiff_t(k) + 1);
-            ops.erase(ops.begin() + std::ptrdiff_t(k));
         }
+        values.resize(kept + 1);
+        ops.resize(kept);
         return true;
     };
     if (!pass(0) || !pass(1) || !pass(2))

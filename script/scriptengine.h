@@ -78,8 +78,10 @@ public:
     int32_t scopeDepth() const { return int32_t(m_scopes.size()); }
 
     // Limits that keep hostile scripts from overflowing the stack or hanging
-    // the game: nested calls, nested blocks and sub-expressions, and the
-    // statements one call from the game may run.
+    // the game: nested calls, nested blocks and sub-expressions, and the steps
+    // one game tick may run (its calls and the events of its updates, or the
+    // start). A step is a line passed or scanned, plus one for every 64
+    // characters of a line or expression read.
     static constexpr int32_t MaxCallDepth = 64;
     static constexpr int32_t MaxNesting = 256;
     static constexpr int32_t MaxSteps = 1000000;
@@ -137,7 +139,7 @@ private:
     bool isFreeName(const QString &name) const;
     void pushScope();
     void popScope();
-    bool step();
+    bool step(int64_t cost = 1);
     bool fail(const QString &detail);
     void report();
     bool runCall(const QString &name);

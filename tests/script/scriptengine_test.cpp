@@ -3,6 +3,7 @@
 
 #include "script_fixture.h"
 
+#include "engine/console.h"
 #include "world/mapground.h"
 #include "world/random.h"
 
@@ -273,6 +274,77 @@ TEST_F(ScriptTest, DeepBlocksAreAnError)
     script << QStringLiteral("}");
     EXPECT_FALSE(run(script));
     EXPECT_GT(engine.errorLine(), 0);
+}
+
+// Loops whose every pass reads a long stretch of text: the budget pays for
+// the text read, not only for the statements run, so each runs out of it
+// instead of holding the game for minutes.
+TEST_F(ScriptTest, LoopsOverLongTextRunOutOfTheirBudget)
+{
+    const auto loop = [](int32_t passes, const QStringList &body) {
+        return QStringList{QStringLiteral("int n = 0"), QStringLiteral("float x"), QStringLiteral("slot onStart"),
+                           QStringLiteral("{"), QStringLiteral("while (n < %1)").arg(passes), QStringLiteral("{"),
+                           QStringLiteral("n++")}
+            << body << QStringLiteral("}") << QStringLiteral("}");
+    };
+    const auto repeated = [](int count, const QString &line) {
+        QStringList out;
+        for (int i = 0; i < count; ++i)
+            out << line;
+        return out;
+    };
+    const QStringList skipped = repeated(1000, QStringLiteral("n++"));
+    const struct {
+        const char *what;
+        QStringList script;
+    } cases[] = {
+        {"an if whose long body is skipped",
+         loop(20000, QStringList{QStringLiteral("if (0)")} << skipped << QStringLiteral("endif"))},
+        {"a while whose long body is skipped",
+         loop(20000, QStringList{QStringLiteral("while (0)"), QStringLiteral("{")} << skipped << QStringLiteral("}"))},
+        {"a long stretch of empty lines", loop(1000, repeated(2000, QStringLiteral("// nothing")))},
+        {"a long line", loop(20000, {QStringLiteral("x = 1 ") + QStringLiteral("a ").repeated(5000)})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Console log;
+        game.errors.clear();
+        EXPECT_FALSE(run(c.script));
+        EXPECT_TRUE(log.lines.contains(QStringLiteral("   the script runs too long")))
+            << log.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(game.errors.size(), 1);
+    }
+}
+
+// The budget belongs to the game tick: calls that each stay within it still
+// stop once together they run past it, and the next tick has its own.
+TEST_F(ScriptTest, OneTickHasOneBudget)
+{
+    const QStringList heavy = lines({
+        "int runs = 0",
+        "slot heavy",
+        "{",
+        "  int i = 0",
+        "  while (i < 260000)",
+        "    i++",
+        "  runs++",
+        "}",
+        "slot onStart",
+        "{",
+    });
+    ASSERT_TRUE(run(QStringList(heavy) << QStringLiteral("SingleCall(heavy, 0)")
+                                       << QStringLiteral("SingleCall(heavy, 25)") << QStringLiteral("}")));
+    EXPECT_TRUE(tickAt(0));
+    EXPECT_TRUE(tickAt(25));
+    EXPECT_EQ(number(QStringLiteral("runs")), 2);
+
+    g_gameTime = 0;
+    ASSERT_TRUE(run(QStringList(heavy) << QStringLiteral("SingleCall(heavy, 0)")
+                                       << QStringLiteral("SingleCall(heavy, 0)") << QStringLiteral("}")));
+    EXPECT_FALSE(tickAt(0));
+    EXPECT_EQ(number(QStringLiteral("runs")), 1);
+    EXPECT_TRUE(engine.abortRequested());
+    EXPECT_TRUE(engine.errorLine() == 4 || engine.errorLine() == 5) << engine.errorLine(); // in the loop
 }
 
 TEST_F(ScriptTest, FailureInAnEventHandlerRequestsTheAbort)

@@ -166,6 +166,25 @@ TEST_F(ScriptExpression, OverflowIsAnError)
     EXPECT_EQ(engine.errorLine(), ExpressionLine);
 }
 
+// A line of a million operators loads at once: neither the operator search
+// nor the passes over the operators go back over what they have done.
+TEST_F(ScriptExpression, LongExpressionsLoad)
+{
+    ASSERT_TRUE(store(QStringLiteral("int"), QStringLiteral("1") + QStringLiteral("+1").repeated(1000000)));
+    EXPECT_EQ(number(QStringLiteral("r")), 1000001);
+    ASSERT_TRUE(store(QStringLiteral("int"), QStringLiteral("2") + QStringLiteral(" - 1 * 2 / 2").repeated(1000000)));
+    EXPECT_EQ(number(QStringLiteral("r")), -999998);
+}
+
+// A lone surrogate in the text begins no token and hides no operator.
+TEST_F(ScriptExpression, LoneSurrogatesAreNoCharacters)
+{
+    ASSERT_TRUE(store(QStringLiteral("int"), QStringLiteral("1 + 2 ") + QChar(0xD800)));
+    EXPECT_EQ(number(QStringLiteral("r")), 3);
+    ASSERT_TRUE(store(QStringLiteral("int"), QStringLiteral("(4 ") + QChar(0xDC00) + QStringLiteral(") * a")));
+    EXPECT_EQ(number(QStringLiteral("r")), 28);
+}
+
 TEST_F(ScriptExpression, DeepNestingIsAnError)
 {
     const QString deep = QString(5000, QLatin1Char('(')) + QStringLiteral("1") + QString(5000, QLatin1Char(')'));
