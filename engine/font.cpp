@@ -8,6 +8,8 @@
 #include <QDomElement>
 #include <QDomNodeList>
 #include <QMap>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -93,6 +95,20 @@ int GFont::indexAt(const QByteArray &text, float x) const
     return text.isNull() ? 0 : indexAt(text.constData(), x);
 }
 
+namespace {
+
+// A glyph width or spacing from a font file, in cell units. A file may give
+// anything; text positions are whole drawing units, so a value is kept
+// finite and within a row of the glyph texture (16 cells) either way.
+float cellUnits(const QString &text)
+{
+    constexpr float MaxCells = 16.0f;
+    const float v = text.toFloat();
+    return std::isfinite(v) ? std::clamp(v, -MaxCells, MaxCells) : 0.0f;
+}
+
+} // namespace
+
 bool GFont::load(const QString &fileName)
 {
     QDomDocument doc;
@@ -119,17 +135,17 @@ bool GFont::load(const QString &fileName)
         data->textures[0] = GTexture(glyphs, 2);
     }
 
-    const float defaultWidth = root.attribute(QStringLiteral("default")).toFloat();
+    const float defaultWidth = cellUnits(root.attribute(QStringLiteral("default")));
     for (float &w : data->widths)
         w = defaultWidth;
-    data->spacing = root.attribute(QStringLiteral("between")).toFloat();
+    data->spacing = cellUnits(root.attribute(QStringLiteral("between")));
     const QDomNodeList glyphWidths = doc.elementsByTagName(QStringLiteral("w"));
     for (int i = 0; i < glyphWidths.count(); ++i) {
         const QDomElement e = glyphWidths.at(i).toElement();
         bool ok = false;
         const int code = e.attribute(QStringLiteral("n")).toInt(&ok, 16);
         if (ok && code >= 0 && code <= 255)
-            data->widths[code] = e.attribute(QStringLiteral("w")).toFloat();
+            data->widths[code] = cellUnits(e.attribute(QStringLiteral("w")));
     }
 
     GFont font;

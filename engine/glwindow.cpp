@@ -139,6 +139,8 @@ void InputRouter::routePress(GMouseEvent &event)
                 !hits(w, cursor))
                 continue;
             gApp->closePopups(w);
+            // A closing popup may have deleted this window: read the guard again.
+            w = refs[i];
             if (!w || !gApp)
                 continue;
             GMouseEvent copy(event, cursor - QPoint(w->left, w->top));

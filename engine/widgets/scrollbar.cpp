@@ -5,6 +5,7 @@
 #include "engine/widgets/frame.h"
 
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -136,6 +137,8 @@ void GScrollBar::timerSlot()
     if (pressedPart == NoPart || pressedPart == Handle)
         return;
     const qint64 due = (Clock::now() - pressTime) / RepeatMs;
+    // A valueChanged receiver may delete the bar (or the view that owns it).
+    QPointer<GScrollBar> self(this);
     while (stepsDone < due) {
         ++stepsDone;
         hoverPart = partAt(lastPoint);
@@ -146,6 +149,8 @@ void GScrollBar::timerSlot()
         }
         const int before = val;
         step();
+        if (!self)
+            return;
         // At an end (or a zero step) nothing more can happen until the value
         // changes elsewhere: the remaining steps are spent.
         if (val == before) {

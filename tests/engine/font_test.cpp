@@ -46,6 +46,10 @@ TEST_F(FontTest, XmlTable)
         {"codes outside 0..255 and unreadable codes are ignored",
          R"(<font id="F" default="0.5"><w n="100" w="0.1"/><w n="-1" w="0.1"/><w n="zz" w="0.1"/><w n="0" w="0.25"/></font>)",
          true, {{0, 0.25f}, {255, 0.5f}, {1, 0.5f}}, 0.0f},
+        {"widths and spacing stay finite and within a glyph row",
+         R"(<font id="F" default="inf" between="nan"><w n="41" w="1e30"/><w n="42" w="-1e30"/><w n="43" w="-inf"/>
+            <w n="44" w="15.5"/></font>)",
+         true, {{0, 0.0f}, {0x41, 16.0f}, {0x42, -16.0f}, {0x43, 0.0f}, {0x44, 15.5f}}, 0.0f},
         {"malformed XML does not load", R"(<font id="F" default="0.5"><w n="41" w="1"></font>)", false, {}, 0.0f},
         {"empty file does not load", "", false, {}, 0.0f},
     };

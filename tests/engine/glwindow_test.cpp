@@ -205,6 +205,31 @@ TEST_F(Routing, PopupDeletedOnCloseDuringTheWalk)
     EXPECT_TRUE(popup.isNull());
 }
 
+TEST_F(Routing, PopupWhoseCloseDeletesThePressedWindow)
+{
+    // Closing the open popup takes the window under the press with it: the
+    // press goes on to the window below, never to the deleted one.
+    struct OwningPopup : Recorder {
+        using Recorder::Recorder;
+        GWidget *owned = nullptr;
+        void closeEvent(QCloseEvent *e) override
+        {
+            Recorder::closeEvent(e);
+            delete owned;
+            owned = nullptr;
+        }
+    };
+    makeWindow(log, "page", QRect(0, 0, 4000, 3000));
+    QPointer<GWidget> dialog = makeWindow(log, "dialog", QRect(500, 500, 1000, 1000));
+    auto *popup = new OwningPopup(log, "popup", nullptr, GWidget::Popup | GWidget::StayOnTop);
+    popup->setGeometry(QRect(3000, 2000, 500, 500));
+    popup->show();
+    popup->owned = dialog;
+    click(1000, 1000);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(log.lines, QStringList({"popup:close", "page:press 1000,1000"}));
+}
+
 TEST_F(Routing, DoubleClickIsFirstAPress)
 {
     makeWindow(log, "w", QRect(0, 0, 4000, 3000));

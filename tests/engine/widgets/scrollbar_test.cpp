@@ -5,6 +5,8 @@
 #include "engine/widgets/scrollbar.h"
 #include "tests/engine/widgets/widget_fixture.h"
 
+#include <QPointer>
+
 using widgettest::WidgetTest;
 
 namespace {
@@ -162,6 +164,26 @@ TEST_F(ScrollBarTest, DraggingTheHandleMovesByTheRangeOverTheTrack)
         EXPECT_EQ(bar->value(), c.want);
         delete bar;
     }
+}
+
+TEST_F(ScrollBarTest, DeletedByItsOwnValueChangedDuringARepeat)
+{
+    // The list that owns the bar goes away on the first step; the steps that
+    // were still due must not touch it.
+    GScrollBar *bar = makeBar(0, 1000, 100);
+    QPointer<GScrollBar> guard(bar);
+    int emitted = 0;
+    QObject::connect(bar, &GScrollBar::valueChanged, [bar, &emitted] {
+        ++emitted;
+        delete bar;
+    });
+    moveTo(1250, 150); // the incrementing arrow
+    press();
+    clock.advance(50); // five steps due at once
+    bar->timerSlot();
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(emitted, 1);
+    release();
 }
 
 TEST_F(ScrollBarTest, PressWithoutMoveChangesNothing)
