@@ -7,6 +7,7 @@
 #include "missions/scriptbridge.h"
 #include "script/scriptengine.h"
 #include "script/scriptworld.h"
+#include "tests/missions/mission_fixture.h"
 #include "world/body.h"
 #include "world/clocks.h"
 #include "world/damage.h"
@@ -363,17 +364,11 @@ TEST_F(BridgeTest, AnItemAddItemMakesButNobodyCanCarryGoesAgain)
     ASSERT_TRUE(start("unit b = Create(Box)\nslot fill\n{\nAddItem(b, Aid)\n}\n"));
     WorldObject *box = objectById(id("b"));
     ASSERT_NE(box, nullptr);
-    std::vector<WorldObject *> filler;
-    while (!objectTableFull())
-        filler.push_back(new WorldObject(0, 0, 0));
-    removeObject(filler.back()->id);
-    filler.pop_back();
+    const missiontest::TableFiller filler(1);
     const int32_t before = g_objectCount;
     EXPECT_TRUE(call("fill"));
     EXPECT_EQ(box->carriedGroup, 0);
     EXPECT_EQ(g_objectCount, before);
-    for (WorldObject *o : filler)
-        removeObject(o->id);
 }
 
 } // namespace

@@ -36,6 +36,31 @@ public:
     std::vector<int32_t> ends;
 };
 
+// Plain objects that fill the object table up to `leaveFree` free ids, and
+// go again with the filler.
+class TableFiller {
+public:
+    explicit TableFiller(int leaveFree = 0)
+    {
+        while (!objectTableFull())
+            m_objects.push_back(new WorldObject(0, 0, 0));
+        for (int i = 0; i < leaveFree && !m_objects.empty(); ++i) {
+            removeObject(m_objects.back()->id);
+            m_objects.pop_back();
+        }
+    }
+    ~TableFiller()
+    {
+        for (WorldObject *o : m_objects)
+            removeObject(o->id);
+    }
+    TableFiller(const TableFiller &) = delete;
+    TableFiller &operator=(const TableFiller &) = delete;
+
+private:
+    std::vector<WorldObject *> m_objects;
+};
+
 // One game tick as the controller runs it (effects off: no stamping).
 inline void gameTick()
 {

@@ -645,9 +645,7 @@ TEST_F(MissionTest, OneOffCreationsSurviveAFullObjectTable)
     auto *m = new TestMission;
     Monster *medusa = createMedusa(1.5f, 0.0f, 30, 30);
     ASSERT_NE(medusa, nullptr);
-    std::vector<WorldObject *> filler;
-    while (!objectTableFull())
-        filler.push_back(new WorldObject(0, 0, 0));
+    const TableFiller filler;
     EXPECT_TRUE(tooManyObjects());
     EXPECT_EQ(createBug(0.0f, 20, 20), nullptr);
     EXPECT_EQ(createSpawnerUnit(100, 100, 2, 0.0f, 20, 20), nullptr);
@@ -660,8 +658,6 @@ TEST_F(MissionTest, OneOffCreationsSurviveAFullObjectTable)
     m->loot[LootAid] = 5;
     m->dropLoot(medusa);
     EXPECT_EQ(m->loot[LootAid], 4);
-    for (WorldObject *o : filler)
-        removeObject(o->id);
 }
 
 TEST_F(MissionTest, AnItemNoCarrierCanTakeIsNotLeftLooseInTheTable)
@@ -711,17 +707,13 @@ TEST_F(MissionTest, AnItemNoCarrierCanTakeIsNotLeftLooseInTheTable)
         WorldObject *unit = createBox();
         ASSERT_NE(unit, nullptr);
         ASSERT_EQ(unit->carriedGroup, 0);
-        std::vector<WorldObject *> filler;
-        while (!objectTableFull())
-            filler.push_back(new WorldObject(0, 0, 0));
-        removeObject(filler.back()->id);
-        filler.pop_back();
-        const int32_t before = g_objectCount;
-        c.give(unit);
-        EXPECT_EQ(unit->carriedGroup, 0);
-        EXPECT_EQ(g_objectCount, before) << "a loose item holds an id until the map goes";
-        for (WorldObject *o : filler)
-            removeObject(o->id);
+        {
+            const TableFiller filler(1);
+            const int32_t before = g_objectCount;
+            c.give(unit);
+            EXPECT_EQ(unit->carriedGroup, 0);
+            EXPECT_EQ(g_objectCount, before) << "a loose item holds an id until the map goes";
+        }
         removeObject(unit->id);
     }
 }
