@@ -11,6 +11,9 @@
 #include "world/map.h"
 
 #include <GL/gl.h>
+#include <QRect>
+#include <algorithm>
+#include <cstdint>
 
 GTexture g_groundTarget;
 GTexture g_shadowTarget;
@@ -37,10 +40,21 @@ void destroyTarget(GTexture &t)
 }
 
 // A picture over a drawing rectangle (16.16, y upward) with its top row at
-// the rectangle's top, like every picture drawn in the world.
+// the rectangle's top, like every picture drawn in the world. The map's
+// rectangles may reach past the 32-bit range: the far edges are summed wide.
 void drawPicture(const GTexture &texture, int32_t left, int32_t bottom, int32_t width, int32_t height)
 {
-    worldRect(texture, float(left), float(bottom), float(left + width), float(bottom + height));
+    worldRect(texture, float(left), float(bottom), float(int64_t(left) + width), float(int64_t(bottom) + height));
+}
+
+// The map's (x, y, w, h) pixel rectangle, its far edges kept within the
+// 32-bit range (the part on any picture stays the same).
+QRect pixelRect(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    const auto last = [](int32_t start, int32_t size) {
+        return int(std::clamp<int64_t>(int64_t(start) + size - 1, INT32_MIN, INT32_MAX));
+    };
+    return QRect(QPoint(x, y), QPoint(last(x, w), last(y, h)));
 }
 
 } // namespace
@@ -117,7 +131,7 @@ bool Map::buildTextures()
         }
         for (Ceiling *c : qAsConst(g_ceilings)) {
             // Only the part of the rectangle that lies on the picture.
-            GImage roof(ground.image().copy(QRect(c->x, c->y, c->w, c->h).intersected(ground.image().rect())));
+            GImage roof(ground.image().copy(pixelRect(c->x, c->y, c->w, c->h).intersected(ground.image().rect())));
             c->image = GImage();
             c->image.load(c->mask, true);
             roof.setAlphaFromImage(c->image, 1.0f);

@@ -368,3 +368,37 @@ TEST_F(MapGroundOrientation, ARevealedAreaShowsItsPictureUprightWhileFadingAndSt
         EXPECT_TRUE(closeTo(pixelAt(c.picture, 64, 48, 24, 17), groundColour(24, 17)));
     }
 }
+
+TEST_F(MapGroundOrientation, PiecesBeyondTheCoordinateRangeStayWhereTheMapPutsThem)
+{
+    // A ceiling whose width runs past the 32-bit range takes the ground from
+    // its left edge to the picture's right edge; a hidden area placed far to
+    // the right of the picture (its drawing rectangle clamped at the range's
+    // end) is drawn and stamped there, off the view, and not across it.
+    testsupport::writeFile(
+        QStringLiteral("maps/far.map"),
+        "<map><settings width=\"84\" height=\"68\" texture=\"ground.png\"/>"
+        "<hidden id=\"far\" x=\"2000000000\" y=\"8\" w=\"16\" h=\"8\" texture=\"secret.png\" mask=\"secretMask.png\"/>"
+        "<ceiling x=\"16\" y=\"8\" w=\"2147483647\" h=\"8\" mask=\"roofMask.png\"/></map>");
+    ASSERT_TRUE(g_map.load(QStringLiteral("far")));
+    ASSERT_EQ(g_ceilings.size(), 1);
+    ASSERT_FALSE(g_ceilings[0]->roofTexture.isNull());
+    EXPECT_EQ(g_ceilings[0]->roofTexture.width(), 48);
+    EXPECT_EQ(g_ceilings[0]->roofTexture.height(), 8);
+
+    HiddenArea *far = g_hiddenAreas.value(QStringLiteral("far"));
+    ASSERT_NE(far, nullptr);
+    ASSERT_EQ(far->drawLeft, INT32_MAX);
+    const QByteArray ground = viewOf([] {});
+    far->revealClock = 2000;
+    EXPECT_EQ(differingPixels(ground, viewOf([far] { far->draw(); })), 0);
+
+    GPainter painter;
+    painter.setTarget(g_groundTarget);
+    loadGroundTransform();
+    far->revealClock = 1990;
+    far->updateReveal();
+    painter.setTarget(GTexture::nullTexture());
+    ASSERT_TRUE(far->stampTexture.isNull());
+    EXPECT_EQ(differingPixels(ground, viewOf([] {})), 0);
+}
