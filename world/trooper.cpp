@@ -419,16 +419,16 @@ bool Trooper::giveGun(int32_t slot)
     }
     const int32_t kind = weaponSlotKind(person, slot);
     const GunRow *row = gunRow(kind);
-    WorldObject *object = createObject(kind);
-    if (!object || !row)
+    WorldObject *object = row ? createObject(kind) : nullptr;
+    if (!object)
         return false;
-    Item *gun = itemById(object->id);
-    addCarried(object);
-    if (!gun || !gun->group) {
-        // No carried group could be made: the gun is not given.
+    if (!itemById(object->id)) {
         removeObject(object->id);
         return false;
     }
+    // Without a carried group (a full table) the gun is not given.
+    if (!carryItem(this, object))
+        return false;
     if (slot >= 2) {
         const int32_t limit = int32_t(float(row->maxSpare)
                                       * g_strengthAmmoFactor[perkIndex(perkLevel[PerkStrength], 4)]);

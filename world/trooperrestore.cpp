@@ -25,11 +25,10 @@ void restoreSoldier(Trooper &t, const SoldierRecord &r)
         if (r.weapons[size_t(k)] != 0) {
             if (WorldObject *made = createObject(weaponSlotKind(t.person, k))) {
                 gun = gunById(made->id);
-                t.addCarried(made);
-                if (!gun || gun->group == 0) {
+                if (!gun)
                     removeObject(made->id);
+                else if (!carryItem(&t, made))
                     gun = nullptr;
-                }
             }
         }
         if (k == 1)
