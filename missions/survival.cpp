@@ -80,9 +80,8 @@ Survival::Survival() : Mission(QStringLiteral("survival"))
         setObjectCell(playerUnit(n), s[0], s[1]);
     }
     for (int32_t n = 1; n <= players; ++n) {
-        if (WorldObject *unit = playerUnit(n)) {
+        if (WorldObject *unit = playerUnit(n))
             carryItem(unit, newWeapon(1));
-        }
     }
 
     spawnTimer = addTimer("tmslot", SpawnPeriod);
