@@ -175,6 +175,12 @@ bool Client::beginGame()
 void Client::stopGame(int pageNumber)
 {
     running = false;
+    if (m_inTick) {
+        if (!m_stopPending || pageNumber != -1)
+            m_stopPage = pageNumber;
+        m_stopPending = true;
+        return;
+    }
     closeReplayFile();
     g_map.unload();
     followedUnit = 0;
@@ -214,8 +220,6 @@ void Client::gameOver()
         emit musicCue(g_drawTimedRun ? RestartMusic : StopMusic, g_drawTimedRun ? 2000 : 1000);
         startPauseAnimation();
     }
-    if (mode == NetworkMode && m_network)
-        m_network->sendGameOver();
     if (mode == ReplayMode) {
         consolePrint(QStringLiteral("   demo completed:"));
         consolePrint(QStringLiteral("   full time = %1").arg(formatPlayTime(g_fullTime)));
@@ -238,6 +242,11 @@ void Client::gameOver()
             pause();
         showBox(endRequest == EndWon ? trClient("victory") : trClient("defeat"), SLOT(endSlot(int)));
     }
+    // The server hears of the end last: a connection found lost in this send
+    // stops the network at once (players and mode gone), and that must not
+    // take the won mission's records and replay copy with it.
+    if (mode == NetworkMode && m_network)
+        m_network->sendGameOver();
 }
 
 void Client::endSlot(int)
@@ -250,6 +259,22 @@ void Client::endSlot(int)
 // --- the tick ------------------------------------------------------------------
 
 bool Client::tick(CommandList &commands)
+{
+    const bool outer = !m_inTick;
+    m_inTick = true;
+    bool result = runTick(commands);
+    if (outer) {
+        m_inTick = false;
+        if (m_stopPending) {
+            m_stopPending = false;
+            stopGame(m_stopPage);
+            result = false;
+        }
+    }
+    return result;
+}
+
+bool Client::runTick(CommandList &commands)
 {
     if (endRequest != NoEnd) {
         gameOver();
@@ -268,6 +293,8 @@ bool Client::tick(CommandList &commands)
         if (!runCommand(command))
             return false;
     }
+    if (m_stopPending)
+        return false;
     if (abortRequested()) {
         stopNetwork();
         return false;
@@ -301,6 +328,10 @@ bool Client::tick(CommandList &commands)
             stopGame(0);
         return false;
     }
+    if (m_stopPending) {
+        g_frameTime = period;
+        return false;
+    }
     if (endRequest != NoEnd) {
         g_frameTime = period;
         gameOver();
@@ -312,7 +343,7 @@ bool Client::tick(CommandList &commands)
     if (!walked) {
         if (abortRequested())
             stopNetwork();
-        else
+        else if (!m_stopPending)
             gameOver();
         return false;
     }
@@ -379,7 +410,7 @@ bool Client::updateWorld()
         updateObject(object);
         if (stamping)
             glPopMatrix();
-        if (endRequest != NoEnd || abortRequested()) {
+        if (endRequest != NoEnd || abortRequested() || m_stopPending) {
             stopped = true;
             break;
         }

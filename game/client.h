@@ -84,7 +84,8 @@ public:
     // does not load (the game is stopped).
     bool beginGame();
     // Ends the game: the recording closed, the map unloaded; shows the page
-    // unless it is -1.
+    // unless it is -1. Asked for inside a tick, it ends that tick and the
+    // rest waits until the tick returns.
     void stopGame(int page);
     // Stops every step timer, closes the connection, clears the frame queue
     // and the player table, and stops a running game.
@@ -283,6 +284,8 @@ private:
     void showBox(const QString &text, const char *slot);
 
     bool stepTicks(int &elapsed);
+    // The tick itself; tick() wraps it to carry out a stop asked for inside.
+    bool runTick(CommandList &commands);
     bool runMissionStep();
     // The object walk of a tick; false when an end or abort request stopped it.
     bool updateWorld();
@@ -316,6 +319,14 @@ private:
     QList<HudMessage> m_messages;
     bool m_windowsShown = false;
     bool m_ownsGame = false;
+    // Set while a tick runs. A stop asked for meanwhile (the network side
+    // finding its connection lost inside a send that an object's update
+    // made, a handler of a signal the tick emits) must not unload the map
+    // under that update or the mission step: the tick ends first and
+    // unloads it on its way out.
+    bool m_inTick = false;
+    bool m_stopPending = false;
+    int m_stopPage = -1;
 };
 
 // The one controller, set by its constructor.

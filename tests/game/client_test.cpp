@@ -3,9 +3,11 @@
 #include "engine/bytes.h"
 #include "game/replayfile.h"
 #include "world/game.h"
+#include "world/gun.h"
 #include "world/item.h"
 #include "world/map.h"
 
+#include <QFile>
 
 using clienttest::ClientFixture;
 using clienttest::makeSetup;
@@ -150,14 +152,35 @@ TEST_F(ClientTest, StopNetworkStopsEveryStepTimerAndDropsQueuedFrames)
 class FakeNetwork : public ClientNetwork {
 public:
     bool hostGame(const GameSetup &, int, int) override { return hostResult; }
-    void sendCommand(uint8_t kind, const QByteArray &payload) override { sent.emplace_back(0u, kind, payload); }
-    void sendGameOver() override { ++gameOvers; }
+    void sendCommand(uint8_t kind, const QByteArray &payload) override
+    {
+        sent.emplace_back(0u, kind, payload);
+        loseConnection();
+    }
+    void sendGameOver() override
+    {
+        ++gameOvers;
+        loseConnection();
+    }
     void close() override { ++closes; }
+
+    // A connection whose peer has gone: the socket reports the loss inside
+    // the send, and the network side stops the controller's network there.
+    void loseConnection()
+    {
+        if (!lostBy)
+            return;
+        lostBy->stopNetwork();
+        mapLoadedAfterLoss = g_map.loaded();
+        lostBy = nullptr;
+    }
 
     bool hostResult = false;
     CommandList sent;
     int gameOvers = 0;
     int closes = 0;
+    Client *lostBy = nullptr;
+    bool mapLoadedAfterLoss = false;
 };
 
 TEST_F(ClientTest, NetworkGamesSendCommandsAndTheirEndToTheServer)
@@ -177,6 +200,69 @@ TEST_F(ClientTest, NetworkGamesSendCommandsAndTheirEndToTheServer)
     EXPECT_EQ(network.gameOvers, 1);
     client->stopNetwork();
     EXPECT_EQ(network.closes, 1);
+    client->setNetwork(nullptr);
+}
+
+TEST_F(ClientTest, AConnectionLostInsideTheWorldWalkUnloadsTheMapAfterTheWalk)
+{
+    // A soldier pulling the trigger on an empty gun asks for the next weapon
+    // from inside his update; the send finds the connection gone.
+    FakeNetwork network;
+    client->setNetwork(&network);
+    startNetwork(1);
+    ASSERT_TRUE(tickWith({GameCommand(1, CmdChat, chatPayload(QStringLiteral("/trom all")))}));
+    Trooper *t = unit(1);
+    ASSERT_NE(t, nullptr);
+    t->selectedSlot = 2;
+    ASSERT_NE(t->selectedGun(), nullptr);
+    t->selectedGun()->ammo = 0;
+    t->spareRounds[2] = 0;
+    t->firing = true;
+    client->pageShown();
+    network.lostBy = client.get();
+
+    EXPECT_FALSE(tickWith({}));
+    ASSERT_EQ(network.sent.size(), 1u);
+    EXPECT_EQ(network.sent[0].kind, uint32_t(CmdNextWeapon));
+    EXPECT_TRUE(network.mapLoadedAfterLoss); // the soldier's update was still running
+    EXPECT_FALSE(client->running);
+    EXPECT_FALSE(g_map.loaded());
+    EXPECT_EQ(client->mode, Client::NoMode);
+    EXPECT_FALSE(client->timerActive(Client::LatencyStepTimer));
+    client->setNetwork(nullptr);
+}
+
+TEST_F(ClientTest, AConnectionLostAtTheGameOverKeepsTheWonQuestMission)
+{
+    QByteArray map;
+    ASSERT_TRUE(readGameFile(QStringLiteral("maps/test.map"), map));
+    writeFile(QStringLiteral("maps/e1m1.map"), map);
+    writeFile(QStringLiteral("maps/e1m1.scr"), clienttest::testScript());
+    g_mapHooks.createMission = nullptr; // the test map stands in for the mission's own
+    g_gameName = QStringLiteral("e1m1");
+    g_episode = 1;
+    g_missionNumber = 1;
+    FakeNetwork network;
+    client->setNetwork(&network);
+    client->effectsAllowed = true; // headless: the quest's replay copy is made with effects on
+    startNetwork(1);
+    g_gameSetup.name = QStringLiteral("quest");
+    ASSERT_TRUE(g_gameSetup.saveQuest());
+    network.lostBy = client.get();
+
+    EXPECT_FALSE(tickWith({GameCommand(1, CmdChat, chatPayload(QStringLiteral("/qev")))}));
+    EXPECT_EQ(network.gameOvers, 1);
+    EXPECT_EQ(client->mode, Client::NoMode);
+    EXPECT_FALSE(g_map.loaded());
+
+    const int next = nextMission(1, 1);
+    const int key = next == 0 ? 201 : 100 + next;
+    GameSetup saved;
+    ASSERT_TRUE(saved.loadQuest(QStringLiteral("quest")));
+    const MissionRecord *r = saved.player(1)->mission(key);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->available, 1);
+    EXPECT_TRUE(QFile::exists(QStringLiteral("replays/quest/e1m1.zvr")));
     client->setNetwork(nullptr);
 }
 
