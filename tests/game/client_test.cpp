@@ -8,6 +8,7 @@
 #include "world/map.h"
 
 #include <QFile>
+#include <optional>
 
 using clienttest::ClientFixture;
 using clienttest::makeSetup;
@@ -16,6 +17,28 @@ using testsupport::writeFile;
 namespace {
 
 class ClientTest : public ClientFixture {};
+
+// A quest mission map: the test map under the name "e1m1".
+void writeQuestMissionMap()
+{
+    QByteArray map;
+    ASSERT_TRUE(readGameFile(QStringLiteral("maps/test.map"), map));
+    writeFile(QStringLiteral("maps/e1m1.map"), map);
+    writeFile(QStringLiteral("maps/e1m1.scr"), clienttest::testScript());
+    g_mapHooks.createMission = nullptr; // the test map stands in for the mission's own
+}
+
+// Player 1's record, in the saved quest, of the mission that follows e1m1.
+std::optional<MissionRecord> savedNextMission(const QString &quest)
+{
+    const int next = nextMission(1, 1);
+    const int key = next == 0 ? 201 : 100 + next;
+    GameSetup saved;
+    if (!saved.loadQuest(quest) || !saved.player(1))
+        return std::nullopt;
+    const MissionRecord *r = saved.player(1)->mission(key);
+    return r ? std::optional<MissionRecord>(*r) : std::nullopt;
+}
 
 // --- the steps ---------------------------------------------------------------------
 
@@ -234,11 +257,7 @@ TEST_F(ClientTest, AConnectionLostInsideTheWorldWalkUnloadsTheMapAfterTheWalk)
 
 TEST_F(ClientTest, AConnectionLostAtTheGameOverKeepsTheWonQuestMission)
 {
-    QByteArray map;
-    ASSERT_TRUE(readGameFile(QStringLiteral("maps/test.map"), map));
-    writeFile(QStringLiteral("maps/e1m1.map"), map);
-    writeFile(QStringLiteral("maps/e1m1.scr"), clienttest::testScript());
-    g_mapHooks.createMission = nullptr; // the test map stands in for the mission's own
+    ASSERT_NO_FATAL_FAILURE(writeQuestMissionMap());
     g_gameName = QStringLiteral("e1m1");
     g_episode = 1;
     g_missionNumber = 1;
@@ -255,12 +274,8 @@ TEST_F(ClientTest, AConnectionLostAtTheGameOverKeepsTheWonQuestMission)
     EXPECT_EQ(client->mode, Client::NoMode);
     EXPECT_FALSE(g_map.loaded());
 
-    const int next = nextMission(1, 1);
-    const int key = next == 0 ? 201 : 100 + next;
-    GameSetup saved;
-    ASSERT_TRUE(saved.loadQuest(QStringLiteral("quest")));
-    const MissionRecord *r = saved.player(1)->mission(key);
-    ASSERT_NE(r, nullptr);
+    const std::optional<MissionRecord> r = savedNextMission(QStringLiteral("quest"));
+    ASSERT_TRUE(r);
     EXPECT_EQ(r->available, 1);
     EXPECT_TRUE(QFile::exists(QStringLiteral("replays/quest/e1m1.zvr")));
     client->setNetwork(nullptr);
@@ -532,12 +547,7 @@ TEST_F(ClientTest, AWinDoesNotWaitForADeadSoldier)
 
 TEST_F(ClientTest, AWonQuestMissionCarriesTheSoldierIntoTheNextMission)
 {
-    // A quest mission map: the test map under the name "e1m1".
-    QByteArray map;
-    ASSERT_TRUE(readGameFile(QStringLiteral("maps/test.map"), map));
-    writeFile(QStringLiteral("maps/e1m1.map"), map);
-    writeFile(QStringLiteral("maps/e1m1.scr"), clienttest::testScript());
-    g_mapHooks.createMission = nullptr; // the test map stands in for the mission's own
+    ASSERT_NO_FATAL_FAILURE(writeQuestMissionMap());
     clienttest::makeSetup(1);
     g_gameSetup.name = QStringLiteral("quest");
     g_gameSetup.player(1)->person = 1;
@@ -559,12 +569,8 @@ TEST_F(ClientTest, AWonQuestMissionCarriesTheSoldierIntoTheNextMission)
     EXPECT_EQ(client->nextMission, nextMission(1, 1));
     step();
 
-    const int next = nextMission(1, 1);
-    const int key = next == 0 ? 201 : 100 + next;
-    GameSetup saved;
-    ASSERT_TRUE(saved.loadQuest(QStringLiteral("quest")));
-    const MissionRecord *r = saved.player(1)->mission(key);
-    ASSERT_NE(r, nullptr);
+    const std::optional<MissionRecord> r = savedNextMission(QStringLiteral("quest"));
+    ASSERT_TRUE(r);
     EXPECT_EQ(r->available, 1);
     EXPECT_EQ(r->experience, uint32_t(g_levelThresholds[1]));
     EXPECT_EQ(r->currentWeapon, 3u);

@@ -286,6 +286,18 @@ protected:
         return view.readPixels();
     }
 
+    // The last step of a hidden area's fade, run on the ground target: the
+    // revealed picture is stamped into the ground.
+    static void stampIntoGround(HiddenArea *area)
+    {
+        GPainter painter;
+        painter.setTarget(g_groundTarget);
+        loadGroundTransform();
+        area->revealClock = 1990;
+        area->updateReveal();
+        painter.setTarget(GTexture::nullTexture());
+    }
+
     // Pixels whose colour differs by more than a rounding error.
     static int differingPixels(const QByteArray &a, const QByteArray &b)
     {
@@ -348,12 +360,7 @@ TEST_F(MapGroundOrientation, ARevealedAreaShowsItsPictureUprightWhileFadingAndSt
     secret->revealClock = 2000; // the fade at full strength
     Case fading{"fading in", viewOf([secret] { secret->draw(); })};
 
-    GPainter painter;
-    painter.setTarget(g_groundTarget);
-    loadGroundTransform();
-    secret->revealClock = 1990;
-    secret->updateReveal();
-    painter.setTarget(GTexture::nullTexture());
+    stampIntoGround(secret);
     ASSERT_TRUE(secret->stampTexture.isNull());
     Case stamped{"stamped into the ground", viewOf([] {})};
 
@@ -393,12 +400,7 @@ TEST_F(MapGroundOrientation, PiecesBeyondTheCoordinateRangeStayWhereTheMapPutsTh
     far->revealClock = 2000;
     EXPECT_EQ(differingPixels(ground, viewOf([far] { far->draw(); })), 0);
 
-    GPainter painter;
-    painter.setTarget(g_groundTarget);
-    loadGroundTransform();
-    far->revealClock = 1990;
-    far->updateReveal();
-    painter.setTarget(GTexture::nullTexture());
+    stampIntoGround(far);
     ASSERT_TRUE(far->stampTexture.isNull());
     EXPECT_EQ(differingPixels(ground, viewOf([] {})), 0);
 }
