@@ -363,7 +363,10 @@ void Client::carryIntoNextMission()
         const Trooper *t = trooperById(int32_t(entry->unit));
         if (!record || !t)
             continue;
-        record->experience = uint32_t(std::max(0.0f, t->experience));
+        // Whole points; shares can carry a total past the record's range, which
+        // then saves as the range's end.
+        const double experience = t->experience;
+        record->experience = experience > 0.0 ? uint32_t(std::min(experience, 4294967295.0)) : 0u;
         record->currentWeapon = uint32_t(std::clamp(t->selectedSlot, 0, MissionRecord::MaxWeaponSlot));
         for (int p = 0; p < MissionRecord::PerkSlots; ++p)
             record->perks[size_t(p)] = uint32_t(std::clamp(t->perkLevel[p], 0, MissionRecord::MaxPerkLevel));

@@ -468,6 +468,9 @@ Sword::Sword()
 
 void Sword::stopSwing()
 {
+    // The dead holder passes no trigger state any more: release it here, or
+    // the next update would start the swing again.
+    triggerHeld = false;
     swinging = false;
     swingTime = 0;
 }

@@ -222,7 +222,8 @@ bool Trooper::takePerk(int32_t perk)
         return false;
     --perkPoints;
     ++perkLevel[perk];
-    if (perk == PerkHealth)
+    // A dead soldier stays at health 0 (it is counted dead and lies on layer 0).
+    if (perk == PerkHealth && health != 0.0f)
         health = std::min(health + 20.0f, maxHealth());
     return true;
 }
@@ -240,7 +241,7 @@ void Trooper::activateAbility(int32_t n)
     } else if (n == 1) {
         if (perkLevel[PerkAdrenalin] > 0 && !adrenalinActive && adrenalinCharge == 1.0f) {
             adrenalinActive = true;
-            if (perkLevel[PerkAdrenalin] > 4)
+            if (perkLevel[PerkAdrenalin] > 4 && health != 0.0f)
                 health += 50.0f;
         }
     }
@@ -668,6 +669,9 @@ int Trooper::update()
     setMass(g_soldierMass[perkIndex(perkLevel[PerkStrength], 4)]);
 
     if (health == 0.0f) {
+        // The held items still run out: the controller slows the game while
+        // any soldier holds slow motion.
+        updateItems();
         timer += g_frameTime;
         if (timer >= 2000 && g_trooperHooks.soldierDead)
             g_trooperHooks.soldierDead(id);

@@ -8,6 +8,7 @@
 #include "world/map.h"
 
 #include <QFile>
+#include <limits>
 #include <optional>
 
 using clienttest::ClientFixture;
@@ -579,6 +580,32 @@ TEST_F(ClientTest, AWonQuestMissionCarriesTheSoldierIntoTheNextMission)
     EXPECT_EQ(r->ammo[1], -1);
     EXPECT_EQ(r->ammo[2], t->ammo(2));
     EXPECT_EQ(r->grenades, 4u);
+}
+
+TEST_F(ClientTest, ExperienceBeyondTheRecordsRangeIsSavedAsItsEnd)
+{
+    const struct {
+        float experience;
+        uint32_t saved;
+    } cases[] = {{1e30f, 4294967295u}, {std::numeric_limits<float>::infinity(), 4294967295u},
+                 {std::numeric_limits<float>::quiet_NaN(), 0u}, {-5.0f, 0u}, {1234.75f, 1234u}};
+    ASSERT_NO_FATAL_FAILURE(writeQuestMissionMap());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.experience);
+        clienttest::makeSetup(1);
+        g_gameSetup.name = QStringLiteral("quest");
+        client->startGame(1, 1);
+        ASSERT_TRUE(client->running);
+        ASSERT_NE(unit(1), nullptr);
+        unit(1)->experience = c.experience;
+        client->say(QStringLiteral("/qev"));
+        step();
+        step();
+        const std::optional<MissionRecord> r = savedNextMission(QStringLiteral("quest"));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->experience, c.saved);
+        client->stopGame(-1);
+    }
 }
 
 TEST_F(ClientTest, AFailingScriptStopsTheGameAfterTheTick)

@@ -3,6 +3,7 @@
 #include "world/random.h"
 
 #include <climits>
+#include <functional>
 #include <vector>
 
 using namespace troopertest;
@@ -436,6 +437,84 @@ TEST_F(TrooperTest, DeathMovesToLayerZeroAndTellsTheControllerAfterTwoSeconds)
     EXPECT_EQ(g_livingTroopers, living);
     EXPECT_EQ(t->layer, 2);
     EXPECT_FLOAT_EQ(t->health, 100.0f);
+}
+
+TEST_F(TrooperTest, ADeadSoldierStaysDeadWhateverItTakes)
+{
+    // A dead soldier may still take perks and use abilities (the commands
+    // reach it), but neither brings it back to life.
+    const struct {
+        const char *name;
+        std::function<void(Trooper &)> act;
+    } cases[] = {
+        {"health perk", [](Trooper &t) { EXPECT_TRUE(t.takePerk(PerkHealth)); }},
+        {"adrenalin 5", [](Trooper &t) {
+             t.perkLevel[PerkAdrenalin] = 5;
+             t.activateAbility(1);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Trooper *t = soldier(0);
+        t->gainExperience(float(g_levelThresholds[5]));
+        const int32_t living = g_livingTroopers;
+        t->killed(nullptr);
+        c.act(*t);
+        EXPECT_EQ(t->health, 0.0f);
+        world.run(10);
+        EXPECT_EQ(t->health, 0.0f);
+        t->killed(nullptr);
+        EXPECT_EQ(g_livingTroopers, living - 1);
+        removeObject(t->id);
+    }
+}
+
+TEST_F(TrooperTest, ARestoredSoldierWithTheHealthPerkCountsAsLiving)
+{
+    SoldierRecord r;
+    r.experience = 3000000;
+    r.perks[PerkHealth] = 3;
+    const int32_t living = g_livingTroopers;
+    Trooper *t = createSoldier(1, 0, GColor(1, 1, 1, 1), &r);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->perkLevel[PerkHealth], 3);
+    EXPECT_FLOAT_EQ(t->health, 160.0f);
+    EXPECT_EQ(g_livingTroopers, living + 1);
+    t->killed(nullptr);
+    EXPECT_EQ(g_livingTroopers, living);
+}
+
+TEST_F(TrooperTest, TheItemsOfADeadSoldierRunOut)
+{
+    // The controller slows the game while any soldier holds slow motion: a
+    // soldier that dies holding it must not slow the game for good.
+    Trooper *t = soldier(0);
+    t->pickUp(pickUp(KindSlowmo)->id);
+    world.run(10);
+    t->killed(nullptr);
+    world.run(189); // 4000 - 250 ms left, listed down to -1000
+    EXPECT_EQ(t->itemIndex(ItemSlowmo), 0);
+    world.tick();
+    EXPECT_EQ(t->itemIndex(ItemSlowmo), -1);
+    EXPECT_EQ(t->itemCount, 0);
+}
+
+TEST_F(TrooperTest, ASwordStopsSwingingWhenItsHolderDies)
+{
+    Trooper *t = soldier(4);
+    ASSERT_TRUE(t->giveGun(1));
+    auto *sword = dynamic_cast<Sword *>(t->slotWeapon(1));
+    ASSERT_NE(sword, nullptr);
+    ASSERT_EQ(t->selectedSlot, 1);
+    t->firing = true;
+    world.run(5);
+    ASSERT_NE(sword->swingTime, 0);
+    t->killed(nullptr);
+    for (int i = 0; i < 40; ++i) {
+        world.tick();
+        ASSERT_EQ(sword->swingTime, 0) << "tick " << i;
+        ASSERT_FALSE(sword->swinging);
+    }
 }
 
 TEST_F(TrooperTest, RemovingTheSoldierRemovesWhatItCarries)
