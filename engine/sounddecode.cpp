@@ -127,10 +127,13 @@ bool decodeVorbis(const QByteArray &file, DecodedSound &out)
     const long rate = info->rate;
 
     // The claimed length only sizes the first allocation: a damaged or
-    // hostile file may claim far more (or less) than it holds.
+    // hostile file may claim far more (or less) than it holds, even a length
+    // whose byte count leaves 64 bits, so the frames are capped first.
     const qint64 claimed = ov_pcm_total(&vf, -1);
-    if (claimed > 0)
-        out.pcm.reserve(int(std::min({claimed * channels * 2, file.size() * 64ll, MaxDecodedSoundBytes})));
+    if (claimed > 0) {
+        const qint64 frames = std::min(claimed, MaxDecodedSoundBytes / (channels * 2));
+        out.pcm.reserve(int(std::min({frames * channels * 2, file.size() * 64ll, MaxDecodedSoundBytes})));
+    }
 
     char block[4096];
     bool ok = true;

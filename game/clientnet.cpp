@@ -3,6 +3,7 @@
 #include "engine/bytes.h"
 #include "engine/console.h"
 #include "engine/net/gclient.h"
+#include "engine/net/gserver.h"
 #include "engine/widgets/messagebox.h"
 #include "engine/widgets/page.h"
 #include "game/clientstate.h"
@@ -54,6 +55,22 @@ ClientNet::~ClientNet()
 bool ClientNet::hosting() const
 {
     return g_server && g_server->isListening();
+}
+
+bool ClientNet::connectedToOwnServer() const
+{
+    if (!hosting())
+        return false;
+    // Our connection is one of our server's: its far end is our near end.
+    const QTcpSocket *own = m_net->socket()->tcpSocket();
+    const GServer *net = g_server->socketServer();
+    for (int slot = 1; slot < GServer::SlotCount; ++slot) {
+        const GSocket *s = net->socket(slot);
+        if (s && s->tcpSocket()->peerPort() == own->localPort()
+            && s->tcpSocket()->peerAddress().isEqual(own->localAddress(), QHostAddress::TolerantConversion))
+            return true;
+    }
+    return false;
 }
 
 void ClientNet::stopNetwork()
@@ -357,7 +374,7 @@ void ClientNet::readHello(const char *data, int length)
     g_missionNumber = int32_t(hello.mission);
     g_gameName = hello.gameName;
     m_setupOpen = hello.setupOpen;
-    if (hosting())
+    if (connectedToOwnServer())
         return; // the host's own set-up is the one the server was made from
     g_gameSetup.clear();
     g_gameSetup.difficulty = hello.setup.difficulty;

@@ -95,6 +95,9 @@ private:
     void readLost(const char *data, int length);
     void freeSeat(uint32_t seat);
     bool hosting() const;
+    // This process's server is the one at the other end of the connection
+    // (it may listen while we are connected elsewhere).
+    bool connectedToOwnServer() const;
     void stopNetwork();
 
     Client *const m_client;

@@ -357,6 +357,10 @@ bool decodeCommandMessage(const char *data, int length, uint32_t slot, GameComma
     GameCommand c;
     if (!readCommandMessage(in, slot, c) || !isWireCommand(c) || !commandLengthError(c).isEmpty())
         return false;
+    // A perk number past the table stops the game on every peer that runs it:
+    // one player must not be able to end everybody's game.
+    if (c.kind == CmdPerk && uint8_t(c.data.at(0)) >= PerkSlotCount)
+        return false;
     command = std::move(c);
     return true;
 }

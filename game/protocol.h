@@ -204,7 +204,8 @@ bool decodeGameStart(const char *data, int length, uint32_t &seed, uint32_t &per
 // payload bytes.
 bool isWireCommand(const GameCommand &command);
 // Client message 10 of a slot: well formed, a known kind and the payload
-// length that kind takes. The server forwards nothing else.
+// length that kind takes, and no perk number of 50 or more (it would stop the
+// game on every peer). The server forwards nothing else.
 bool decodeCommandMessage(const char *data, int length, uint32_t slot, GameCommand &command);
 // Message 14: at most 255 commands, every one a wire command.
 bool decodeFrame(const char *data, int length, uint32_t &frameNumber, CommandList &commands);

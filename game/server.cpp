@@ -274,7 +274,26 @@ void Server::lostClientSlot(int slot)
         waitingSlot = 0;
     removeClient(slot);
     sendToAll(SmClientLost, encodeU32(uint32_t(slot)));
+    // With no player left the game is over: nobody would ever send its game
+    // over, and the frame clock would run on for no one.
+    bool anyone = false;
+    for (SClient *o : m_clients)
+        anyone = anyone || (o && o->accepted);
+    if (!anyone && frameNumber >= 0)
+        endGame();
     emit lostClient(slot);
+}
+
+void Server::endGame()
+{
+    frameNumber = -1;
+    m_stepTimer.stop();
+    waitingSlot = 0;
+    pending.clear();
+    for (SClient *o : m_clients) {
+        if (o)
+            o->ready = 0;
+    }
 }
 
 void Server::stopCountdown()
@@ -376,15 +395,8 @@ void Server::read(int slot, int id, char *data, int length)
             c->acknowledged += 1;
         break;
     case CmGameOver:
-        if (m_stepTimer.isActive()) {
-            frameNumber = -1;
-            m_stepTimer.stop();
-            waitingSlot = 0;
-            for (SClient *o : m_clients) {
-                if (o)
-                    o->ready = 0;
-            }
-        }
+        if (m_stepTimer.isActive())
+            endGame();
         break;
     case CmCommand: {
         GameCommand command;

@@ -146,6 +146,9 @@ private:
     void readHello(SClient *c, const char *data, int length);
     void readReady(SClient *c, uint8_t flag);
     void stopCountdown();
+    // Back to the lobby: frame number -1, frame clock stopped, no commands
+    // waiting, nobody ready.
+    void endGame();
     void closeClient(int slot);
     void removeClient(int slot);
 

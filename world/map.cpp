@@ -338,14 +338,14 @@ void Map::buildWallDistance()
 // ---------------------------------------------------------------------------
 // Regions
 
-void Map::buildRegion(int32_t r, const std::vector<int32_t> &outline)
+int64_t Map::buildRegion(int32_t r, const std::vector<int32_t> &outline)
 {
     const int n = int(outline.size());
     if (n < 1 || !cells)
-        return;
+        return 0;
     for (int32_t id : outline)
         if (!g_mapPoints.valid(id))
-            return;
+            return 0;
 
     auto mark = [this, r](int cx, int cy) {
         if (insideCell(cx, cy))
@@ -382,7 +382,7 @@ void Map::buildRegion(int32_t r, const std::vector<int32_t> &outline)
 
     const int sx = int(sumX / n), sy = int(sumY / n);
     if (!insideCell(sx, sy))
-        return;
+        return 0;
     cell(sx, sy, 2) = r;
     std::vector<int32_t> queue;
     queue.reserve(1024);
@@ -405,6 +405,7 @@ void Map::buildRegion(int32_t r, const std::vector<int32_t> &outline)
         if (y < height - 1)
             visit(x, y + 1);
     }
+    return int64_t(queue.size());
 }
 
 // ---------------------------------------------------------------------------

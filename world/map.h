@@ -243,8 +243,8 @@ public:
     void buildBlockEdges();
     void buildWallDistance();
     // Writes the region number into the outline's cells and fills from the
-    // outline's vertex average.
-    void buildRegion(int32_t regionNumber, const std::vector<int32_t> &outline);
+    // outline's vertex average; returns the number of cells the fill set.
+    int64_t buildRegion(int32_t regionNumber, const std::vector<int32_t> &outline);
     // Branch records from (x1, y1, x2, y2, r1, r2), cells; the region
     // incidence and the routing table. regionCount must be set.
     struct BranchSpec {

@@ -25,6 +25,10 @@ namespace {
 // per branch; the cap keeps a hostile map's load short.
 constexpr int MaxBranches = 512;
 constexpr int MaxRegions = 999;
+// Every region's fill may sweep the whole grid, since it stops only at its
+// own number: regions that together fill the grid more often than this are
+// refused, so that a small hostile file cannot keep the load busy for long.
+constexpr int64_t MaxRegionFillsPerCell = 8;
 // Points and branch ends may lie outside the grid, but not so far that their
 // 16.16 values (and sums of two) leave 32 bits.
 constexpr int32_t MinCoordinate = -Map::MaxSize;
@@ -285,8 +289,16 @@ bool Map::load(const QString &mapName)
     buildBlockIndex();
 
     regionCount = int32_t(m.regions.size());
-    for (const ParsedOutline &r : m.regions)
-        buildRegion(r.region, poolOutline(r));
+    int64_t filled = 0;
+    for (const ParsedOutline &r : m.regions) {
+        filled += buildRegion(r.region, poolOutline(r));
+        if (filled > MaxRegionFillsPerCell * cellCount) {
+            consolePrint(QStringLiteral("   %1: the regions fill the map more than %2 times over")
+                             .arg(path).arg(MaxRegionFillsPerCell));
+            unload();
+            return false;
+        }
+    }
     buildBranches(m.branches);
 
     g_shadowColor.setRgba(1.0f, 1.0f, 1.0f, 1.0f);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -63,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WholeCase{"cutAtHalf", 2, false, 0.5, 0, true}, WholeCase{"cutNearEnd", 1, false, 0.93, 0, true},
                       WholeCase{"claimsTenTimesMore", 2, false, 1.0, 10 * Frames, true},
                       WholeCase{"claimsHugeLength", 1, false, 1.0, qint64(1) << 40, true},
+                      // Claimed lengths whose byte counts pass 64 bits.
+                      WholeCase{"claimsStereoBytesPast64Bits", 2, false, 1.0, (qint64(1) << 62) - 1 - Frames, true},
+                      WholeCase{"claimsMonoBytesPast64Bits", 1, false, 1.0, std::numeric_limits<qint64>::max() - 1 - Frames, true},
                       WholeCase{"threeChannels", 3, false, 1.0, 0, false},
                       WholeCase{"headersOnly", 2, true, 1.0, 0, false},
                       WholeCase{"cutInsideHeaders", 2, false, 0.02, 0, false}),

@@ -346,3 +346,25 @@ TEST_F(ClientNetTest, TheHostKeepsItsOwnSetupAndJoinsItsServer)
     ASSERT_TRUE(waitUntil([&] { return g_players.entry(1)->setupKey == 2; }));
     EXPECT_EQ(g_gameSetup.player(2)->name, QStringLiteral("anna"));
 }
+
+TEST_F(ClientNetTest, AHostThatJoinsAnotherServerTakesThatServersSetup)
+{
+    g_gameSetup.clear();
+    for (int i = 1; i <= 2; ++i)
+        g_gameSetup.addPlayer(i)->name = QStringLiteral("host player %1").arg(i);
+    const quint16 fakePort = net.port;
+    net.port = 0;
+    ASSERT_TRUE(net.hostGame(g_gameSetup, 0, 0));
+    ASSERT_TRUE(waitUntil([&] { return net.connectionState() == ClientNet::Accepted; }));
+    ASSERT_TRUE(g_server && g_server->isListening());
+
+    // Its own server still listens while it joins a game elsewhere: the set-up
+    // of that game is the one its soldiers are made from.
+    net.disconnectFromServer();
+    net.port = fakePort;
+    connectClient();
+    accept(3, 2);
+    ASSERT_EQ(g_gameSetup.playerCount(), 3);
+    EXPECT_EQ(g_gameSetup.player(1)->name, QStringLiteral("player 1"));
+    EXPECT_EQ(g_gameName, QStringLiteral("survival"));
+}

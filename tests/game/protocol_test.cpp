@@ -306,6 +306,10 @@ TEST(ProtocolTest, CommandMessagesMustBeWellFormedKnownKindsOfTheirLength)
         {"bytes after the payload", QByteArray("\x00\x00\x00", 3), false},
         {"no length byte", QByteArray("\x00", 1), false},
         {"chat of 128 bytes", QByteArray("\x15\x80", 2) + QByteArray(128, 'a'), false},
+        {"perk 49", QByteArray("\x10\x01\x31", 3), true},
+        // A perk number that every peer would stop its game on.
+        {"perk 50", QByteArray("\x10\x01\x32", 3), false},
+        {"perk 255", QByteArray("\x10\x01\xff", 3), false},
     };
     for (const Case &c : cases) {
         GameCommand command;

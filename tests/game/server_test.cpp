@@ -479,6 +479,7 @@ TEST_F(ServerTest, FramesCarryWellFormedCommandsAtMost255AtATime)
     pa->send(CmCommand, QByteArray("\x0f\x03\x01\x00\x02", 5)); // aim of three bytes
     pa->send(CmCommand, QByteArray("\x16\x00", 2));             // kind 22
     pa->send(CmCommand, QByteArray("\x15\x09hi\0", 5));         // length beyond the payload
+    pa->send(CmCommand, QByteArray("\x10\x01\x32", 3));         // perk 50
     pb->send(CmCommand, QByteArray("\x00\x00", 2));
     barrier(*pa);
     barrier(*pb);
@@ -524,4 +525,32 @@ TEST_F(ServerTest, FramesCarryWellFormedCommandsAtMost255AtATime)
     EXPECT_EQ(server.frameNumber, -1);
     EXPECT_FALSE(server.stepRunning());
     EXPECT_EQ(server.client(int(a))->ready, 0);
+}
+
+TEST_F(ServerTest, TheGameEndsWhenItsLastPlayerLeaves)
+{
+    ManualClock clock(0);
+    open(2);
+    uint32_t a = 0, b = 0;
+    auto pa = join(QStringLiteral("anna"), &a);
+    auto pb = join(QStringLiteral("boris"), &b);
+    pa->autoAck = true;
+    pb->autoAck = true;
+    startGame({pa.get(), pb.get()});
+
+    // One player left: the game goes on for the other.
+    pb->close();
+    ASSERT_TRUE(pa->waitFor(SmClientLost));
+    EXPECT_TRUE(server.stepRunning());
+    EXPECT_EQ(server.frameNumber, 0);
+
+    // Nobody left: the game is over and its frame clock stops.
+    pa->close();
+    ASSERT_TRUE(waitUntil([&] { return !server.client(int(a)); }));
+    EXPECT_FALSE(server.stepRunning());
+    EXPECT_EQ(server.frameNumber, -1);
+    EXPECT_EQ(server.waitingSlot, 0);
+    clock.advance(100);
+    server.step();
+    EXPECT_EQ(server.frameNumber, -1);
 }

@@ -541,6 +541,17 @@ TEST_F(MapTest, MalformedMapsAreRefusedWithAConsoleLine)
         {"100 walls", mapXml(tri + many(100, [](int) { return QStringLiteral("<wall><p id=\"1\" n=\"0\"/><p id=\"2\" n=\"1\"/><p id=\"3\" n=\"2\"/></wall>"); })), false},
         {"999 edges", mapXml(tri + longWall(500) + longWall(499)), true},
         {"1000 edges", mapXml(tri + longWall(500) + longWall(500)), false},
+        // Regions whose fills sweep the whole grid, one over the other.
+        {"8 regions over the whole map", mapXml(many(8, [](int i) { return rectangleRegion(i + 1, 4 * i + 1, 0, 0, 63, 63); })), true},
+        {"9 regions over the whole map", mapXml(many(9, [](int i) { return rectangleRegion(i + 1, 4 * i + 1, 0, 0, 63, 63); })), false},
+        {"999 regions over a large map",
+         mapXml(point(1, 0, 0) + point(2, 1023, 0) + point(3, 1023, 1023) + point(4, 0, 1023)
+                    + many(999, [](int i) {
+                          return outline(QStringLiteral("region"), QStringLiteral("id=\"%1\"").arg(i + 1),
+                                         {{1, 0}, {2, 1}, {3, 2}, {4, 3}});
+                      }),
+                1024, 1024),
+         false},
         {"513 branches",
          mapXml(tri + outline(QStringLiteral("region"), QStringLiteral("id=\"1\""), {{1, 0}, {2, 1}, {3, 2}})
                 + many(513, [](int) { return branch(1, 1, 2, 2, 1, 1); })),
