@@ -386,6 +386,9 @@ void Trooper::requestAutoSwitch(int32_t slot)
 
 void Trooper::throwGrenade()
 {
+    // A dead hand throws nothing and sets off nothing.
+    if (health <= 0.0f)
+        return;
     const Gun *selected = selectedGun();
     if (selected && selected->kind == KindMineLauncher) {
         for (int32_t s = ownedHead; s;) {
@@ -724,6 +727,10 @@ int Trooper::update()
     if (Body::update() == 0)
         return 0;
 
+    // The burn of the status update may have killed him just now: a dead
+    // hand pulls no trigger (his sword was released when he died).
+    if (health == 0.0f)
+        return 1;
     runTriggers();
     return 1;
 }

@@ -414,6 +414,18 @@ TEST_F(TrooperTest, GrenadesAreThrownTowardTheAim)
     EXPECT_GT(static_cast<Body *>(g)->velocityX, 0.0f);
 }
 
+TEST_F(TrooperTest, ADeadSoldierThrowsNoGrenade)
+{
+    Trooper *t = soldier(0);
+    t->grenades = 2;
+    t->killed(nullptr);
+    const int32_t before = g_objectCount;
+    t->throwGrenade();
+    EXPECT_EQ(t->grenades, 2);
+    EXPECT_EQ(g_objectCount, before);
+    EXPECT_EQ(t->ownedHead, 0);
+}
+
 // --- death -------------------------------------------------------------------------
 
 TEST_F(TrooperTest, DeathMovesToLayerZeroAndTellsTheControllerAfterTwoSeconds)
@@ -514,6 +526,44 @@ TEST_F(TrooperTest, ASwordStopsSwingingWhenItsHolderDies)
         world.tick();
         ASSERT_EQ(sword->swingTime, 0) << "tick " << i;
         ASSERT_FALSE(sword->swinging);
+    }
+}
+
+TEST_F(TrooperTest, ASoldierWhoBurnsToDeathPullsNoTriggerAfterwards)
+{
+    // The burn of the status update kills him inside his own update, before
+    // his guns get the fire control: a dead hand neither shoots nor swings.
+    const struct {
+        const char *name;
+        int32_t person;
+    } cases[] = {{"rifle", 0}, {"sword", 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Trooper *t = soldier(c.person);
+        ASSERT_TRUE(t->giveGun(1));
+        Gun *gun = t->slotWeapon(1);
+        ASSERT_NE(gun, nullptr);
+        t->firing = true;
+        world.run(5);
+        t->health = 1.0f;
+        t->setFire(10.0f, 0);
+        gun->lastShotTime = g_gameTime - 1000; // the rifle is due to fire
+        const int32_t shots = g_objectCount;
+        world.tick();
+        ASSERT_EQ(t->health, 0.0f);
+        auto *sword = dynamic_cast<Sword *>(gun);
+        if (!sword) {
+            EXPECT_EQ(g_objectCount, shots) << "a shot left the dead hand";
+        }
+        for (int i = 0; i < 40; ++i) {
+            world.tick();
+            if (sword) {
+                ASSERT_EQ(sword->swingTime, 0) << "tick " << i;
+                ASSERT_FALSE(sword->triggerHeld);
+            }
+        }
+        removeObject(t->id);
+        world.run(10); // the last shots fly off
     }
 }
 
