@@ -7,7 +7,9 @@
 #include <QOpenGLFunctions>
 #include <GL/gl.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
@@ -54,7 +56,9 @@ bool fitsTextureSize(int width, int height)
 {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    return width >= 1 && height >= 1 && width <= maxSize && height <= maxSize;
+    // Its bytes are counted, and read back, in an int.
+    return width >= 1 && height >= 1 && width <= maxSize && height <= maxSize
+           && int64_t(width) * height * 4 <= std::numeric_limits<int>::max();
 }
 
 void destroyData(GTextureData *d)

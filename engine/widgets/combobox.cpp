@@ -1,6 +1,5 @@
 #include "engine/widgets/combobox.h"
 
-#include "engine/codec.h"
 #include "engine/painter.h"
 
 #include <QPointer>
@@ -232,11 +231,17 @@ void GComboBox::mousePressEvent(GMouseEvent *)
 void GComboBox::paintEvent(QPaintEvent *event)
 {
     GFrame::paintEvent(event);
-    if (!current)
+    if (!current || !list)
         return;
+    // The current entry paints itself, as in the pop-up (an entry may draw
+    // more than its text, a colour for instance), centred in the frame and in
+    // the box's own look.
+    list->color = color;
+    list->textHeight = textHeight;
     GPainter p;
-    p.setColor(color);
+    const QPoint saved = p.origin();
     const int inset = frameOn ? border / 2 : 0;
-    p.drawText(QRect(inset + 20, 0, std::max(width() - 2 * inset - 20, 0), height()),
-               toCp1251(current->text()), Qt::AlignLeft | Qt::AlignVCenter);
+    p.setOrigin(saved.x() + inset, saved.y() + (height() - current->height()) / 2);
+    current->paint(p, std::max(width() - 2 * inset, 0));
+    p.setOrigin(saved.x(), saved.y());
 }

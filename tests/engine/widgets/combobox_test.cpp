@@ -2,6 +2,7 @@
 // closes it and reports index, text and entry in that order, and removed
 // entries vanish from every look-up.
 
+#include "engine/painter.h"
 #include "engine/widgets/combobox.h"
 #include "tests/engine/widgets/widget_fixture.h"
 
@@ -131,6 +132,39 @@ TEST_F(ComboBoxTest, PopUpOpensAboveWhenItWouldNotFitBelow)
     combo->move(1000, 2800);
     open();
     EXPECT_EQ(combo->popup()->geometry(), QRect(1000, 2800 - 320, 800, 320));
+}
+
+// An entry that draws more than its text (a colour swatch, say) and notes
+// where the painter's origin stood each time it painted.
+class SwatchItem : public GComboBoxItem {
+public:
+    using GComboBoxItem::GComboBoxItem;
+    void paint(GPainter &painter, int viewportWidth) override
+    {
+        painted.append(QRect(painter.origin(), QSize(viewportWidth, height())));
+        GComboBoxItem::paint(painter, viewportWidth);
+    }
+    QVector<QRect> painted;
+};
+
+TEST_F(ComboBoxTest, TheBoxShowsTheCurrentEntryAsItPaintsItself)
+{
+    auto *plain = new SwatchItem(QStringLiteral("plain"), 7);
+    auto *swatch = new SwatchItem(QString(), 8); // nothing to show but itself
+    combo->insertItem(plain);
+    combo->insertItem(swatch);
+    const int inset = combo->border / 2;
+    const QRect face(inset, (150 - 80) / 2, 800 - 2 * inset, 80);
+    for (SwatchItem *item : {plain, swatch}) {
+        SCOPED_TRACE(item == plain ? "an entry with text" : "an entry without text");
+        combo->setCurrentItem(item->index());
+        GPainter().setOrigin(0, 0);
+        QPaintEvent event(combo->rect());
+        combo->paintEvent(&event);
+        EXPECT_EQ(item->painted, QVector<QRect>{face});
+        EXPECT_EQ(GPainter().origin(), QPoint(0, 0)); // left as it was found
+    }
+    EXPECT_EQ(plain->painted.size(), 1); // only the current entry paints
 }
 
 } // namespace
