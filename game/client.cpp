@@ -756,8 +756,13 @@ int32_t Client::playerSoldier(int32_t n)
 
 void Client::requestEnd(int32_t result)
 {
-    if (result != NoEnd)
-        endRequest = result;
+    if (result == NoEnd)
+        return;
+    endRequest = result;
+    // A map script's win names no next mission: a quest goes on in the
+    // campaign's order.
+    if (result == EndWon && g_episode != 0)
+        nextMission = wonQuestNext(::nextMission(g_episode, g_missionNumber));
 }
 
 void Client::showScriptError(const QString &text)

@@ -275,6 +275,9 @@ private:
 
     // The soldier of a slot's player, null when there is none.
     Trooper *unitOf(uint32_t slot) const;
+    // The next mission of a won game toward next: in a quest mission, the
+    // episode's end (0) after the last episode is the campaign's end (-1).
+    static int32_t wonQuestNext(int32_t next);
     bool isLocalPlayer(uint32_t slot) const;
     void chatCommand(uint32_t slot, int action);
 

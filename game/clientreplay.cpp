@@ -189,7 +189,9 @@ void Client::replayStep()
         while (read && g_skipPauses && paused)
             read = readReplayFrame();
         if (!read) {
-            if (endRequest == NoEnd) {
+            // The end of the file ends the game; a game stopped inside the
+            // frame (a bad command, a failed script) has ended already.
+            if (endRequest == NoEnd && running) {
                 endRequest = EndReplayOver;
                 gameOver();
             }

@@ -44,7 +44,7 @@ void Client::installWorldHooks()
             return;
         endRequest = result;
         if (result == EndWon)
-            nextMission = next;
+            nextMission = wonQuestNext(next);
     };
     g_missionHooks.episode = [] { return g_episode; };
     g_scriptEngine.setGame(this);
@@ -147,6 +147,11 @@ void Client::pointCamera()
         followedUnit = int32_t(own->unit);
     }
     localCommands.clear();
+}
+
+int32_t Client::wonQuestNext(int32_t next)
+{
+    return g_episode >= EpisodeCount && next == 0 ? -1 : next;
 }
 
 // --- the command target ---------------------------------------------------------------
@@ -304,12 +309,8 @@ void Client::chatCommand(uint32_t slot, int action)
 {
     if (action == ChatWin) {
         endRequest = EndWon;
-        if (g_episode != 0) {
-            int32_t next = ::nextMission(g_episode, g_missionNumber);
-            if (next == 0 && g_episode == EpisodeCount)
-                next = -1;
-            nextMission = next;
-        }
+        if (g_episode != 0)
+            nextMission = wonQuestNext(::nextMission(g_episode, g_missionNumber));
         return;
     }
     Trooper *t = unitOf(slot);

@@ -560,6 +560,10 @@ bool ScriptEngine::callBuiltin(int32_t number, const QStringList &arguments, Num
             return fail(QStringLiteral("%1: the size must not be negative").arg(name));
         result.value = 0.0;
         if (g_map.loaded() && g_map.insideCell(x, y) && size <= MaxCellCoordinate) {
+            // The test reads every cell of the footprint.
+            const int64_t side = 2 * int64_t(size) + 1;
+            if (!payCells(side * side))
+                return false;
             const bool free = WorldObject::canPlace(x << 16, y << 16, size,
                                                     number == BiCanPlaceGround ? 0 : 1, 0);
             result.value = free ? 1.0 : 0.0;
@@ -580,6 +584,10 @@ bool ScriptEngine::callBuiltin(int32_t number, const QStringList &arguments, Num
         if (!g_map.loaded() || x - reach < 0 || y - reach < 0 || x + reach >= g_map.width
             || y + reach >= g_map.height)
             return fail(QStringLiteral("Place: cell %1, %2 is off the map").arg(x).arg(y));
+        // Leaving the old cells and stamping the new ones writes the footprint twice.
+        const int64_t side = 2 * reach + 1;
+        if (!payCells(2 * side * side))
+            return false;
         object->removeFromGrid();
         object->setPosition(x << 16, y << 16);
         return true;

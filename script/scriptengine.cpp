@@ -21,6 +21,10 @@ bool isDigit(QChar c)
 // expression grows with its length, and so must its cost.
 constexpr int32_t CharsPerStep = 64;
 
+// Map cells one step pays for: a footprint a built-in scans or stamps costs
+// with its area, which a small number in the script can make large.
+constexpr int64_t CellsPerStep = 64;
+
 int64_t textCost(const QString &text)
 {
     return 1 + text.size() / CharsPerStep;
@@ -182,17 +186,24 @@ bool ScriptEngine::tick()
             ScriptValue *timer = findVariable(name);
             if (!timer || timer->type != ScriptType::Timer || !timer->running || timer->due > g_gameTime)
                 break;
-            const int64_t due = int64_t(timer->due) + timer->period;
-            if (due > INT32_MAX)
-                timer->running = false; // beyond the clock's range: it never falls due again
-            else
-                timer->due = int32_t(due);
             QString function;
             const auto connections = m_timerConnections.find(name);
             if (connections != m_timerConnections.end()) {
                 const auto it = connections->second.find(timeoutEvent());
                 if (it != connections->second.end())
                     function = it->second;
+            }
+            // Periods that call nothing are passed over at once: a timer that
+            // ran long unwatched would otherwise be walked one period at a
+            // time, for nothing, however far behind it is.
+            const int64_t periods = function.isEmpty() ? (int64_t(g_gameTime) - timer->due) / timer->period + 1 : 1;
+            const int64_t inRange = (int64_t(INT32_MAX) - timer->due) / timer->period;
+            if (periods > inRange) {
+                // Beyond the clock's range: it never falls due again.
+                timer->due = int32_t(timer->due + inRange * timer->period);
+                timer->running = false;
+            } else {
+                timer->due = int32_t(timer->due + periods * timer->period);
             }
             if (!function.isEmpty() && (!callFunction(function) || m_abort || !m_loaded))
                 return false;
@@ -352,6 +363,11 @@ bool ScriptEngine::step(int64_t cost)
     if (m_steps > MaxSteps)
         return fail(QStringLiteral("the script runs too long"));
     return true;
+}
+
+bool ScriptEngine::payCells(int64_t cells)
+{
+    return step(cells / CellsPerStep);
 }
 
 // --- loading and blocks --------------------------------------------------------------

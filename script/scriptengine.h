@@ -81,7 +81,8 @@ public:
     // the game: nested calls, nested blocks and sub-expressions, and the steps
     // one game tick may run (its calls and the events of its updates, or the
     // start). A step is a line passed or scanned, plus one for every 64
-    // characters of a line or expression read.
+    // characters of a line or expression read and one for every 64 map cells
+    // a built-in reads or writes.
     static constexpr int32_t MaxCallDepth = 64;
     static constexpr int32_t MaxNesting = 256;
     static constexpr int32_t MaxSteps = 1000000;
@@ -140,6 +141,7 @@ private:
     void pushScope();
     void popScope();
     bool step(int64_t cost = 1);
+    bool payCells(int64_t cells);
     bool fail(const QString &detail);
     void report();
     bool runCall(const QString &name);

@@ -2,6 +2,7 @@
 
 #include "engine/bytes.h"
 #include "game/replayfile.h"
+#include "missions/mission.h"
 #include "world/game.h"
 #include "world/gun.h"
 #include "world/item.h"
@@ -580,6 +581,56 @@ TEST_F(ClientTest, AWonQuestMissionCarriesTheSoldierIntoTheNextMission)
     EXPECT_EQ(r->ammo[1], -1);
     EXPECT_EQ(r->ammo[2], t->ammo(2));
     EXPECT_EQ(r->grenades, 4u);
+}
+
+TEST_F(ClientTest, AWonQuestMissionGoesOnToTheMissionTheTablesName)
+{
+    // A map script's win follows the campaign order like the win word; a
+    // win toward the episode's end in the last episode ends the campaign.
+    struct Case {
+        int episode, mission;
+        bool byScript; // the map script's Win(1), else the mission's own exit toward 0
+        int next;      // the controller's next mission
+        int carried;   // the record made available, 0 none
+    };
+    const Case cases[] = {
+        {1, 1, true, nextMission(1, 1), 100 + nextMission(1, 1)},
+        {1, 9, false, 0, 201},
+        {7, 5, true, nextMission(7, 5), 700 + nextMission(7, 5)},
+        {7, 6, true, -1, 0},
+        {7, 6, false, -1, 0},
+    };
+    QByteArray map;
+    ASSERT_TRUE(readGameFile(QStringLiteral("maps/test.map"), map));
+    g_mapHooks.createMission = nullptr; // the test map stands in for the missions' own
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("e%1m%2 %3").arg(c.episode).arg(c.mission).arg(c.byScript).toStdString());
+        const QString key = QStringLiteral("e%1m%2").arg(c.episode).arg(c.mission);
+        writeFile(QStringLiteral("maps/%1.map").arg(key), map);
+        writeFile(QStringLiteral("maps/%1.scr").arg(key), c.byScript ? "slot onStart\n{\nWin(1)\n}\n" : "");
+        client->hooks.missionStep = nullptr;
+        if (!c.byScript)
+            client->hooks.missionStep = [] {
+                finishMission(0);
+                return true;
+            };
+        makeSetup(1);
+        g_gameSetup.name = QStringLiteral("quest%1").arg(c.episode * 100 + c.mission);
+        client->startGame(c.episode, c.mission);
+        ASSERT_TRUE(client->running);
+        for (int i = 0; i < 5 && client->endRequest == Client::NoEnd; ++i)
+            step();
+        ASSERT_EQ(client->endRequest, Client::EndWon);
+        step();
+        EXPECT_EQ(client->nextMission, c.next);
+
+        GameSetup saved;
+        ASSERT_TRUE(saved.loadQuest(g_gameSetup.name));
+        for (const auto &record : saved.player(1)->missions)
+            EXPECT_EQ(record.second.available, record.first == c.carried ? 1 : 0) << record.first;
+        client->stopGame(-1);
+    }
+    client->hooks.missionStep = nullptr;
 }
 
 TEST_F(ClientTest, ExperienceBeyondTheRecordsRangeIsSavedAsItsEnd)

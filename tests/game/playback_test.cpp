@@ -192,4 +192,32 @@ TEST_F(PlaybackTest, RefusedFilesKeepTheReadersCode)
     EXPECT_FALSE(client->running);
 }
 
+TEST_F(PlaybackTest, APlaybackStoppedInsideAFrameIsNotEndedAgain)
+{
+    // Frame 2 holds an aim with a 3-byte payload: the playback stops with
+    // the command's error, back on the menu with its music.
+    writeFile(QStringLiteral("bad.zvr"), replayBytes(QStringLiteral("test"), frame(1, CmdFlash)
+                                                         + frame(1, CmdAim, QByteArray(3, '\0'))
+                                                         + frame(1, CmdFlash)));
+    client->effectsAllowed = true; // headless: the boxes and music cues are made
+    QStringList boxes;
+    QList<int> cues;
+    QObject::connect(client.get(), &Client::messageBoxShown, [&boxes](const QString &text) { boxes << text; });
+    QObject::connect(client.get(), &Client::musicCue, [&cues](int cue, int) { cues << cue; });
+    ASSERT_TRUE(client->playReplay(QStringLiteral("bad.zvr"), false, false, true));
+    client->pageShown();
+    cues.clear();
+    client->stepTime = clock.now();
+    clock.advance(500);
+    client->replayStep();
+
+    EXPECT_EQ(boxes.join(QLatin1Char('|')), QStringLiteral("error. cmd = 15. len = 3"));
+    EXPECT_EQ(cues, QList<int>{Client::MenuMusic});
+    EXPECT_EQ(client->endRequest, Client::NoEnd);
+    EXPECT_FALSE(client->running);
+    EXPECT_FALSE(client->timerActive(Client::ReplayStepTimer));
+    EXPECT_FALSE(client->timerActive(Client::PauseTimer));
+}
+
 } // namespace
+

@@ -7,6 +7,8 @@
 #include "world/mapground.h"
 #include "world/random.h"
 
+#include <QElapsedTimer>
+
 using namespace scripttest;
 
 namespace {
@@ -316,6 +318,43 @@ TEST_F(ScriptTest, LoopsOverLongTextRunOutOfTheirBudget)
     }
 }
 
+// Built-ins whose work grows with a footprint pay for the cells they read or
+// write: a loop of them over a large map runs out of the tick's budget instead
+// of holding the game for minutes on every tick; small footprints cost as
+// before.
+TEST_F(ScriptTest, FootprintWorkIsPaidFor)
+{
+    g_map.allocate(1024, 1024);
+    const auto loop = [](int32_t passes, const char *call) {
+        return QStringList{QStringLiteral("int n = 0"), QStringLiteral("unit u = Create(Alien)"),
+                           QStringLiteral("slot onStart"), QStringLiteral("{"),
+                           QStringLiteral("SetUnitRange(u, 64)"), QStringLiteral("while (n < %1)").arg(passes),
+                           QStringLiteral("{"), QStringLiteral("n++"), QString::fromLatin1(call),
+                           QStringLiteral("}"), QStringLiteral("}")};
+    };
+    const struct {
+        const char *call;
+        int32_t passes;
+        bool tooLong;
+    } cases[] = {
+        {"CanPlaceGround(512, 512, 511)", 2000, true},
+        {"CanPlaceFly(512, 512, 511)", 2000, true},
+        {"Place(u, 100, 100)", 5000, true},
+        {"CanPlaceGround(512, 512, 2)", 5000, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.call);
+        Console log;
+        EXPECT_EQ(run(loop(c.passes, c.call)), !c.tooLong);
+        EXPECT_EQ(log.lines.contains(QStringLiteral("   the script runs too long")), c.tooLong)
+            << log.lines.join(QLatin1Char('\n')).toStdString();
+        if (!c.tooLong) {
+            EXPECT_EQ(number(QStringLiteral("n")), c.passes);
+        }
+        clearObjectTable();
+    }
+}
+
 // The budget belongs to the game tick: calls that each stay within it still
 // stop once together they run past it, and the next tick has its own.
 TEST_F(ScriptTest, OneTickHasOneBudget)
@@ -425,6 +464,50 @@ TEST_F(ScriptTest, TimerEveryHalfSecond)
     for (int32_t time = 25; time <= 5000; time += 25)
         ASSERT_TRUE(tickAt(time));
     EXPECT_EQ(number(QStringLiteral("calls")), 10);
+}
+
+// A timer that ran unwatched for a long time and then gets connections, none
+// of them "timeout", lands on its next due time at once: its missed periods
+// call nothing, and walking them one by one held the game for a minute.
+TEST_F(ScriptTest, UnwatchedTimerPassesItsMissedPeriodsAtOnce)
+{
+    ASSERT_TRUE(run(lines({
+        "timer fast",
+        "timer slow",
+        "timer last",
+        "slot idle",
+        "{",
+        "}",
+        "slot onStart",
+        "{",
+        "  StartTimer(fast, 1)",
+        "  StartTimer(slow, 7)",
+        "  StartTimer(last, 1000)",
+        "}",
+        "slot watch",
+        "{",
+        "  Connect(fast, other, idle)",
+        "  Connect(slow, other, idle)",
+        "  Connect(last, other, idle)",
+        "}",
+    })));
+    ASSERT_TRUE(engine.callFunction(QStringLiteral("watch")));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(tickAt(2000000000));
+    EXPECT_LT(clock.elapsed(), 2000);
+    const ScriptValue *fast = engine.variable(QStringLiteral("fast"));
+    EXPECT_TRUE(fast->running);
+    EXPECT_EQ(fast->due, 2000000001);
+    const ScriptValue *slow = engine.variable(QStringLiteral("slow"));
+    EXPECT_TRUE(slow->running);
+    EXPECT_EQ(slow->due, 2000000002); // the first multiple of 7 past the clock
+    // Near the clock's end: the last period in range, then it stops.
+    EXPECT_TRUE(tickAt(INT32_MAX));
+    const ScriptValue *last = engine.variable(QStringLiteral("last"));
+    EXPECT_FALSE(last->running);
+    EXPECT_EQ(last->due, 2147483000);
+    EXPECT_FALSE(engine.abortRequested());
 }
 
 TEST_F(ScriptTest, StopTimerInItsHandlerEndsTheCatchUp)
