@@ -90,22 +90,22 @@ Survival::Survival() : Mission(QStringLiteral("survival"))
     playerFactor = float(players + 1) * 0.5f;
 
     const int32_t p = players;
-    loot[0][ColAid] = 1;
-    loot[0][ColGrenades] = 1;
-    loot[1][ColAid] = 2;
-    loot[1][ColGrenades] = 1;
-    loot[1][ColBullets2] = 2;
-    loot[2][ColBullets2] = 1;
-    loot[2][ColWeapon2] = 1;
-    loot[3][ColGrenades] = 2;
-    loot[3][ColBullets2] = 1;
-    loot[3][ColWeapon2] = p - 1;
-    loot[6][ColWeapon3] = 1;
-    loot[7][ColWeapon3] = p - 1;
-    loot[11][ColWeapon4] = 1;
-    loot[12][ColWeapon4] = p - 1;
-    loot[18][ColWeapon1] = 1;
-    loot[19][ColWeapon1] = p - 1;
+    lootTable[0][ColAid] = 1;
+    lootTable[0][ColGrenades] = 1;
+    lootTable[1][ColAid] = 2;
+    lootTable[1][ColGrenades] = 1;
+    lootTable[1][ColBullets2] = 2;
+    lootTable[2][ColBullets2] = 1;
+    lootTable[2][ColWeapon2] = 1;
+    lootTable[3][ColGrenades] = 2;
+    lootTable[3][ColBullets2] = 1;
+    lootTable[3][ColWeapon2] = p - 1;
+    lootTable[6][ColWeapon3] = 1;
+    lootTable[7][ColWeapon3] = p - 1;
+    lootTable[11][ColWeapon4] = 1;
+    lootTable[12][ColWeapon4] = p - 1;
+    lootTable[18][ColWeapon1] = 1;
+    lootTable[19][ColWeapon1] = p - 1;
 
     lightColours[0] = GColor(0.4f, 0.4f, 7.0f, 1.0f);
     lightColours[1] = GColor(0.3f, 0.8f, 0.4f, 1.0f);
@@ -386,9 +386,9 @@ void Survival::equip(WorldObject *creature)
 
     if (m < 0 || m >= LootRows)
         return;
-    if (m > 0 && loot[m - 1][ColGiven] == 0) {
+    if (m > 0 && lootTable[m - 1][ColGiven] == 0) {
         // What the last minute did not hand out comes with this creature.
-        int32_t *previous = loot[m - 1];
+        int32_t *previous = lootTable[m - 1];
         const int32_t columns[4] = {ColWeapon1, ColWeapon2, ColWeapon3, ColWeapon4};
         const int32_t weaponSlots[4] = {1, 2, 3, 4};
         for (int32_t k = 0; k < 4; ++k) {
@@ -398,7 +398,7 @@ void Survival::equip(WorldObject *creature)
         previous[ColGiven] = 1;
     }
 
-    int32_t *row = loot[m];
+    int32_t *row = lootTable[m];
     const int32_t seconds = ((m + 1) * 60000 - g_gameTime) / 1000;
     struct Column {
         int32_t column;

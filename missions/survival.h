@@ -84,7 +84,7 @@ public:
     // --- fields, in declared order --------------------------------------------------
     MTimer *spawnTimer = nullptr; // 10 ms, tmslot()
     float playerFactor = 1.0f;    // (players + 1) x 0.5
-    int32_t loot[LootRows][LootColumns] = {};
+    int32_t lootTable[LootRows][LootColumns] = {};
     GColor lightColours[8];
     int32_t lightIndex = -1; // the two-minute period last faded to
     Record zombies[ZombieRecords] = {};

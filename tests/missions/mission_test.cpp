@@ -695,9 +695,9 @@ TEST_F(MissionTest, AnItemNoCarrierCanTakeIsNotLeftLooseInTheTable)
              auto *survival = static_cast<Survival *>(g_mission);
              // The last second of minute 3: the grenades go without a draw.
              g_gameTime = 239500;
-             survival->loot[2][Survival::ColGiven] = 1;
-             survival->loot[3][Survival::ColGrenades] = 1;
-             survival->loot[3][Survival::ColBullets2] = 0;
+             survival->lootTable[2][Survival::ColGiven] = 1;
+             survival->lootTable[3][Survival::ColGrenades] = 1;
+             survival->lootTable[3][Survival::ColBullets2] = 0;
              survival->equip(unit);
              stopMission();
          }},

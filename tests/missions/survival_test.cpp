@@ -272,12 +272,12 @@ TEST_F(SurvivalRoutines, TheLastSecondOfAMinuteHandsOutWhatIsLeft)
     int32_t given = 0;
     for (int32_t i = 0; i < 3000; ++i) {
         g_gameTime = 210000;
-        survival->loot[3][Survival::ColGrenades] = 2;
-        survival->loot[3][Survival::ColBullets2] = 0;
-        survival->loot[2][Survival::ColGiven] = 1;
+        survival->lootTable[3][Survival::ColGrenades] = 2;
+        survival->lootTable[3][Survival::ColBullets2] = 0;
+        survival->lootTable[2][Survival::ColGiven] = 1;
         box = createBox();
         survival->equip(box);
-        if (survival->loot[3][Survival::ColGrenades] == 1)
+        if (survival->lootTable[3][Survival::ColGrenades] == 1)
             ++given;
         removeObject(box->id);
     }
@@ -286,10 +286,10 @@ TEST_F(SurvivalRoutines, TheLastSecondOfAMinuteHandsOutWhatIsLeft)
 
     // In the last second the odds are 0: the item goes with no draw.
     g_gameTime = 239500;
-    survival->loot[3][Survival::ColGrenades] = 1;
+    survival->lootTable[3][Survival::ColGrenades] = 1;
     box = createBox();
     survival->equip(box);
-    EXPECT_EQ(survival->loot[3][Survival::ColGrenades], 0);
+    EXPECT_EQ(survival->lootTable[3][Survival::ColGrenades], 0);
     const CarriedGroup *g = groupById(box->carriedGroup);
     ASSERT_NE(g, nullptr);
     bool grenade = false;
