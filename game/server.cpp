@@ -319,6 +319,12 @@ void Server::read(int slot, int id, char *data, int length)
         closeClient(slot);
         return;
     }
+    // Seat, colour and person are lobby choices. A record sent during a game
+    // reaches each peer at a different tick (frames wait in the queues,
+    // records do not), and its seat and ready flag feed the set-up a quest
+    // saves and the unpause vote: the peers would part ways.
+    if (frameNumber >= 0 && (id == CmSeat || id == CmColour || id == CmPerson))
+        return;
     switch (id) {
     case CmPingReply: {
         const qint64 now = Clock::now();
@@ -455,7 +461,9 @@ void Server::readReady(SClient *c, uint8_t flag)
         }
         return;
     }
-    if (allReady) {
+    // Once the frames flow there is no second go: restarting the frame clock
+    // would let one peer toggling its flag hold every frame back.
+    if (allReady && !m_stepTimer.isActive()) {
         sendToAll(SmGo, QByteArray());
         // Loading took its time: the frame clock starts now, without a burst.
         stepTime = Clock::now();

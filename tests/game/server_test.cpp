@@ -554,3 +554,88 @@ TEST_F(ServerTest, TheGameEndsWhenItsLastPlayerLeaves)
     server.step();
     EXPECT_EQ(server.frameNumber, -1);
 }
+
+// Records go to the clients as they arrive, while frames wait in their
+// queues: a seat, colour or person changed during a game would reach every
+// peer at a different tick (the record's ready flag is the in-game unpause
+// vote, its seat the set-up player a quest saves into). The server keeps
+// lobby choices for the lobby.
+TEST_F(ServerTest, LobbyChoicesDuringAGameAreIgnored)
+{
+    ManualClock clock(100000);
+    open(2);
+    uint32_t a = 0, b = 0;
+    auto pa = join(QStringLiteral("anna"), &a);
+    auto pb = join(QStringLiteral("boris"), &b);
+    pa->autoAck = true;
+    pb->autoAck = true;
+    startGame({pa.get(), pb.get()});
+    // No longer ready: the lobby rules would let B choose again.
+    pb->send(CmReady, encodeU8(0));
+    barrier(*pb);
+
+    struct Case {
+        const char *name;
+        int id;
+        QByteArray payload;
+    };
+    const Case cases[] = {
+        {"seat", CmSeat, encodeU32(0)},
+        {"colour", CmColour, encodeColour(GColor(1.0f, 0.0f, 0.0f, 1.0f))},
+        {"person", CmPerson, encodeU32(3)},
+    };
+    const SClient *before = server.client(int(b));
+    const uint32_t seat = before->seat;
+    const GColor colour = before->colour;
+    const int32_t person = before->person;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int records = pa->count(SmClientRecord);
+        pb->send(c.id, c.payload);
+        barrier(*pb);
+        barrier(*pa);
+        EXPECT_EQ(pa->count(SmClientRecord), records);
+        const SClient *now = server.client(int(b));
+        EXPECT_EQ(now->seat, seat);
+        EXPECT_EQ(now->colour, colour);
+        EXPECT_EQ(now->person, person);
+    }
+
+    // Back in the lobby the choices count again.
+    pa->send(CmGameOver, QByteArray());
+    barrier(*pa);
+    ASSERT_EQ(server.frameNumber, -1);
+    const int records = pa->count(SmClientRecord);
+    pb->send(CmPerson, encodeU32(3));
+    ASSERT_TRUE(pa->waitFor(SmClientRecord, records + 1));
+    EXPECT_EQ(lastRecord(*pa, b).person, 3);
+}
+
+// Once the frames flow, a ready flag cleared and set again is no new "go":
+// it neither sends message 11 again nor restarts the frame clock, so a peer
+// toggling it cannot hold every frame back.
+TEST_F(ServerTest, ReadyAgainDuringAGameNeitherGoesAgainNorHoldsTheFrames)
+{
+    ManualClock clock(100000);
+    open(2);
+    uint32_t a = 0, b = 0;
+    auto pa = join(QStringLiteral("anna"), &a);
+    auto pb = join(QStringLiteral("boris"), &b);
+    pa->autoAck = true;
+    pb->autoAck = true;
+    startGame({pa.get(), pb.get()});
+    ASSERT_EQ(pa->count(SmGo), 1);
+
+    for (int expected = 1; expected <= 3; ++expected) {
+        clock.advance(20);
+        server.step();
+        pb->send(CmReady, encodeU8(0));
+        pb->send(CmReady, encodeU8(1));
+        barrier(*pb);
+        clock.advance(6); // 26 ms since the last frame, the toggle included
+        server.step();
+        EXPECT_EQ(server.frameNumber, expected);
+    }
+    barrier(*pa);
+    EXPECT_EQ(pa->count(SmGo), 1);
+}
