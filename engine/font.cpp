@@ -3,6 +3,7 @@
 #include "engine/codec.h"
 #include "engine/image.h"
 #include "engine/pak.h"
+#include "engine/xmldoc.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -113,7 +114,7 @@ bool GFont::load(const QString &fileName)
 {
     QDomDocument doc;
     const QString path = QStringLiteral("fonts/%1.xml").arg(fileName);
-    if (!loadGameFile(path, [&doc](const QByteArray &bytes) { return doc.setContent(bytes); }))
+    if (!loadGameFile(path, [&doc](const QByteArray &bytes) { return parseXmlDocument(bytes, doc); }))
         return false;
     const QDomElement root = doc.documentElement();
     if (root.isNull())

@@ -42,6 +42,17 @@ int32_t saturatedSum(int64_t sum)
                                                       : int32_t(sum);
 }
 
+// The part of the walk from a to b (either order) that lies within 0 .. size - 1.
+struct GridSpan {
+    int first, last; // empty when first > last
+    int64_t steps() const { return first <= last ? int64_t(last) - first + 1 : 0; }
+};
+
+GridSpan gridSpan(int a, int b, int size)
+{
+    return {std::max(std::min(a, b), 0), std::min(std::max(a, b), size - 1)};
+}
+
 } // namespace
 
 Map::Map() = default;
@@ -361,22 +372,18 @@ int64_t Map::buildRegion(int32_t r, const std::vector<int32_t> &outline)
         const int dx = bx - ax, dy = by - ay;
         sumX += ax;
         sumY += ay;
+        // Only the rows (or columns) on the grid are walked: the others mark
+        // nothing, and a side may run thousands of cells past the map.
         if (std::abs(dx) <= std::abs(dy)) {
-            const int step = dy < 0 ? -1 : 1;
             const double k = dy != 0 ? double(dx) / double(dy) : 0.0;
-            for (int y = ay;; y += step) {
+            const GridSpan rows = gridSpan(ay, by, height);
+            for (int y = rows.first; y <= rows.last; ++y)
                 mark(int(double(y - ay) * k + double(ax)), y);
-                if (y == by)
-                    break;
-            }
         } else {
-            const int step = dx < 0 ? -1 : 1;
             const double k = double(dy) / double(dx);
-            for (int x = ax;; x += step) {
+            const GridSpan columns = gridSpan(ax, bx, width);
+            for (int x = columns.first; x <= columns.last; ++x)
                 mark(x, int(double(x - ax) * k + double(ay)));
-                if (x == bx)
-                    break;
-            }
         }
     }
 
@@ -406,6 +413,26 @@ int64_t Map::buildRegion(int32_t r, const std::vector<int32_t> &outline)
             visit(x, y + 1);
     }
     return int64_t(queue.size());
+}
+
+int64_t Map::regionOutlineSteps(const std::vector<int32_t> &outline) const
+{
+    const size_t n = outline.size();
+    if (n < 1 || !cells)
+        return 0;
+    for (int32_t id : outline)
+        if (!g_mapPoints.valid(id))
+            return 0;
+    int64_t steps = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const MapPoint &pa = g_mapPoints[outline[i]];
+        const MapPoint &pb = g_mapPoints[outline[(i + 1) % n]];
+        const int ax = pa.x >> 16, ay = pa.y >> 16;
+        const int bx = pb.x >> 16, by = pb.y >> 16;
+        steps += std::abs(bx - ax) <= std::abs(by - ay) ? gridSpan(ay, by, height).steps()
+                                                         : gridSpan(ax, bx, width).steps();
+    }
+    return steps;
 }
 
 // ---------------------------------------------------------------------------

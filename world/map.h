@@ -245,6 +245,10 @@ public:
     // Writes the region number into the outline's cells and fills from the
     // outline's vertex average; returns the number of cells the fill set.
     int64_t buildRegion(int32_t regionNumber, const std::vector<int32_t> &outline);
+    // Steps buildRegion's raster takes along the outline: per side, the
+    // rows or columns it walks that lie on the grid (0 for an outline it
+    // would not draw).
+    int64_t regionOutlineSteps(const std::vector<int32_t> &outline) const;
     // Branch records from (x1, y1, x2, y2, r1, r2), cells; the region
     // incidence and the routing table. regionCount must be set.
     struct BranchSpec {

@@ -9,6 +9,7 @@
 #include "engine/glfuncs.h"
 #include "engine/pak.h"
 #include "engine/texture.h"
+#include "engine/xmldoc.h"
 #include "world/clocks.h"
 #include "world/mapground.h"
 #include "world/worldobject.h"
@@ -28,6 +29,9 @@ constexpr int MaxRegions = 999;
 // Every region's fill may sweep the whole grid, since it stops only at its
 // own number: regions that together fill the grid more often than this are
 // refused, so that a small hostile file cannot keep the load busy for long.
+// Their outlines get the same allowance: an outline may repeat its points
+// (and a region nested in another shares its places), so a few kilobytes
+// could otherwise draw billions of outline steps.
 constexpr int64_t MaxRegionFillsPerCell = 8;
 // Points and branch ends may lie outside the grid, but not so far that their
 // 16.16 values (and sums of two) leave 32 bits.
@@ -235,7 +239,7 @@ bool Map::load(const QString &mapName)
     if (!readGameFile(path, bytes))
         return false;
     QDomDocument doc;
-    if (!doc.setContent(bytes))
+    if (!parseXmlDocument(bytes, doc))
         return false;
     ParsedMap m;
     MapReader reader(path);
@@ -289,9 +293,17 @@ bool Map::load(const QString &mapName)
     buildBlockIndex();
 
     regionCount = int32_t(m.regions.size());
-    int64_t filled = 0;
+    int64_t outlined = 0, filled = 0;
     for (const ParsedOutline &r : m.regions) {
-        filled += buildRegion(r.region, poolOutline(r));
+        const std::vector<int32_t> outline = poolOutline(r);
+        outlined += regionOutlineSteps(outline);
+        if (outlined > MaxRegionFillsPerCell * cellCount) {
+            consolePrint(QStringLiteral("   %1: the region outlines cover the map more than %2 times over")
+                             .arg(path).arg(MaxRegionFillsPerCell));
+            unload();
+            return false;
+        }
+        filled += buildRegion(r.region, outline);
         if (filled > MaxRegionFillsPerCell * cellCount) {
             consolePrint(QStringLiteral("   %1: the regions fill the map more than %2 times over")
                              .arg(path).arg(MaxRegionFillsPerCell));

@@ -1,6 +1,7 @@
 #include "engine/codec.h"
 #include "engine/font.h"
 #include "engine/pak.h"
+#include "engine/xmldoc.h"
 #include "tests/support/test_support.h"
 
 #include <QString>
@@ -69,6 +70,27 @@ TEST_F(FontTest, XmlTable)
         for (const auto &w : c.widths)
             EXPECT_FLOAT_EQ(font.glyphWidth(uchar(w.first)), w.second) << "code " << w.first;
         EXPECT_FLOAT_EQ(font.spacing(), c.spacing);
+    }
+}
+
+TEST_F(FontTest, DeeplyNestedFileIsRefused)
+{
+    // Width elements at the given nesting depth (the root is level 1).
+    auto nested = [](int depth) {
+        return QStringLiteral("<font id=\"F\" default=\"0.5\">") + QStringLiteral("<g>").repeated(depth - 2)
+            + QStringLiteral("<w n=\"41\" w=\"0.25\"/>") + QStringLiteral("</g>").repeated(depth - 2)
+            + QStringLiteral("</font>");
+    };
+    writeFont("F", nested(MaxXmlDepth));
+    ASSERT_TRUE(GFont::load("F"));
+    EXPECT_FLOAT_EQ(GFont("F").glyphWidth('A'), 0.25f);
+    GFont::clearCache();
+    // One level more is refused; so is a file that would exhaust the parser's stack.
+    for (int depth : {MaxXmlDepth + 1, 200000}) {
+        SCOPED_TRACE(depth);
+        writeFont("F", nested(depth));
+        EXPECT_FALSE(GFont::load("F"));
+        EXPECT_FALSE(GFont::isLoaded("F"));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/console.h"
 #include "engine/pak.h"
+#include "engine/xmldoc.h"
 #include "tests/support/test_support.h"
 #include "world/map.h"
 #include "world/mapground.h"
@@ -490,6 +491,28 @@ TEST_F(MapTest, MalformedMapsAreRefusedWithAConsoleLine)
             s += make(i);
         return s;
     };
+    // A region outline of `places` places cycling through the given points.
+    auto cyclingOutline = [](int region, const QList<int> &points, int places) {
+        QString s = QStringLiteral("<region id=\"%1\">").arg(region);
+        for (int i = 0; i < places; ++i)
+            s += QStringLiteral("<p id=\"%1\" n=\"%2\"/>").arg(points[i % points.size()]).arg(i);
+        return s + QStringLiteral("</region>");
+    };
+    // Regions nested in one another: every one takes the innermost places.
+    auto nestedRegions = [](int regions, const QString &places) {
+        QString s;
+        for (int i = 1; i <= regions; ++i)
+            s += QStringLiteral("<region id=\"%1\">").arg(i);
+        s += places;
+        for (int i = 1; i <= regions; ++i)
+            s += QStringLiteral("</region>");
+        return s;
+    };
+    // Two points below a 64 x 64 map: a side between them walks its 64 columns.
+    const QString belowMap = point(1, 0, -10) + point(2, 63, -10);
+    QString farPlaces;
+    for (int i = 0; i < 999; ++i)
+        farPlaces += QStringLiteral("<p id=\"%1\" n=\"%2\"/>").arg(i % 2 + 1).arg(i);
     // A wall of `points` places cycling through points 1..3.
     auto longWall = [](int points) {
         QString s = QStringLiteral("<wall>");
@@ -552,6 +575,17 @@ TEST_F(MapTest, MalformedMapsAreRefusedWithAConsoleLine)
                       }),
                 1024, 1024),
          false},
+        // Outlines whose sides together walk the map's columns more than 8
+        // times over (8 x 4096 cells: 512 sides of 64 steps).
+        {"outline crossing the map 512 times", mapXml(belowMap + cyclingOutline(1, {1, 2}, 512)), true},
+        {"outline crossing the map 514 times", mapXml(belowMap + cyclingOutline(1, {1, 2}, 514)), false},
+        {"outlines crossing the map 520 times in all",
+         mapXml(belowMap + many(10, [&](int i) { return cyclingOutline(i + 1, {1, 2}, 52); })), false},
+        // Nested regions sharing 999 places between two far points: a file of
+        // 20 kB whose outlines took hundreds of millions of steps.
+        {"nested regions tracing far outlines",
+         mapXml(point(1, -1024, -1024) + point(2, 2048, -1024) + nestedRegions(MaxXmlDepth - 2, farPlaces), 41, 41),
+         false},
         {"513 branches",
          mapXml(tri + outline(QStringLiteral("region"), QStringLiteral("id=\"1\""), {{1, 0}, {2, 1}, {3, 2}})
                 + many(513, [](int) { return branch(1, 1, 2, 2, 1, 1); })),
@@ -581,6 +615,18 @@ TEST_F(MapTest, MissingOrUnparsableFileFailsWithoutAMap)
     testsupport::writeFile(QStringLiteral("maps/broken.map"), QByteArray("<map><settings"));
     EXPECT_FALSE(g_map.load(QStringLiteral("broken")));
     EXPECT_FALSE(g_map.loaded());
+    // Elements nested past the limit: the file counts as unparsable instead
+    // of exhausting the parser's stack.
+    auto nested = [](int depth) {
+        return mapXml(QStringLiteral("<a>").repeated(depth - 1) + QStringLiteral("</a>").repeated(depth - 1), 48, 48);
+    };
+    testsupport::writeFile(QStringLiteral("maps/deepest.map"), nested(MaxXmlDepth).toUtf8());
+    EXPECT_TRUE(g_map.load(QStringLiteral("deepest")));
+    testsupport::writeFile(QStringLiteral("maps/deep.map"), nested(MaxXmlDepth + 1).toUtf8());
+    EXPECT_FALSE(g_map.load(QStringLiteral("deep")));
+    EXPECT_FALSE(g_map.loaded());
+    testsupport::writeFile(QStringLiteral("maps/abyss.map"), nested(200000).toUtf8());
+    EXPECT_FALSE(g_map.load(QStringLiteral("abyss")));
     // Unloading with no map is harmless, twice.
     g_map.unload();
     g_map.unload();
