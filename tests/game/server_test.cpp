@@ -118,6 +118,23 @@ protected:
         ASSERT_TRUE(server.stepRunning());
     }
 
+    // Anna and Boris, acknowledging every frame, in a started game of two.
+    struct TwoPlayers {
+        std::unique_ptr<Peer> a, b;
+        uint32_t slotA = 0, slotB = 0;
+    };
+    TwoPlayers startTwoPlayerGame()
+    {
+        TwoPlayers t;
+        open(2);
+        t.a = join(QStringLiteral("anna"), &t.slotA);
+        t.b = join(QStringLiteral("boris"), &t.slotB);
+        t.a->autoAck = true;
+        t.b->autoAck = true;
+        startGame({t.a.get(), t.b.get()});
+        return t;
+    }
+
     Server server;
 };
 
@@ -464,13 +481,9 @@ TEST_F(ServerTest, PingsEvery200MsFeedARingOfTenRoundTrips)
 TEST_F(ServerTest, FramesCarryWellFormedCommandsAtMost255AtATime)
 {
     ManualClock clock(0);
-    open(2);
-    uint32_t a = 0, b = 0;
-    auto pa = join(QStringLiteral("anna"), &a);
-    auto pb = join(QStringLiteral("boris"), &b);
-    pa->autoAck = true;
-    pb->autoAck = true;
-    startGame({pa.get(), pb.get()});
+    TwoPlayers players = startTwoPlayerGame();
+    auto &pa = players.a, &pb = players.b;
+    const uint32_t a = players.slotA, b = players.slotB;
 
     ByteWriter aim;
     writeCommandMessage(aim, CmdAim, aimPayload(65536, -65536));
@@ -530,13 +543,9 @@ TEST_F(ServerTest, FramesCarryWellFormedCommandsAtMost255AtATime)
 TEST_F(ServerTest, TheGameEndsWhenItsLastPlayerLeaves)
 {
     ManualClock clock(0);
-    open(2);
-    uint32_t a = 0, b = 0;
-    auto pa = join(QStringLiteral("anna"), &a);
-    auto pb = join(QStringLiteral("boris"), &b);
-    pa->autoAck = true;
-    pb->autoAck = true;
-    startGame({pa.get(), pb.get()});
+    TwoPlayers players = startTwoPlayerGame();
+    auto &pa = players.a, &pb = players.b;
+    const uint32_t a = players.slotA;
 
     // One player left: the game goes on for the other.
     pb->close();
@@ -563,13 +572,9 @@ TEST_F(ServerTest, TheGameEndsWhenItsLastPlayerLeaves)
 TEST_F(ServerTest, LobbyChoicesDuringAGameAreIgnored)
 {
     ManualClock clock(100000);
-    open(2);
-    uint32_t a = 0, b = 0;
-    auto pa = join(QStringLiteral("anna"), &a);
-    auto pb = join(QStringLiteral("boris"), &b);
-    pa->autoAck = true;
-    pb->autoAck = true;
-    startGame({pa.get(), pb.get()});
+    TwoPlayers players = startTwoPlayerGame();
+    auto &pa = players.a, &pb = players.b;
+    const uint32_t b = players.slotB;
     // No longer ready: the lobby rules would let B choose again.
     pb->send(CmReady, encodeU8(0));
     barrier(*pb);
@@ -617,13 +622,8 @@ TEST_F(ServerTest, LobbyChoicesDuringAGameAreIgnored)
 TEST_F(ServerTest, ReadyAgainDuringAGameNeitherGoesAgainNorHoldsTheFrames)
 {
     ManualClock clock(100000);
-    open(2);
-    uint32_t a = 0, b = 0;
-    auto pa = join(QStringLiteral("anna"), &a);
-    auto pb = join(QStringLiteral("boris"), &b);
-    pa->autoAck = true;
-    pb->autoAck = true;
-    startGame({pa.get(), pb.get()});
+    TwoPlayers players = startTwoPlayerGame();
+    auto &pa = players.a, &pb = players.b;
     ASSERT_EQ(pa->count(SmGo), 1);
 
     for (int expected = 1; expected <= 3; ++expected) {
