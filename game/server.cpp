@@ -213,8 +213,10 @@ void Server::startGame()
     for (SClient *c : m_clients) {
         if (!c)
             continue;
+        flushHeldLost(c);
         c->ready = 0;
         c->acknowledged = 0;
+        c->playing = true;
     }
     m_net->setAccepting(false);
     const uint32_t seed = seedSource ? seedSource() : clockSeed();
@@ -273,7 +275,7 @@ void Server::lostClientSlot(int slot)
     if (waitingSlot == slot)
         waitingSlot = 0;
     removeClient(slot);
-    sendToAll(SmClientLost, encodeU32(uint32_t(slot)));
+    announceLost(uint32_t(slot));
     // With no player left the game is over: nobody would ever send its game
     // over, and the frame clock would run on for no one.
     bool anyone = false;
@@ -282,6 +284,37 @@ void Server::lostClientSlot(int slot)
     if (!anyone && frameNumber >= 0)
         endGame();
     emit lostClient(slot);
+}
+
+void Server::announceLost(uint32_t slot)
+{
+    // Once the first peer's game is over the server is back in the lobby,
+    // while slower peers may still run their last frames. A departure would
+    // stop them before their end, and before their won mission is saved:
+    // they hear of it after their own game over.
+    const QByteArray payload = encodeU32(slot);
+    bool held = false;
+    for (SClient *o : m_clients) {
+        if (o && o->playing && frameNumber < 0) {
+            o->heldLost.push_back(slot);
+            held = true;
+        }
+    }
+    if (!held) {
+        sendToAll(SmClientLost, payload);
+        return;
+    }
+    for (SClient *o : m_clients) {
+        if (o && !(o->playing && frameNumber < 0))
+            sendTo(int(o->slot), SmClientLost, payload);
+    }
+}
+
+void Server::flushHeldLost(SClient *c)
+{
+    for (uint32_t slot : c->heldLost)
+        sendTo(int(c->slot), SmClientLost, encodeU32(slot));
+    c->heldLost.clear();
 }
 
 void Server::endGame()
@@ -401,6 +434,8 @@ void Server::read(int slot, int id, char *data, int length)
             c->acknowledged += 1;
         break;
     case CmGameOver:
+        c->playing = false;
+        flushHeldLost(c);
         if (m_stepTimer.isActive())
             endGame();
         break;

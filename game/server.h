@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,6 +52,12 @@ public:
     int32_t latency = 0;       // mean of the ring, ms
     std::array<int32_t, PingRing> pings{};
     uint8_t pingAnswered = 1;
+    // In the running game until its own game over: the frames it has not run
+    // yet may still end the game, and won missions are saved at that end.
+    bool playing = false;
+    // Departures announced after the game's end while this peer still played:
+    // it hears of them after its own game over.
+    std::vector<uint32_t> heldLost;
 
 private:
     Server *const m_server;
@@ -149,6 +156,9 @@ private:
     // Back to the lobby: frame number -1, frame clock stopped, no commands
     // waiting, nobody ready.
     void endGame();
+    // Message 9 for a client that left, to every peer that may hear of it now.
+    void announceLost(uint32_t slot);
+    void flushHeldLost(SClient *c);
     void closeClient(int slot);
     void removeClient(int slot);
 

@@ -639,3 +639,40 @@ TEST_F(ServerTest, ReadyAgainDuringAGameNeitherGoesAgainNorHoldsTheFrames)
     barrier(*pa);
     EXPECT_EQ(pa->count(SmGo), 1);
 }
+
+// The first game over puts the server back in the lobby while slower peers
+// still run their last frames; a player leaving then would stop them before
+// their end (and their won mission's save). They hear of it after their own
+// game over; peers already in the lobby hear of it at once.
+TEST_F(ServerTest, APeerStillPlayingHearsOfADepartureAfterItsOwnGameOver)
+{
+    ManualClock clock(100000);
+    open(3);
+    uint32_t a = 0, b = 0, c = 0;
+    auto pa = join(QStringLiteral("anna"), &a);
+    auto pb = join(QStringLiteral("boris"), &b);
+    auto pc = join(QStringLiteral("clara"), &c);
+    for (Peer *p : {pa.get(), pb.get(), pc.get()})
+        p->autoAck = true;
+    startGame({pa.get(), pb.get(), pc.get()});
+
+    pa->send(CmGameOver, QByteArray());
+    barrier(*pa);
+    ASSERT_EQ(server.frameNumber, -1);
+    pb->close();
+    ASSERT_TRUE(pa->waitFor(SmClientLost));
+    barrier(*pc);
+    EXPECT_EQ(pc->count(SmClientLost), 0) << "the slower peer heard of it before its end";
+
+    pc->send(CmGameOver, QByteArray());
+    ASSERT_TRUE(pc->waitFor(SmClientLost));
+    const QByteArray lost = pc->last(SmClientLost);
+    uint32_t slot = 0;
+    ASSERT_TRUE(decodeSlot(lost.constData(), lost.size(), slot));
+    EXPECT_EQ(slot, b);
+
+    // In the lobby a departure is news for everyone at once.
+    pa->close();
+    ASSERT_TRUE(pc->waitFor(SmClientLost, 2));
+    EXPECT_EQ(pa->count(SmClientLost), 1);
+}
