@@ -293,19 +293,16 @@ void Server::announceLost(uint32_t slot)
     // stop them before their end, and before their won mission is saved:
     // they hear of it after their own game over.
     const QByteArray payload = encodeU32(slot);
-    bool held = false;
-    for (SClient *o : m_clients) {
-        if (o && o->playing && frameNumber < 0) {
-            o->heldLost.push_back(slot);
-            held = true;
-        }
-    }
-    if (!held) {
+    const bool ended = frameNumber < 0;
+    const auto holds = [ended](const SClient *o) { return o && ended && o->playing; };
+    if (std::none_of(m_clients.begin(), m_clients.end(), holds)) {
         sendToAll(SmClientLost, payload);
         return;
     }
     for (SClient *o : m_clients) {
-        if (o && !(o->playing && frameNumber < 0))
+        if (holds(o))
+            o->heldLost.push_back(slot);
+        else if (o)
             sendTo(int(o->slot), SmClientLost, payload);
     }
 }
