@@ -328,6 +328,10 @@ public:
     static constexpr int32_t MinSize = 41;
     static constexpr int32_t MaxSize = 1024;
     static constexpr int32_t Border = 20; // cells of the ground border
+    // Pixels of the pictures made for ceilings (roofs and shadows) and hidden
+    // areas (stamped and fading) together: 512 MiB of textures. A map holds
+    // thousands of such elements in a few kilobytes.
+    static constexpr int64_t MaxPiecePixels = int64_t(1) << 27;
 
     // Allocates a zeroed grid and blocks of the given size (sizes must be
     // valid) and sets the derived fields; used by the loader and by tests.

@@ -121,6 +121,17 @@ void Wall::setOpen(bool open)
 bool Map::buildTextures()
 {
     GPainter painter;
+    // The ceilings' and hidden areas' pictures, counted before they are made.
+    int64_t piecePixels = 0;
+    const auto spend = [&piecePixels, this](int64_t pixels) {
+        piecePixels += pixels;
+        if (piecePixels <= MaxPiecePixels)
+            return true;
+        consolePrint(QStringLiteral("   maps/%1.map: its ceilings and hidden areas need more than %2 pixels of pictures")
+                         .arg(name).arg(MaxPiecePixels));
+        return false;
+    };
+    const auto pixelsOf = [](const GImage &image) { return int64_t(image.width()) * image.height(); };
 
     // 1. The ground picture, drawn once into its render target.
     if (savedGround.isEmpty()) {
@@ -131,9 +142,13 @@ bool Map::buildTextures()
         }
         for (Ceiling *c : qAsConst(g_ceilings)) {
             // Only the part of the rectangle that lies on the picture.
-            GImage roof(ground.image().copy(pixelRect(c->x, c->y, c->w, c->h).intersected(ground.image().rect())));
+            const QRect piece = pixelRect(c->x, c->y, c->w, c->h).intersected(ground.image().rect());
             c->image = GImage();
             c->image.load(c->mask, true);
+            // The roof, and the shadow made later at half the mask's size.
+            if (!spend(int64_t(piece.width()) * piece.height() + pixelsOf(c->image) / 4))
+                return false;
+            GImage roof(ground.image().copy(piece));
             roof.setAlphaFromImage(c->image, 1.0f);
             c->roofTexture = GTexture(roof, 2);
         }
@@ -174,6 +189,11 @@ bool Map::buildTextures()
         g_mapHooks.buildStampTextures();
     for (HiddenArea *a : qAsConst(g_hiddenAreas)) {
         a->image = GImage(a->texture, a->mask);
+        // Stamped, and shown while it fades.
+        if (!spend(2 * pixelsOf(a->image))) {
+            painter.setTarget(GTexture::nullTexture());
+            return false;
+        }
         a->stampTexture = GTexture(a->image, 2);
         if (!a->fadeTexture.isNull())
             a->image = GImage();

@@ -211,6 +211,34 @@ TEST_F(MapGroundTest, MissingGroundImageFailsTheLoad)
     EXPECT_TRUE(g_groundTarget.isNull());
 }
 
+TEST_F(MapGroundTest, PicturesPastTheBudgetOfCeilingsAndHiddenAreasFailTheLoad)
+{
+    // A few bytes an element, each naming the same large picture: the load
+    // stops at the budget instead of making texture after texture.
+    savePicture(QStringLiteral("large.png"), 2048, 2048, QColor(0, 255, 0));
+    const int64_t perArea = 2 * 2048 * 2048;
+    const int areas = int(Map::MaxPiecePixels / perArea) + 1;
+    QByteArray map = "<map><settings width=\"84\" height=\"68\" texture=\"ground.png\"/>";
+    for (int i = 0; i < areas; ++i)
+        map += QStringLiteral("<hidden id=\"h%1\" x=\"0\" y=\"0\" w=\"16\" h=\"8\" texture=\"large.png\" "
+                              "mask=\"large.png\"/>")
+                   .arg(i)
+                   .toLatin1();
+    map += "</map>";
+    testsupport::writeFile(QStringLiteral("maps/heavy.map"), map);
+    EXPECT_FALSE(g_map.load(QStringLiteral("heavy")));
+    ASSERT_FALSE(log.lines.isEmpty());
+    EXPECT_TRUE(log.lines.last().startsWith(QLatin1String("   maps/heavy.map: its ceilings and hidden areas")))
+        << qPrintable(log.lines.last());
+    g_map.unload();
+    EXPECT_FALSE(g_map.loaded());
+
+    // One element fewer fits.
+    map.replace(QByteArray("<hidden id=\"h0\""), QByteArray("<ignored id=\"h0\""));
+    testsupport::writeFile(QStringLiteral("maps/heavy.map"), map);
+    EXPECT_TRUE(g_map.load(QStringLiteral("heavy")));
+}
+
 TEST_F(MapGroundTest, EffectsOffLoadsNoTexture)
 {
     g_effectsOn = false;
