@@ -24,6 +24,10 @@ MTimer::~MTimer()
 void MTimer::setInterval(int32_t ms)
 {
     m_interval = ms < 0 ? -1 : std::max(ms, 1);
+    // Without an interval there is no next due time: a running timer stops
+    // (its check would otherwise move the due time back for ever).
+    if (m_interval < 0)
+        m_running = 0;
 }
 
 void MTimer::start()

@@ -23,7 +23,8 @@ public:
     ~MTimer() override;
 
     // Every interval is at least 1 ms (an interval of 0 would never let the
-    // due time catch up with the clock); a negative value unsets it.
+    // due time catch up with the clock); a negative value unsets it and
+    // stops the timer.
     void setInterval(int32_t ms);
     int32_t interval() const { return m_interval; }
     void setSingleShot(bool on) { m_singleShot = on ? 1 : 0; }

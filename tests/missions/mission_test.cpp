@@ -51,6 +51,12 @@ public slots:
         added = addTimer("tick", 50);
         added->start();
     }
+    // Unsets the interval of the timer that called it.
+    void unsetCaller()
+    {
+        fired.push_back(g_gameTime);
+        qobject_cast<MTimer *>(sender())->setInterval(-1);
+    }
     // Deletes the timer that called it.
     void deleteCaller()
     {
@@ -150,6 +156,20 @@ TEST_F(MissionTest, ZeroIntervalIsOneMillisecondAndTheCheckEnds)
     EXPECT_EQ(m->fired.size(), 24u);
     gameTick();
     EXPECT_EQ(m->fired.size(), 49u);
+}
+
+TEST_F(MissionTest, ATimerWhoseIntervalIsUnsetStops)
+{
+    // Without an interval there is no next due time: the timer stops, as one
+    // that was never given an interval cannot start.
+    auto *m = new TestMission;
+    MTimer *t = m->addTimer("unsetCaller", 10);
+    t->start();
+    runUntil(100);
+    EXPECT_EQ(m->fired, std::vector<int32_t>{25});
+    EXPECT_FALSE(t->isRunning());
+    t->start();
+    EXPECT_FALSE(t->isRunning());
 }
 
 TEST_F(MissionTest, TimersAddedOrDeletedDuringTheWalkAreSafe)
