@@ -53,6 +53,31 @@ GridSpan gridSpan(int a, int b, int size)
     return {std::max(std::min(a, b), 0), std::min(std::max(a, b), size - 1)};
 }
 
+// Calls side(ax, ay, bx, by) in cells for each side of a region outline, from
+// each point to the next and from the last back to the first. False, calling
+// nothing, for an empty outline or one naming a point not in the pool.
+template <class Side>
+bool forOutlineSides(const std::vector<int32_t> &outline, Side side)
+{
+    for (int32_t id : outline)
+        if (!g_mapPoints.valid(id))
+            return false;
+    const size_t n = outline.size();
+    for (size_t i = 0; i < n; ++i) {
+        const MapPoint &pa = g_mapPoints[outline[i]];
+        const MapPoint &pb = g_mapPoints[outline[(i + 1) % n]];
+        side(pa.x >> 16, pa.y >> 16, pb.x >> 16, pb.y >> 16);
+    }
+    return n > 0;
+}
+
+// An outline side is drawn one cell per row when it is at least as tall as
+// wide, else one cell per column.
+bool sideByRows(int ax, int ay, int bx, int by)
+{
+    return std::abs(bx - ax) <= std::abs(by - ay);
+}
+
 } // namespace
 
 Map::Map() = default;
@@ -351,42 +376,35 @@ void Map::buildWallDistance()
 
 int64_t Map::buildRegion(int32_t r, const std::vector<int32_t> &outline)
 {
-    const int n = int(outline.size());
-    if (n < 1 || !cells)
+    if (!cells)
         return 0;
-    for (int32_t id : outline)
-        if (!g_mapPoints.valid(id))
-            return 0;
-
     auto mark = [this, r](int cx, int cy) {
         if (insideCell(cx, cy))
             cell(cx, cy, 2) = r;
     };
 
     int64_t sumX = 0, sumY = 0;
-    for (int i = 0; i < n; ++i) {
-        const MapPoint &pa = g_mapPoints[outline[size_t(i)]];
-        const MapPoint &pb = g_mapPoints[outline[size_t((i + 1) % n)]];
-        const int ax = pa.x >> 16, ay = pa.y >> 16;
-        const int bx = pb.x >> 16, by = pb.y >> 16;
-        const int dx = bx - ax, dy = by - ay;
+    const bool drawn = forOutlineSides(outline, [&](int ax, int ay, int bx, int by) {
         sumX += ax;
         sumY += ay;
         // Only the rows (or columns) on the grid are walked: the others mark
         // nothing, and a side may run thousands of cells past the map.
-        if (std::abs(dx) <= std::abs(dy)) {
-            const double k = dy != 0 ? double(dx) / double(dy) : 0.0;
+        if (sideByRows(ax, ay, bx, by)) {
+            const double k = by != ay ? double(bx - ax) / double(by - ay) : 0.0;
             const GridSpan rows = gridSpan(ay, by, height);
             for (int y = rows.first; y <= rows.last; ++y)
                 mark(int(double(y - ay) * k + double(ax)), y);
         } else {
-            const double k = double(dy) / double(dx);
+            const double k = double(by - ay) / double(bx - ax);
             const GridSpan columns = gridSpan(ax, bx, width);
             for (int x = columns.first; x <= columns.last; ++x)
                 mark(x, int(double(x - ax) * k + double(ay)));
         }
-    }
+    });
+    if (!drawn)
+        return 0;
 
+    const int64_t n = int64_t(outline.size());
     const int sx = int(sumX / n), sy = int(sumY / n);
     if (!insideCell(sx, sy))
         return 0;
@@ -417,20 +435,11 @@ int64_t Map::buildRegion(int32_t r, const std::vector<int32_t> &outline)
 
 int64_t Map::regionOutlineSteps(const std::vector<int32_t> &outline) const
 {
-    const size_t n = outline.size();
-    if (n < 1 || !cells)
-        return 0;
-    for (int32_t id : outline)
-        if (!g_mapPoints.valid(id))
-            return 0;
     int64_t steps = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const MapPoint &pa = g_mapPoints[outline[i]];
-        const MapPoint &pb = g_mapPoints[outline[(i + 1) % n]];
-        const int ax = pa.x >> 16, ay = pa.y >> 16;
-        const int bx = pb.x >> 16, by = pb.y >> 16;
-        steps += std::abs(bx - ax) <= std::abs(by - ay) ? gridSpan(ay, by, height).steps()
-                                                         : gridSpan(ax, bx, width).steps();
+    if (cells) {
+        forOutlineSides(outline, [&](int ax, int ay, int bx, int by) {
+            steps += sideByRows(ax, ay, bx, by) ? gridSpan(ay, by, height).steps() : gridSpan(ax, bx, width).steps();
+        });
     }
     return steps;
 }
