@@ -308,9 +308,8 @@ void Client::chat(uint32_t slot, const QString &text)
 void Client::chatCommand(uint32_t slot, int action)
 {
     if (action == ChatWin) {
-        endRequest = EndWon;
-        if (g_episode != 0)
-            nextMission = wonQuestNext(::nextMission(g_episode, g_missionNumber));
+        // Won as a map script wins: a quest goes on in the campaign's order.
+        requestEnd(EndWon);
         return;
     }
     Trooper *t = unitOf(slot);
