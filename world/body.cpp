@@ -635,12 +635,16 @@ private:
     int32_t m_small[32];
     int m_count = 0;
     std::vector<int32_t> m_more;
+
+public:
+    bool empty() const { return m_count == 0; }
 };
 
 } // namespace
 
-Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny)
+Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny, bool &enteredFree)
 {
+    enteredFree = false;
     const int32_t ocx = cellX, ocy = cellY;
     const int64_t dcx = cellOf(nx) - ocx, dcy = cellOf(ny) - ocy;
     const int64_t n = std::max(std::llabs(dcx), std::llabs(dcy));
@@ -714,6 +718,9 @@ Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny)
         prevX = cx;
         prevY = cy;
     }
+    // One step's leading column and row are exactly the cells the new
+    // footprint has beyond the old one.
+    enteredFree = n == 1 && !shot && met.empty();
     return Stage::Go;
 }
 
@@ -814,8 +821,9 @@ int Body::update()
 
     // Objects met on the way through the grid.
     const bool cellChanged = cellOf(nx) != cellX || cellOf(ny) != cellY;
+    bool enteredFree = false;
     if ((flags & (ObjGrid | ObjShot)) && cellChanged) {
-        const Stage s = objectWalk(nx, ny);
+        const Stage s = objectWalk(nx, ny, enteredFree);
         if (s == Stage::Removed)
             return 0;
         if (s == Stage::Ended)
@@ -839,9 +847,12 @@ int Body::update()
             const int32_t y0 = int32_t(ncy) - footprint, y1 = int32_t(ncy) + footprint;
             CellRect held;
             const bool known = heldCells(gridLayer, held);
+            // The walk found the entered cells free; the others are held.
+            const bool heldWhole = known && held == CellRect{cellX - footprint, cellY - footprint,
+                                                             cellX + footprint, cellY + footprint};
             const size_t rowStride = size_t(g_map.width);
             const int32_t *row = &g_map.cell(0, y0, gridLayer);
-            for (int32_t cy = y0; cy <= y1; ++cy, row += rowStride) {
+            for (int32_t cy = enteredFree && heldWhole ? y1 + 1 : y0; cy <= y1; ++cy, row += rowStride) {
                 int32_t other;
                 if (known && cy >= held.y0 && cy <= held.y1) {
                     other = otherIdIn(row, x0, std::min(x1, held.x0 - 1), id);

@@ -113,7 +113,9 @@ protected:
 private:
     enum class Stage { Go, Removed, Ended };
     Stage wallStage(int64_t &nx, int64_t &ny);
-    Stage objectWalk(int64_t &nx, int64_t &ny);
+    // `enteredFree`: the move was one cell step on the body's own plane and
+    // every cell it entered held no other id.
+    Stage objectWalk(int64_t &nx, int64_t &ny, bool &enteredFree);
     bool crossesSolidWall(int64_t nx, int64_t ny) const;
     // No solid edge can meet the move to (nx, ny): it is far from them all.
     bool clearOfWalls(int64_t nx, int64_t ny) const;

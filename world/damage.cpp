@@ -21,7 +21,7 @@ SoldierDamage *soldierOf(WorldObject *object)
 {
     if (!object || !(object->flags & ObjSoldier))
         return nullptr;
-    return dynamic_cast<SoldierDamage *>(object);
+    return object->asSoldierDamage();
 }
 
 namespace {

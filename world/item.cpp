@@ -39,7 +39,7 @@ public:
 
     void join(WorldObject *object, int32_t groupId) override
     {
-        if (Item *item = dynamic_cast<Item *>(object))
+        if (Item *item = object ? object->asItem() : nullptr)
             item->joinGroup(groupId);
     }
 
@@ -80,9 +80,7 @@ struct InstallGroups {
 Item *itemById(int32_t id)
 {
     WorldObject *o = objectById(id);
-    if (!o || !(o->flags & ObjItem))
-        return nullptr;
-    return dynamic_cast<Item *>(o);
+    return (o && (o->flags & ObjItem)) ? o->asItem() : nullptr;
 }
 
 CarriedGroup *groupById(int32_t id)

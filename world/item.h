@@ -41,6 +41,7 @@ public:
     explicit Item(int32_t kind);
     // Leaves its group and the item list.
     ~Item() override;
+    Item *asItem() override { return this; }
 
     void forget(int32_t objectId) override;
     // The physics step, then resting (lifetime, bobbing) or the hop.

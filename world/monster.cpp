@@ -40,10 +40,9 @@ int32_t timeAhead(int64_t ms)
 }
 
 // Whether a soldier holds the invisibility item.
-bool invisible(const WorldObject *soldier)
+bool invisible(const Trooper *soldier)
 {
-    const Trooper *t = dynamic_cast<const Trooper *>(soldier);
-    return t && t->hasItem(ItemInvisibility);
+    return soldier->hasItem(ItemInvisibility);
 }
 
 // The soldier list in its order (newest first).
@@ -86,9 +85,7 @@ int32_t creatureFamilyOfKind(int32_t kind)
 Monster *monsterById(int32_t id)
 {
     WorldObject *o = objectById(id);
-    if (!o || !(o->flags & ObjMonster))
-        return nullptr;
-    return dynamic_cast<Monster *>(o);
+    return (o && (o->flags & ObjMonster)) ? o->asMonster() : nullptr;
 }
 
 // --- life ---------------------------------------------------------------------------

@@ -96,6 +96,7 @@ public:
     // flags | 0x4 | 0x400 | 0x800, bounce 0.6, bleeds 1.
     Monster(int32_t kind, int32_t layer, int32_t side);
     ~Monster() override;
+    Monster *asMonster() override { return this; }
 
     // timer 0, health -1 (dead but still on the grid), thrown backwards at
     // speed 1000, a death sound (effects on).

@@ -51,9 +51,7 @@ float distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 Trooper *trooperById(int32_t id)
 {
     WorldObject *o = objectById(id);
-    if (!o || !(o->flags & ObjSoldier))
-        return nullptr;
-    return dynamic_cast<Trooper *>(o);
+    return (o && (o->flags & ObjSoldier)) ? o->asTrooper() : nullptr;
 }
 
 int32_t playerCount()

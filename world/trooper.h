@@ -55,6 +55,8 @@ public:
     void drawUnder() override;
     void draw() override;
     void drawOver() override;
+    Trooper *asTrooper() override { return this; }
+    SoldierDamage *asSoldierDamage() override { return this; }
 
     // --- SoldierDamage ----------------------------------------------------------
     int32_t empathyLevel() const override;

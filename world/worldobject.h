@@ -23,6 +23,11 @@
 #include <cstddef>
 #include <cstdint>
 
+class Item;
+class Monster;
+class SoldierDamage;
+class Trooper;
+
 constexpr int32_t ObjectTableSize = 10000; // ids 1..9999; slot 0 is never used
 constexpr int32_t LayerCount = 5;
 constexpr int32_t SideCount = 3;
@@ -90,6 +95,13 @@ public:
     virtual void drawUnder();
     virtual void draw();
     virtual void drawOver();
+    // The object as one of the classes looked up by id on hot paths, else
+    // null. Like a dynamic_cast it answers null once that class's part is
+    // destroyed, at the price of one virtual call.
+    virtual Trooper *asTrooper() { return nullptr; }
+    virtual Monster *asMonster() { return nullptr; }
+    virtual Item *asItem() { return nullptr; }
+    virtual SoldierDamage *asSoldierDamage() { return nullptr; }
 
     // --- operations -------------------------------------------------------
     // Stores the position (16.16) and its cells and sets placed; objects that

@@ -105,6 +105,7 @@ public:
         gridLayer = 0;
         health = 100.0f;
     }
+    SoldierDamage *asSoldierDamage() override { return this; }
     int32_t empathyLevel() const override { return empathy; }
     void addDamageTaken(float amount) override { damageTaken += amount; }
     void addDamageDealt(float amount) override { damageDealt += amount; }
