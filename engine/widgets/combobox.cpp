@@ -3,6 +3,7 @@
 #include "engine/painter.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <algorithm>
 
 namespace {
@@ -86,20 +87,39 @@ void GComboBox::insertItem(GComboBoxItem *item)
 
 void GComboBox::forget(GListBoxItem *gone)
 {
+    QList<int> freedIndices;
+    QStringList freedTexts;
     for (auto it = byIndex.begin(); it != byIndex.end();) {
-        if (it.value() == gone)
+        if (it.value() == gone) {
+            freedIndices.append(it.key());
             it = byIndex.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
     for (auto it = byText.begin(); it != byText.end();) {
-        if (it.value() == gone)
+        if (it.value() == gone) {
+            freedTexts.append(it.key());
             it = byText.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
     if (current == gone)
         current = nullptr;
+    if (!list || (freedIndices.isEmpty() && freedTexts.isEmpty()))
+        return;
+    // The entry may have taken an index or a text over from an earlier one:
+    // that one is found by it again (the latest in the list, as at insertion).
+    for (GListBoxItem *it = list->firstItem(); it; it = it->next()) {
+        auto *entry = it == gone ? nullptr : dynamic_cast<GComboBoxItem *>(it);
+        if (!entry)
+            continue;
+        if (freedIndices.contains(entry->index()))
+            byIndex.insert(entry->index(), entry);
+        if (freedTexts.contains(entry->text()))
+            byText.insert(entry->text(), entry);
+    }
 }
 
 void GComboBox::removeItem(int index)

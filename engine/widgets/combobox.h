@@ -47,7 +47,7 @@ public:
     GComboBoxItem *insertItem(const QString &text);
     // Appends an entry made by the caller, with its own index; the combo box
     // owns it. An index or text already present is taken over by the new
-    // entry in the look-ups.
+    // entry in the look-ups, until the new entry goes.
     void insertItem(GComboBoxItem *item);
     // Removes the entry of that index from the look-ups and the pop-up, and
     // deletes it.
@@ -92,7 +92,8 @@ private slots:
 
 private:
     friend class GComboPopup;
-    // Drops every reference to an entry that leaves the pop-up.
+    // Drops every reference to an entry that leaves the pop-up; an earlier
+    // entry whose index or text it had taken over is found by it again.
     void forget(GListBoxItem *item);
 
     QPointer<GComboPopup> list; // a window of its own, deleted with the box

@@ -7,6 +7,29 @@
 
 #include <algorithm>
 
+namespace {
+// One text character per glyph: a character beyond the basic plane (a
+// surrogate pair, or a stray half of one) becomes the '?' that the code page
+// shows and stores for it. Positions in the text and in the glyphs then
+// agree, and no edit can split a pair.
+QString oneUnitPerCharacter(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!c.isSurrogate()) {
+            out.append(c);
+            continue;
+        }
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        out.append(QLatin1Char('?'));
+    }
+    return out;
+}
+} // namespace
+
 GLineEdit::GLineEdit(GWidget *parent, int flags) : GFrame(parent, flags)
 {
     frameOn = true;
@@ -15,11 +38,12 @@ GLineEdit::GLineEdit(GWidget *parent, int flags) : GFrame(parent, flags)
 
 void GLineEdit::setText(const QString &text)
 {
-    const QString cut = text.left(maxLen);
+    const QString cut = oneUnitPerCharacter(text).left(maxLen);
     const bool changed = cut != editText;
     editText = cut;
     bytes = toCp1251(editText);
     cursorPos = editText.size();
+    dragAnchor = cursorPos;
     clearSelection();
     offset = 0;
     keepCursorVisible();
@@ -127,6 +151,8 @@ void GLineEdit::removeSelection()
 void GLineEdit::textEdited()
 {
     bytes = toCp1251(editText);
+    // A drag that goes on after an edit selects from where the edit left the cursor.
+    dragAnchor = cursorPos;
     keepCursorVisible();
     emit textChanged(editText);
 }

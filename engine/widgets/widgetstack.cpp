@@ -6,7 +6,23 @@ void GWidgetStack::addWidget(GWidget *w, int pageId)
 {
     if (!w || w->parentWidget() != this)
         return;
+    const QPointer<GWidget> replaced = pages.value(pageId);
     pages.insert(pageId, w);
+    // The page that was filed here goes out of sight unless it is still filed
+    // under another number; when it was the one shown, the new page takes its
+    // place.
+    if (replaced && replaced != w && id(replaced) < 0) {
+        const bool wasShown = replaced == visible;
+        const QPointer<GWidget> page(w);
+        replaced->hide(); // its focus-out may run anything
+        if (!page)
+            return;
+        if (wasShown) {
+            visible = page;
+            page->show();
+            return;
+        }
+    }
     if (w != visible)
         w->hide();
 }

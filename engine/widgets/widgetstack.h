@@ -13,7 +13,8 @@ public:
     explicit GWidgetStack(GWidget *parent = nullptr, int flags = 0);
 
     // Files a child of the stack under id (replacing what was there); it is
-    // hidden unless it is the visible page.
+    // hidden unless it is the visible page, or takes the place of the visible
+    // page it replaced. A replaced page no longer filed is hidden.
     void addWidget(GWidget *widget, int id);
     void removeWidget(GWidget *widget);
     GWidget *widget(int id) const;

@@ -127,6 +127,31 @@ TEST_F(ComboBoxTest, RemovingAnEntryRemovesItEverywhere)
     EXPECT_EQ(combo->insertItem(QStringLiteral("delta"))->index(), 3);
 }
 
+TEST_F(ComboBoxTest, RemovingAnEntryThatTookOverATextOrIndexUncoversTheEarlierOne)
+{
+    // Entries: alpha 0, beta 1, gamma 2; a second "beta", and one reusing index 0.
+    GComboBoxItem *beta = combo->item(1);
+    GComboBoxItem *alpha = combo->item(0);
+    GComboBoxItem *beta2 = combo->insertItem(QStringLiteral("beta"));
+    auto *zero = new GComboBoxItem(QStringLiteral("zero"), 0);
+    combo->insertItem(zero);
+    ASSERT_EQ(combo->item(QStringLiteral("beta")), beta2);
+    ASSERT_EQ(combo->item(0), zero);
+
+    combo->removeItem(beta2->index());
+    EXPECT_EQ(combo->item(QStringLiteral("beta")), beta) << "still listed, so still found";
+    combo->setCurrentItem(0);
+    combo->setCurrentItem(QStringLiteral("beta"));
+    EXPECT_EQ(combo->currentItem(), beta);
+
+    delete zero;
+    EXPECT_EQ(combo->item(0), alpha);
+    EXPECT_EQ(combo->item(QStringLiteral("zero")), nullptr);
+    combo->setCurrentItem(0);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("alpha"));
+    EXPECT_EQ(combo->count(), 3);
+}
+
 TEST_F(ComboBoxTest, PopUpOpensAboveWhenItWouldNotFitBelow)
 {
     combo->move(1000, 2800);

@@ -189,4 +189,60 @@ TEST_F(LineEditTest, MousePlacesTheCursorAndDragSelects)
     EXPECT_FALSE(edit->hasSelection());
 }
 
+TEST_F(LineEditTest, EditingDuringADragKeepsTheSelectionInsideTheText)
+{
+    GLineEdit *edit = makeEdit();
+    edit->setText(QStringLiteral("abcdef"));
+    moveTo(1900, 1075); // press behind the last character: the drag starts at 6
+    press();
+    for (int i = 0; i < 4; ++i)
+        key(GKey::Backspace); // "ab" is left, the button still held
+    moveTo(1000 + 40 + 10, 1075); // drag onto "a"
+    EXPECT_EQ(edit->text(), QStringLiteral("ab"));
+    EXPECT_EQ(edit->selectionStart(), 0);
+    EXPECT_EQ(edit->selectionEnd(), 2);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("ab"));
+    release();
+    key(0x41, QStringLiteral("X"));
+    EXPECT_EQ(edit->text(), QStringLiteral("X"));
+    EXPECT_EQ(edit->cursorPosition(), 1);
+}
+
+TEST_F(LineEditTest, CharactersBeyondTheCodePageStayWholeCharacters)
+{
+    const QString grin = QString::fromUcs4(U"\U0001F600"); // two UTF-16 units
+    const QString lone = QString(QChar(0xD83D));              // half of a pair
+    struct Case {
+        const char *what;
+        QString given;
+        QString shown;
+    } const cases[] = {
+        {"a character outside the basic plane", QStringLiteral("a") + grin + QStringLiteral("bc"), QStringLiteral("a?bc")},
+        {"two in a row", grin + grin + QStringLiteral("b"), QStringLiteral("??b")},
+        {"a lone surrogate", QStringLiteral("a") + lone + QStringLiteral("bc"), QStringLiteral("a?bc")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GLineEdit *edit = makeEdit();
+        edit->setText(c.given);
+        // One character per glyph drawn: what the box shows is what it holds.
+        EXPECT_EQ(edit->text(), c.shown);
+        // A click on the third glyph puts the cursor before it; typing lands there.
+        moveTo(1000 + 40 + 120, 1075);
+        press();
+        release();
+        EXPECT_EQ(edit->cursorPosition(), 2);
+        key(0x41, QStringLiteral("X"));
+        EXPECT_EQ(edit->text(), c.shown.left(2) + QStringLiteral("X") + c.shown.mid(2));
+        delete edit;
+    }
+    // Cut to the maximum length without splitting a character in two.
+    GLineEdit *edit = makeEdit();
+    edit->setMaxLength(2);
+    edit->setText(QStringLiteral("a") + grin);
+    EXPECT_EQ(edit->text(), QStringLiteral("a?"));
+    key(GKey::Backspace);
+    EXPECT_EQ(edit->text(), QStringLiteral("a"));
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/widgets/combobox.h"
 #include "engine/widgets/messagebox.h"
 #include "engine/widgets/page.h"
+#include "engine/widgets/widgetstack.h"
 #include "tests/engine/widgets/widget_fixture.h"
 
 #include <QPointer>
@@ -215,6 +216,38 @@ TEST_F(PageTest, RegistryAndNumbers)
     b = nullptr;
     EXPECT_EQ(page(StatsPage), nullptr);
     EXPECT_EQ(currentPage(), nullptr);
+}
+
+TEST_F(PageTest, AWidgetStackShowsOnePageWhenAPageIsReplaced)
+{
+    auto *stack = new GWidgetStack(a);
+    stack->setGeometry(0, 0, 2000, 2000);
+    GWidget *first = new GWidget(stack);
+    GWidget *second = new GWidget(stack);
+    GWidget *other = new GWidget(stack);
+    stack->addWidget(first, 1);
+    stack->addWidget(other, 2);
+    stack->raiseWidget(1);
+    ASSERT_TRUE(first->isVisible());
+
+    stack->addWidget(second, 1); // the shown page is replaced under its number
+    EXPECT_EQ(stack->widget(1), second);
+    EXPECT_TRUE(first->isHidden()) << "no longer a page of the stack";
+    EXPECT_TRUE(second->isVisible()) << "takes the place of the page it replaced";
+    EXPECT_EQ(stack->visibleWidget(), second);
+
+    stack->raiseWidget(2);
+    EXPECT_TRUE(first->isHidden());
+    EXPECT_TRUE(second->isHidden());
+    EXPECT_TRUE(other->isVisible());
+
+    // A page filed under a second number stays a page when one of them is reused.
+    stack->addWidget(other, 3);
+    stack->addWidget(second, 2);
+    EXPECT_EQ(stack->widget(3), other);
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_TRUE(second->isHidden());
+    EXPECT_EQ(stack->visibleWidget(), other);
 }
 
 } // namespace
