@@ -107,17 +107,21 @@ void GComboBox::forget(GListBoxItem *gone)
     }
     if (current == gone)
         current = nullptr;
-    if (!list || (freedIndices.isEmpty() && freedTexts.isEmpty()))
+    uncover(freedIndices, freedTexts, gone);
+}
+
+void GComboBox::uncover(const QList<int> &indices, const QStringList &texts, const GListBoxItem *skip)
+{
+    if (!list || (indices.isEmpty() && texts.isEmpty()))
         return;
-    // The entry may have taken an index or a text over from an earlier one:
-    // that one is found by it again (the latest in the list, as at insertion).
+    // The latest entry in the list wins, as at insertion.
     for (GListBoxItem *it = list->firstItem(); it; it = it->next()) {
-        auto *entry = it == gone ? nullptr : dynamic_cast<GComboBoxItem *>(it);
+        auto *entry = it == skip ? nullptr : dynamic_cast<GComboBoxItem *>(it);
         if (!entry)
             continue;
-        if (freedIndices.contains(entry->index()))
+        if (indices.contains(entry->index()))
             byIndex.insert(entry->index(), entry);
-        if (freedTexts.contains(entry->text()))
+        if (texts.contains(entry->text()))
             byText.insert(entry->text(), entry);
     }
 }
@@ -166,10 +170,15 @@ void GComboBox::setCurrentText(const QString &text)
 {
     if (!current)
         return;
-    auto old = byText.find(current->text());
-    if (old != byText.end() && old.value() == current)
+    const QString oldText = current->text();
+    auto old = byText.find(oldText);
+    const bool heldText = old != byText.end() && old.value() == current;
+    if (heldText)
         byText.erase(old);
     current->setText(text);
+    // An earlier entry of the old text is found by it again.
+    if (heldText)
+        uncover({}, {oldText}, current);
     byText.insert(text, current);
 }
 

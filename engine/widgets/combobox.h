@@ -6,7 +6,9 @@
 
 #include <QMap>
 #include <QPointer>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class GComboBox;
 
@@ -95,6 +97,9 @@ private:
     // Drops every reference to an entry that leaves the pop-up; an earlier
     // entry whose index or text it had taken over is found by it again.
     void forget(GListBoxItem *item);
+    // Files the latest listed entry (but `skip`) of each of these indices and
+    // texts under it again: it had been taken over by a newer entry.
+    void uncover(const QList<int> &indices, const QStringList &texts, const GListBoxItem *skip);
 
     QPointer<GComboPopup> list; // a window of its own, deleted with the box
     QMap<int, GComboBoxItem *> byIndex;

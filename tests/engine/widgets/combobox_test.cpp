@@ -152,6 +152,18 @@ TEST_F(ComboBoxTest, RemovingAnEntryThatTookOverATextOrIndexUncoversTheEarlierOn
     EXPECT_EQ(combo->count(), 3);
 }
 
+TEST_F(ComboBoxTest, RenamingAnEntryThatTookOverATextUncoversTheEarlierOne)
+{
+    GComboBoxItem *beta = combo->item(1);
+    GComboBoxItem *beta2 = combo->insertItem(QStringLiteral("beta"));
+    combo->setCurrentItem(beta2->index());
+    combo->setCurrentText(QStringLiteral("delta"));
+    EXPECT_EQ(combo->item(QStringLiteral("beta")), beta);
+    EXPECT_EQ(combo->item(QStringLiteral("delta")), beta2);
+    combo->setCurrentItem(QStringLiteral("beta"));
+    EXPECT_EQ(combo->currentItem(), beta);
+}
+
 TEST_F(ComboBoxTest, PopUpOpensAboveWhenItWouldNotFitBelow)
 {
     combo->move(1000, 2800);
