@@ -3,7 +3,10 @@
 // before it touches the world, so that a bad script fails with its line
 // instead of breaking the game. Arguments are evaluated the same way whether
 // visual effects are on or off: an argument may draw from gameRandom, and
-// every process of a game must draw alike.
+// every process of a game must draw alike. An argument may also call a
+// built-in that removes an object at once (an item handed to a soldier who
+// takes it): objects are held by id while arguments are evaluated and looked
+// up again afterwards.
 
 #include "script/scriptengine.h"
 
@@ -356,13 +359,14 @@ bool ScriptEngine::callBuiltin(int32_t number, const QStringList &arguments, Num
             return false;
         if (region->kind != KindRegion)
             return fail(QStringLiteral("%1: %2 is no region").arg(name, arguments.at(0)));
+        const int32_t regionId = region->id;
         if (number == BiRegionEnable) {
             double enabled = 0.0;
             if (!numberAt(1, enabled))
                 return false;
             if (!m_world)
                 return notAvailable(name);
-            m_world->setRegionEnabled(region->id, enabled != 0.0);
+            m_world->setRegionEnabled(regionId, enabled != 0.0);
             return true;
         }
         const int32_t group = script::groupWord(arguments.at(1));
@@ -382,7 +386,7 @@ bool ScriptEngine::callBuiltin(int32_t number, const QStringList &arguments, Num
         }
         if (!m_world)
             return notAvailable(name);
-        m_world->setRegionWatch(region->id, group, required, flag);
+        m_world->setRegionWatch(regionId, group, required, flag);
         return true;
     }
 
@@ -415,6 +419,7 @@ bool ScriptEngine::callBuiltin(int32_t number, const QStringList &arguments, Num
             return false;
         if (spawner->kind != KindSpawner)
             return fail(QStringLiteral("%1: %2 is no spawner").arg(name, arguments.at(0)));
+        const int32_t spawnerId = spawner->id;
         if (number == BiSpawnAddRange) {
             double a = 0.0, b = 0.0;
             if (!numberAt(1, a) || !numberAt(2, b))
@@ -432,7 +437,7 @@ bool ScriptEngine::callBuiltin(int32_t number, const QStringList &arguments, Num
             return fail(QStringLiteral("SpawnAddUnit: the count must be 0 to %1").arg(MaxQueuedCount));
         if (!m_world)
             return notAvailable(name);
-        m_world->spawnerAddUnit(spawner->id, kind, queued);
+        m_world->spawnerAddUnit(spawnerId, kind, queued);
         return true;
     }
 
@@ -445,11 +450,14 @@ bool ScriptEngine::callBuiltin(int32_t number, const QStringList &arguments, Num
     case BiSetUnitDamage: {
         if (!countIs(count == 2))
             return false;
-        WorldObject *object = liveUnit(arguments.at(0), name);
-        if (!object)
+        if (!liveUnit(arguments.at(0), name))
             return false;
         double value = 0.0;
         if (!numberAt(1, value))
+            return false;
+        // The number may have removed the object: look it up again.
+        WorldObject *object = liveUnit(arguments.at(0), name);
+        if (!object)
             return false;
         Body *body = (object->flags & ObjBody) ? dynamic_cast<Body *>(object) : nullptr;
         switch (number) {
@@ -498,14 +506,17 @@ bool ScriptEngine::callBuiltin(int32_t number, const QStringList &arguments, Num
     case BiSetUnitColor: {
         if (!countIs(count == 4 || count == 5))
             return false;
-        WorldObject *object = liveUnit(arguments.at(0), name);
-        if (!object)
+        if (!liveUnit(arguments.at(0), name))
             return false;
         double c[4] = {0.0, 0.0, 0.0, 1.0};
         for (int32_t i = 1; i < count; ++i) {
             if (!numberAt(i, c[i - 1]))
                 return false;
         }
+        // The numbers may have removed the object: look it up again.
+        WorldObject *object = liveUnit(arguments.at(0), name);
+        if (!object)
+            return false;
         object->color = GColor(toFloat(c[0]), toFloat(c[1]), toFloat(c[2]), toFloat(c[3]));
         return true;
     }
@@ -516,8 +527,8 @@ bool ScriptEngine::callBuiltin(int32_t number, const QStringList &arguments, Num
         int32_t carrierId = 0;
         if (!intAt(0, carrierId))
             return false;
-        WorldObject *carrier = objectById(carrierId);
-        if (!carrier || carrier->isDying())
+        const WorldObject *given = objectById(carrierId);
+        if (!given || given->isDying())
             return fail(QStringLiteral("AddItem: no carrier %1").arg(carrierId));
         if (!g_carriedGroups)
             return notAvailable(name);
@@ -540,6 +551,10 @@ bool ScriptEngine::callBuiltin(int32_t number, const QStringList &arguments, Num
         } else if (!intAt(1, itemId)) {
             return false;
         }
+        // The item's expression may have removed the carrier.
+        WorldObject *carrier = objectById(carrierId);
+        if (!carrier || carrier->isDying())
+            return fail(QStringLiteral("AddItem: no carrier %1").arg(carrierId));
         WorldObject *object = objectById(itemId);
         if (!object || object->isDying() || !(object->flags & ObjItem) || object == carrier)
             return fail(QStringLiteral("AddItem: %1 is no item").arg(item));

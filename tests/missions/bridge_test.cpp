@@ -371,4 +371,50 @@ TEST_F(BridgeTest, AnItemAddItemMakesButNobodyCanCarryGoesAgain)
     EXPECT_EQ(g_objectCount, before);
 }
 
+TEST_F(BridgeTest, AnArgumentThatRemovesTheUnitLeavesTheBuiltinNothingToTouch)
+{
+    // The second argument hands the weapon pick-up to the soldier, who takes
+    // the gun and removes the pick-up at once: the built-in must not go on
+    // with the object it looked up before.
+    struct Case {
+        const char *what;
+        const char *line;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"exp", "SetUnitExp(w, AddItem(Trooper(1), w))", "SetUnitExp: w holds no live object"},
+        {"velocity", "SetUnitVelocity(w, AddItem(Trooper(1), w))", "SetUnitVelocity: w holds no live object"},
+        {"colour", "SetUnitColor(w, 1, AddItem(Trooper(1), w), 1)", "SetUnitColor: w holds no live object"},
+        {"carrier", "AddItem(w, AddItem(Trooper(1), w) * 0 + s)", "AddItem: no carrier"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Trooper *soldier = createSoldier(1, 0, GColor(1, 1, 1, 1), nullptr);
+        ASSERT_NE(soldier, nullptr);
+        soldier->setPosition(40 * Cell, 40 * Cell);
+        game.soldier = soldier->id;
+        ASSERT_EQ(soldier->slotGun[2], 0);
+        const QString script = QStringLiteral("unit w = Create(Weapon, 2)\n"
+                                              "unit s = Create(Stimpack)\n"
+                                              "slot hand\n"
+                                              "{\n"
+                                              "%1\n"
+                                              "}\n")
+                                   .arg(QLatin1String(c.line));
+        ASSERT_TRUE(g_scriptEngine.start(script));
+        const int32_t pickUp = id("w");
+        ASSERT_NE(objectById(pickUp), nullptr);
+
+        EXPECT_FALSE(call("hand"));
+        EXPECT_EQ(objectById(pickUp), nullptr) << "the soldier took the pick-up";
+        EXPECT_NE(soldier->slotGun[2], 0);
+        EXPECT_EQ(game.errors, QStringList{QStringLiteral("error at line: 4")});
+        EXPECT_TRUE(log.lines.join('\n').contains(QLatin1String(c.error))) << log.lines.join('\n').toStdString();
+
+        game.errors.clear();
+        g_scriptEngine.clear();
+        removeObject(soldier->id);
+    }
+}
+
 } // namespace
