@@ -17,12 +17,40 @@ struct SoundBuffer::Data {
     int ref = 1;
     ALuint id = 0;
 
-    ~Data()
-    {
-        if (id)
-            alDeleteBuffers(1, &id);
-    }
+    ~Data() { drop(); }
+    void hold(ALuint name);
+    void drop();
 };
+
+namespace {
+
+// Every buffer that holds an OpenAL name: the sound system deletes them all
+// when it closes its device, whose names a later device hands out again.
+// Never freed, so that handles with static storage may still go at exit.
+std::vector<SoundBuffer::Data *> &heldBuffers()
+{
+    static auto *held = new std::vector<SoundBuffer::Data *>;
+    return *held;
+}
+
+} // namespace
+
+void SoundBuffer::Data::hold(ALuint name)
+{
+    drop();
+    id = name;
+    heldBuffers().push_back(this);
+}
+
+void SoundBuffer::Data::drop()
+{
+    if (!id)
+        return;
+    alDeleteBuffers(1, &id);
+    id = 0;
+    std::vector<SoundBuffer::Data *> &held = heldBuffers();
+    held.erase(std::remove(held.begin(), held.end(), this), held.end());
+}
 
 SoundBuffer::SoundBuffer() : d(new Data) {}
 
@@ -69,10 +97,7 @@ ALuint SoundBuffer::id() const
 
 void SoundBuffer::setData(ALenum format, const void *data, ALsizei size, ALsizei frequency)
 {
-    if (d->id) {
-        alDeleteBuffers(1, &d->id);
-        d->id = 0;
-    }
+    d->drop();
     alGetError();
     ALuint id = 0; // left untouched without a context
     alGenBuffers(1, &id);
@@ -83,7 +108,7 @@ void SoundBuffer::setData(ALenum format, const void *data, ALsizei size, ALsizei
         alDeleteBuffers(1, &id);
         return;
     }
-    d->id = id;
+    d->hold(id);
 }
 
 bool SoundBuffer::load(const QString &fileName)
@@ -704,6 +729,9 @@ SoundSystem::~SoundSystem()
     m_bufferSounds.clear();
     m_streamSounds.clear();
     live.clear(); // the last handles of auto-deleted sounds die here, unregistered
+    // Buffers still held elsewhere become empty: their names die with the device.
+    while (!heldBuffers().empty())
+        heldBuffers().back()->drop();
 
     alcMakeContextCurrent(nullptr);
     if (m_context)

@@ -14,7 +14,8 @@
 #include <vector>
 
 // Reference-counted handle of one OpenAL buffer. Copies share the buffer; the
-// last release deletes it. Empty handles hold name 0 and need no OpenAL.
+// last release deletes it, and so does the end of the sound system, after
+// which the handle is empty. Empty handles hold name 0 and need no OpenAL.
 class SoundBuffer {
 public:
     SoundBuffer();

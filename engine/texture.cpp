@@ -271,9 +271,21 @@ bool GTexture::makeRenderTarget(int width, int height)
     return true;
 }
 
+namespace {
+
+// A render target whose context is the current one: a target outliving its
+// context (its pointer then null) is never usable, even with no context current.
+bool targetIsCurrent(const GTextureData *d)
+{
+    const QOpenGLContext *current = glCurrentContext();
+    return d->isRenderTarget() && current && d->context == current;
+}
+
+} // namespace
+
 QByteArray GTexture::readPixels() const
 {
-    if (!isRenderTarget() || d->context != glCurrentContext())
+    if (!targetIsCurrent(d))
         return QByteArray();
     GPainter painter;
     const GTexture previous = painter.target();
@@ -287,7 +299,7 @@ QByteArray GTexture::readPixels() const
 
 bool GTexture::renderFrom(const QByteArray &rgba) const
 {
-    if (!isRenderTarget() || d->context != glCurrentContext() || rgba.size() != d->byteSize)
+    if (!targetIsCurrent(d) || rgba.size() != d->byteSize)
         return false;
     GPainter painter;
     const GTexture previous = painter.target();

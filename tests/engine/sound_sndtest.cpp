@@ -447,6 +447,35 @@ TEST_F(SoundTest, HandlesShareOneSoundAndTheLastOneFreesIt)
     EXPECT_FALSE(alIsSource(source));
 }
 
+// Buffers loaded under a sound system that has been shut down are empty under
+// the next one: their names belonged to the old device and may be handed out
+// again for other sounds.
+TEST_F(SoundTest, BuffersOfAShutDownSystemStayEmptyUnderTheNextOne)
+{
+    SoundBuffer old("sound/test/mono.ogg");
+    Sound held(old);
+    ASSERT_FALSE(old.isEmpty());
+    system.reset();
+    EXPECT_TRUE(old.isEmpty());
+    system = std::make_unique<SoundSystem>();
+
+    const SoundBuffer fresh("sound/test/stereo.ogg");
+    ASSERT_FALSE(fresh.isEmpty());
+    EXPECT_TRUE(old.isEmpty()) << "the old name may now be the fresh buffer's";
+    EXPECT_EQ(system->playSound(old, 1.0f), nullptr);
+    held.play();
+    EXPECT_EQ(system->countUsing(fresh), 0) << "the held sound plays nothing";
+    EXPECT_EQ(sourceState(held.source()), 0);
+
+    old = SoundBuffer();
+    held = Sound();
+    EXPECT_TRUE(alIsBuffer(fresh.id())) << "releasing the old handles leaves the fresh buffer";
+    Sound *sound = system->playSound(fresh, 1.0f);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sourceState(sound->source()), AL_PLAYING);
+    EXPECT_EQ(bufferValue(fresh.id(), AL_CHANNELS), 2);
+}
+
 TEST(SoundNoDevice, EveryCallIsHarmless)
 {
     setenv("ALSOFT_DRIVERS", "nosuchdriver", 1);

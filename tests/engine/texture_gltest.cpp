@@ -221,6 +221,10 @@ TEST_F(Texture, HandleOutlivingItsContextMakesNoGlCall)
     context->doneCurrent();
     context.reset();
 
+    // With no context at all, a stale target has nothing to read or refill.
+    EXPECT_TRUE(staleTarget->readPixels().isEmpty());
+    EXPECT_FALSE(staleTarget->renderFrom(QByteArray(8 * 8 * 4, '\x7f')));
+
     // A new context hands out the same names again.
     QOpenGLContext second;
     ASSERT_TRUE(second.create());

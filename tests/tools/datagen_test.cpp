@@ -403,6 +403,33 @@ TEST(Datagen, TwoRunsGiveTheSameArchiveAndNoLooseFiles)
     EXPECT_EQ(QDir(first.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("pak0.pak")});
 }
 
+// Entry names are 8-bit text in the game's code page: a file named in Cyrillic
+// is found under its own name, one the code page cannot write fails the build.
+TEST(Datagen, EntryNamesAreStoredInTheGameCodePage)
+{
+    const QString cyrillic = QString::fromUtf8("music/\xd0\x9f\xd0\xb5\xd1\x81\xd0\xbd\xd1\x8f \xe2\x84\x96" "1.ogg");
+    const QByteArray content("not decoded by the generator");
+    {
+        QTemporaryDir data, run;
+        testsupport::writeFile(data.filePath(QStringLiteral("files/pak0/") + cyrillic), content);
+        ASSERT_EQ(runDatagen(data.path(), run.path()).exitCode, 0);
+        ASSERT_TRUE(openPak(run.filePath(QStringLiteral("pak0.pak"))));
+        QByteArray bytes;
+        EXPECT_TRUE(readPakFile(cyrillic, bytes));
+        EXPECT_EQ(bytes, content);
+        closeAllPaks();
+    }
+    {
+        const QString outside = QString::fromUtf8("music/\xe6\x97\xa5\xe6\x9c\xac.ogg");
+        QTemporaryDir data, run;
+        testsupport::writeFile(data.filePath(QStringLiteral("files/pak0/") + outside), content);
+        const RunResult result = runDatagen(data.path(), run.path());
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.errors.contains(outside)) << result.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(run.filePath(QStringLiteral("pak0.pak"))));
+    }
+}
+
 TEST(Datagen, BrokenSourcesFailTheBuildNamingTheFault)
 {
     const char *goodMap =

@@ -80,7 +80,8 @@ int run(const QString &dataDir, const QString &runDir)
         }
         auto &entries = archives[assets[i].archive];
         for (const OutputFile &file : result.files) {
-            if (entries.count(file.path) || file.path.startsWith(QLatin1Char('/')) || file.path.contains(QLatin1String("..")))
+            if (entries.count(file.path) || file.path.startsWith(QLatin1Char('/')) || file.path.contains(QLatin1String(".."))
+                || !isEntryName(file.path))
                 errors << assets[i].origin + QStringLiteral(": bad or repeated entry ") + file.path;
             entries[file.path] = file.bytes;
             for (const QString &need : file.needs)

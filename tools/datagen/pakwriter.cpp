@@ -2,10 +2,26 @@
 #include "tools/datagen/asset.h"
 
 #include <QFile>
+#include <QTextCodec>
 #include <cstdio>
 #include <minizip/zip.h>
 
 namespace datagen {
+
+namespace {
+
+QTextCodec *entryCodec()
+{
+    static QTextCodec *codec = QTextCodec::codecForName("CP1251");
+    return codec;
+}
+
+} // namespace
+
+bool isEntryName(const QString &name)
+{
+    return entryCodec() && entryCodec()->canEncode(name);
+}
 
 void writePak(const QString &path, const std::map<QString, QByteArray> &entries)
 {
@@ -19,7 +35,11 @@ void writePak(const QString &path, const std::map<QString, QByteArray> &entries)
         zip_fileinfo info{};
         info.tmz_date.tm_year = 1980;   // fixed stamp: 1980-01-01 00:00
         info.tmz_date.tm_mday = 1;
-        const QByteArray name = entry.first.toUtf8();
+        if (!isEntryName(entry.first)) {
+            ok = false;
+            break;
+        }
+        const QByteArray name = entryCodec()->fromUnicode(entry.first);
         // JPEG and Ogg data do not shrink: store them; deflate the rest.
         const bool packed = entry.first.endsWith(QLatin1String(".jpg")) || entry.first.endsWith(QLatin1String(".ogg"));
         ok = ok && zipOpenNewFileInZip(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
