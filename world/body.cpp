@@ -612,6 +612,30 @@ Body::Stage Body::wallStage(int64_t &nx, int64_t &ny)
     return Stage::Go;
 }
 
+// Each edge of the border box that the step passed: the body hits the wall
+// there and is set back to the last cell inside.
+Body::Stage Body::borderStage(int64_t &nx, int64_t &ny, const CellBox &border)
+{
+    for (int edge = 0; edge < 4; ++edge) {
+        const bool onX = edge < 2;
+        const bool low = (edge % 2) == 0;
+        int64_t &v = onX ? nx : ny;
+        const int64_t cell = cellOf(v);
+        const int64_t lo = onX ? border.lowX : border.lowY, hi = onX ? border.highX : border.highY;
+        if (low ? cell >= lo : cell <= hi)
+            continue;
+        const int bits = hitWall(clamp32(nx), clamp32(ny));
+        if (bits & HitRemove) {
+            removeObject(id);
+            return Stage::Removed;
+        }
+        if (bits & HitEnd)
+            return Stage::Ended;
+        v = low ? lo * 65536 : hi * 65536 + 0xFFFF;
+    }
+    return Stage::Go;
+}
+
 namespace {
 
 // Ids met during one walk of the grid: each object is dealt with once.
@@ -622,17 +646,20 @@ public:
         for (int i = 0; i < m_count; ++i)
             if (m_small[i] == id)
                 return false;
+        if (m_count < SmallCount) {
+            m_small[m_count++] = id;
+            return true;
+        }
+        // Only a full small array spills over, so only then is there more.
         if (std::find(m_more.begin(), m_more.end(), id) != m_more.end())
             return false;
-        if (m_count < int(sizeof(m_small) / sizeof(m_small[0])))
-            m_small[m_count++] = id;
-        else
-            m_more.push_back(id);
+        m_more.push_back(id);
         return true;
     }
 
 private:
-    int32_t m_small[32];
+    static constexpr int SmallCount = 32;
+    int32_t m_small[SmallCount];
     int m_count = 0;
     std::vector<int32_t> m_more;
 
@@ -655,8 +682,8 @@ Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny, bool &enteredFree)
     const bool shot = flags & ObjShot;
     if (!shot && gridLayer != 0 && gridLayer != 1)
         return Stage::Go;
-    const int32_t *const plane = &g_map.cell(0, 0, shot ? 0 : gridLayer);
-    const int32_t *const flyingPlane = shot ? &g_map.cell(0, 0, 1) : nullptr;
+    const int32_t *const planes[2] = {&g_map.cell(0, 0, shot ? 0 : gridLayer), &g_map.cell(0, 0, 1)};
+    const int planeCount = shot ? 2 : 1;
 
     const int64_t sx = dcx > 0 ? 1 : -1, sy = dcy > 0 ? 1 : -1;
     const int64_t width = g_map.width, height = g_map.height;
@@ -689,11 +716,8 @@ Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny, bool &enteredFree)
             const int64_t stride = column ? width : 1;
             int64_t at = r0 * width + c0;
             for (int64_t k = 0; k < inside; ++k, at += stride) {
-                for (int l = 0; l < 2; ++l) {
-                    const int32_t *p = l == 0 ? plane : flyingPlane;
-                    if (!p)
-                        break;
-                    const int32_t other = p[at];
+                for (int l = 0; l < planeCount; ++l) {
+                    const int32_t other = planes[l][at];
                     if (other == 0 || other == id || !met.insert(other))
                         continue;
                     const int bits = collideWithObject(other, px, py);
@@ -786,26 +810,15 @@ int Body::update()
     const int32_t margin = (flags & (ObjSoldier | ObjItem)) ? BorderMargin : 0;
     const int64_t lowX = margin + footprint, highX = int64_t(g_map.width) - margin - footprint - 1;
     const int64_t lowY = margin + footprint, highY = int64_t(g_map.height) - margin - footprint - 1;
+    const CellBox border{lowX, highX, lowY, highY};
     bool clamped = false;
-    // Most steps end well inside the border: then no edge below acts.
-    const bool insideBorder = cellOf(nx) >= lowX && cellOf(nx) <= highX && cellOf(ny) >= lowY
-                              && cellOf(ny) <= highY;
-    for (int edge = insideBorder ? 4 : 0; edge < 4; ++edge) {
-        const bool onX = edge < 2;
-        const bool low = (edge % 2) == 0;
-        int64_t &v = onX ? nx : ny;
-        const int64_t cell = cellOf(v);
-        const int64_t lo = onX ? lowX : lowY, hi = onX ? highX : highY;
-        if (low ? cell >= lo : cell <= hi)
-            continue;
-        const int bits = hitWall(clamp32(nx), clamp32(ny));
-        if (bits & HitRemove) {
-            removeObject(id);
+    // Most steps end well inside the border: then no edge acts.
+    if (!border.holds(cellOf(nx), cellOf(ny))) {
+        const Stage s = borderStage(nx, ny, border);
+        if (s == Stage::Removed)
             return 0;
-        }
-        if (bits & HitEnd)
+        if (s == Stage::Ended)
             return 1;
-        v = low ? lo * 65536 : hi * 65536 + 0xFFFF;
         clamped = true;
     }
 
@@ -832,7 +845,7 @@ int Body::update()
 
     // Bounds after the corrections.
     const int64_t ncx = cellOf(nx), ncy = cellOf(ny);
-    bool blocked = ncx < lowX || ncx > highX || ncy < lowY || ncy > highY;
+    bool blocked = !border.holds(ncx, ncy);
 
     // The whole footprint at the new cell must be free, and the move must not
     // pass through a solid wall.

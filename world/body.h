@@ -112,6 +112,12 @@ protected:
 
 private:
     enum class Stage { Go, Removed, Ended };
+    // The cells a body's centre may take, inclusive.
+    struct CellBox {
+        int64_t lowX, highX, lowY, highY;
+        bool holds(int64_t cx, int64_t cy) const { return cx >= lowX && cx <= highX && cy >= lowY && cy <= highY; }
+    };
+    Stage borderStage(int64_t &nx, int64_t &ny, const CellBox &border);
     Stage wallStage(int64_t &nx, int64_t &ny);
     // `enteredFree`: the move was one cell step on the body's own plane and
     // every cell it entered held no other id.

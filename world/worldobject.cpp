@@ -100,7 +100,7 @@ struct ObjectOrder {
             entries.reserve(size_t(2 * ObjectTableSize + 64));
         o->orderIndex = int32_t(entries.size());
         entries.push_back(o);
-        forgetsIds.push_back(o->forgetsIds ? 1 : 0);
+        setVisited(entries.size() - 1, o->forgetsIds);
     }
 
     static void remove(WorldObject *o)
@@ -110,11 +110,11 @@ struct ObjectOrder {
         if (index < 0 || size_t(index) >= entries.size() || entries[size_t(index)] != o)
             return;
         entries[size_t(index)] = nullptr;
-        forgetsIds[size_t(index)] = 0;
+        setVisited(size_t(index), false);
         ++holes;
+        // Entries popped are holes, their bits already clear.
         while (!entries.empty() && !entries.back()) {
             entries.pop_back();
-            forgetsIds.pop_back();
             --holes;
         }
         if (forgetWalks == 0 && holes > 64 && holes * 2 > entries.size())
@@ -123,16 +123,16 @@ struct ObjectOrder {
 
     static void squeeze()
     {
+        std::fill(visited.begin(), visited.end(), 0);
         size_t kept = 0;
         for (WorldObject *o : entries) {
             if (!o)
                 continue;
             o->orderIndex = int32_t(kept);
-            forgetsIds[kept] = o->forgetsIds ? 1 : 0;
+            setVisited(kept, o->forgetsIds);
             entries[kept++] = o;
         }
         entries.resize(kept);
-        forgetsIds.resize(kept);
         holes = 0;
     }
 
@@ -147,7 +147,7 @@ struct ObjectOrder {
         for (size_t k = entries.size(); k-- > 0;) {
             if (k >= entries.size())
                 continue;
-            if (holders == 0 && !forgetsIds[k]) {
+            if (holders == 0 && !isVisited(k)) {
                 // Nothing runs while skipping: jump to the next entry that is
                 // always visited.
                 k = previousMarked(k);
@@ -162,22 +162,27 @@ struct ObjectOrder {
 
     static constexpr size_t NoEntry = size_t(-1);
 
-    // The last always-visited entry before k, or NoEntry; eight flags at a time.
+    // The last always-visited entry before k, or NoEntry; 64 flags at a time.
     static size_t previousMarked(size_t k)
     {
-        const uint8_t *flags = forgetsIds.data();
-        while (k >= 8) {
-            uint64_t word;
-            std::memcpy(&word, flags + k - 8, sizeof word);
-            if (word != 0)
-                break;
-            k -= 8;
+        size_t word = k / 64;
+        uint64_t bits = k % 64 == 0 ? 0 : visited[word] & ((uint64_t(1) << (k % 64)) - 1);
+        while (bits == 0) {
+            if (word == 0)
+                return NoEntry;
+            bits = visited[--word];
         }
-        while (k-- > 0) {
-            if (flags[k])
-                return k;
-        }
-        return NoEntry;
+        return word * 64 + size_t(63 - __builtin_clzll(bits));
+    }
+
+    static bool isVisited(size_t k) { return (visited[k / 64] >> (k % 64)) & 1; }
+
+    static void setVisited(size_t k, bool on)
+    {
+        if (k / 64 >= visited.size())
+            visited.resize(k / 64 + 1, 0);
+        const uint64_t bit = uint64_t(1) << (k % 64);
+        visited[k / 64] = on ? visited[k / 64] | bit : visited[k / 64] & ~bit;
     }
 
     static void allowSkip(WorldObject *o)
@@ -188,7 +193,7 @@ struct ObjectOrder {
         o->forgetsIds = false;
         const int32_t index = o->orderIndex;
         if (index >= 0 && size_t(index) < entries.size() && entries[size_t(index)] == o)
-            forgetsIds[size_t(index)] = 0;
+            setVisited(size_t(index), false);
     }
 
     static void markForgetsIds(WorldObject *o)
@@ -200,13 +205,14 @@ struct ObjectOrder {
         o->forgetsIds = true;
         const int32_t index = o->orderIndex;
         if (index >= 0 && size_t(index) < entries.size() && entries[size_t(index)] == o)
-            forgetsIds[size_t(index)] = 1;
+            setVisited(size_t(index), true);
     }
 
     static inline std::vector<WorldObject *> entries;
-    // Parallel to entries: 1 where the object is always visited by the walk
-    // (every object but those that allowed skipping).
-    static inline std::vector<uint8_t> forgetsIds;
+    // One bit per entry: set where the object is always visited by the walk
+    // (every object but those that allowed skipping). Bits past the last
+    // entry stay clear.
+    static inline std::vector<uint64_t> visited;
 
     static inline size_t holes = 0;
     static inline int forgetWalks = 0;

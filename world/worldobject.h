@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class Item;
 class Monster;
@@ -320,7 +321,13 @@ extern int32_t g_updateCursor;
 
 inline int WorldObject::updateBase()
 {
-    if (!removeRequested && fire == 0.0f && poison == 0.0f && freeze == 0.0f) {
+    // fire, poison and freeze all == 0.0f (either sign) in one test: only the
+    // zeros have no bit set beside the sign. Most objects pass every tick.
+    uint32_t status[3];
+    std::memcpy(&status[0], &fire, sizeof fire);
+    std::memcpy(&status[1], &poison, sizeof poison);
+    std::memcpy(&status[2], &freeze, sizeof freeze);
+    if (!removeRequested && ((status[0] | status[1] | status[2]) << 1) == 0) {
         g_updateCursor = allNext;
         return 1;
     }
