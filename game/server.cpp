@@ -89,7 +89,7 @@ void Server::shutdown()
     m_net->close();
     for (int slot = 0; slot < SlotCount; ++slot)
         removeClient(slot);
-    pending.clear();
+    clearPending();
     m_stepTimer.stop();
     m_countdownTimer.stop();
     frameNumber = -1;
@@ -223,7 +223,7 @@ void Server::startGame()
     waitingSlot = 0;
     stepRemainder = 0;
     stepTime = Clock::now();
-    pending.clear();
+    clearPending();
     frameNumber = 0;
     sendToAll(SmGameStart, encodeGameStart(seed, uint32_t(period)));
 }
@@ -237,6 +237,10 @@ void Server::sendFrame()
         pending.erase(pending.begin(), pending.begin() + MaxFrameCommands);
     } else {
         frame.swap(pending);
+    }
+    for (const GameCommand &command : frame) {
+        if (command.player < uint32_t(SlotCount) && m_pendingOf[command.player] > 0)
+            m_pendingOf[command.player] -= 1;
     }
     ByteWriter w;
     writeNetworkFrame(w, uint32_t(frameNumber), frame);
@@ -270,6 +274,7 @@ void Server::lostClientSlot(int slot)
     pending.erase(std::remove_if(pending.begin(), pending.end(),
                                  [slot](const GameCommand &g) { return g.player == uint32_t(slot); }),
                   pending.end());
+    m_pendingOf[size_t(slot)] = 0;
     if (c->seat != 0 && m_countdownTimer.isActive())
         stopCountdown();
     if (waitingSlot == slot)
@@ -319,11 +324,17 @@ void Server::endGame()
     frameNumber = -1;
     m_stepTimer.stop();
     waitingSlot = 0;
-    pending.clear();
+    clearPending();
     for (SClient *o : m_clients) {
         if (o)
             o->ready = 0;
     }
+}
+
+void Server::clearPending()
+{
+    pending.clear();
+    m_pendingOf.fill(0);
 }
 
 void Server::stopCountdown()
@@ -440,8 +451,12 @@ void Server::read(int slot, int id, char *data, int length)
         GameCommand command;
         if (frameNumber < 0 || !decodeCommandMessage(data, length, c->slot, command))
             break;
-        if (pending.size() < size_t(MaxPending))
+        // Each client has a share of the queue: one flooding it cannot
+        // crowd out the commands of the others.
+        if (pending.size() < size_t(MaxPending) && m_pendingOf[size_t(slot)] < MaxPendingPerClient) {
             pending.push_back(std::move(command));
+            m_pendingOf[size_t(slot)] += 1;
+        }
         break;
     }
     default:

@@ -71,6 +71,9 @@ public:
     // Commands waiting for the next frame beyond this are dropped (a client
     // flooding the server during a lag hold).
     static constexpr int MaxPending = 16 * MaxFrameCommands;
+    // One client's share of them (a game has up to four players), so that
+    // one flooding the queue cannot crowd out the others.
+    static constexpr int MaxPendingPerClient = MaxPending / 4;
 
     explicit Server(QObject *parent = nullptr);
     ~Server() override;
@@ -153,6 +156,7 @@ private:
     void readHello(SClient *c, const char *data, int length);
     void readReady(SClient *c, uint8_t flag);
     void stopCountdown();
+    void clearPending();
     // Back to the lobby: frame number -1, frame clock stopped, no commands
     // waiting, nobody ready.
     void endGame();
@@ -166,6 +170,8 @@ private:
     // Owned; a removed client is deleted from the event loop (its own timer
     // may be on the stack).
     std::array<SClient *, SlotCount> m_clients{};
+    // Commands of each slot in `pending`.
+    std::array<int, SlotCount> m_pendingOf{};
     QBasicTimer m_countdownTimer;
     QBasicTimer m_stepTimer;
 };

@@ -48,6 +48,7 @@ void GSocket::reset()
     m_used = 0;
     m_readPos = 0;
     m_state = Idle;
+    m_lostInSend = false;
 }
 
 void GSocket::connectToHost(const QString &host, quint16 port)
@@ -264,16 +265,29 @@ bool GSocket::drain()
 
 bool GSocket::send(int id, const char *data, int length)
 {
-    if (m_state != Connected || length < 0 || length > MaxPayload || (length > 0 && !data))
+    if (m_state != Connected || m_lostInSend || length < 0 || length > MaxPayload || (length > 0 && !data))
         return false;
     ByteWriter header;
     header.u32(SyncWord);
     header.u32(uint32_t(id));
     header.u32(uint32_t(length));
-    m_socket->write(header.data());
-    if (length > 0)
-        m_socket->write(data, length);
-    m_socket->flush();
+    {
+        // A write can meet a connection the peer has reset. The toolkit
+        // reports that at once, which would drop this socket inside our
+        // caller: a server walking its clients or halfway through answering
+        // one. The loss is reported from the event loop instead.
+        const QSignalBlocker block(m_socket);
+        m_socket->write(header.data());
+        if (length > 0)
+            m_socket->write(data, length);
+        m_socket->flush();
+    }
+    if (m_socket->state() == QAbstractSocket::UnconnectedState) {
+        m_lostInSend = true;
+        QMetaObject::invokeMethod(
+            this, [this, generation = m_generation] { reportLostInSend(generation); }, Qt::QueuedConnection);
+        return false;
+    }
     if (m_socket->bytesToWrite() > MaxPendingSend && !m_overflowQueued) {
         // A peer that stops reading must not make us queue without end; the
         // connection is dropped from the event loop, not inside the caller.
@@ -281,6 +295,16 @@ bool GSocket::send(int id, const char *data, int length)
         QMetaObject::invokeMethod(this, &GSocket::s_sendOverflow, Qt::QueuedConnection);
     }
     return true;
+}
+
+void GSocket::reportLostInSend(quint64 generation)
+{
+    if (m_generation != generation || m_state != Connected)
+        return; // closed or reset meanwhile: nothing left to report
+    if (m_socket->error() == QAbstractSocket::RemoteHostClosedError)
+        s_connectionClosed();
+    else
+        fail();
 }
 
 void GSocket::s_sendOverflow()

@@ -51,7 +51,9 @@ public:
     void connectToHost(const QString &host, quint16 port);
     // Server side: takes over an accepted connection.
     bool setSocket(qintptr descriptor);
-    // Queues one frame and pushes it out; false when not connected.
+    // Queues one frame and pushes it out; false when not connected. A
+    // connection found lost here is reported from the event loop, never
+    // inside the call.
     bool send(int id, const char *data, int length);
     // The peer's address as text ("127.0.0.1"); while connecting, the address
     // being connected to.
@@ -100,6 +102,9 @@ private:
     // false when a receiver reset or deleted this socket meanwhile.
     bool drain();
     void applyNoDelay();
+    // A write found the connection gone: the loss, reported unless the
+    // connection was closed or reset since.
+    void reportLostInSend(quint64 generation);
 
     QTcpSocket *m_socket;
     NDns *m_dns;
@@ -117,5 +122,6 @@ private:
     quint64 m_generation = 0;
     bool m_reading = false;
     bool m_overflowQueued = false;
+    bool m_lostInSend = false; // a write failed; the loss waits for the event loop
     bool m_leaving = false; // being dropped by its server
 };

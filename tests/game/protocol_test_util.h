@@ -12,6 +12,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 #include <memory>
 #include <vector>
 
@@ -91,6 +93,14 @@ public:
     bool connected() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
     bool closed() const { return m_socket->state() == QAbstractSocket::UnconnectedState; }
     void close() { m_socket->abort(); }
+    // Drops the connection with a reset instead of an orderly close: the
+    // far end's next write to it fails at once.
+    void reset()
+    {
+        const linger hard{1, 0};
+        ::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        m_socket->abort();
+    }
 
     std::vector<Message> messages;
     bool autoAck = false;  // acknowledge every frame (message 14) as it arrives

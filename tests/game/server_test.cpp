@@ -676,3 +676,80 @@ TEST_F(ServerTest, APeerStillPlayingHearsOfADepartureAfterItsOwnGameOver)
     ASSERT_TRUE(pc->waitFor(SmClientLost, 2));
     EXPECT_EQ(pa->count(SmClientLost), 1);
 }
+
+// A peer may drop its connection with a reset right after a message: the
+// server learns of it while answering that message, with the answer half
+// sent. What it does next must count the peer as gone.
+TEST_F(ServerTest, APlayerWhoResetsRightAfterItsReadyStartsNoCountdown)
+{
+    open(2);
+    auto pa = join(QStringLiteral("anna"));
+    auto pb = join(QStringLiteral("boris"));
+    pa->send(CmSeat, encodeU32(1));
+    pb->send(CmSeat, encodeU32(2));
+    pa->send(CmReady, encodeU8(1));
+    barrier(*pa);
+    barrier(*pb);
+    pb->send(CmReady, encodeU8(1));
+    pb->reset();
+    ASSERT_TRUE(pa->waitFor(SmClientLost));
+    settle(150); // several beats of the countdown
+    EXPECT_FALSE(server.countdownRunning());
+    EXPECT_EQ(pa->count(SmGameStart), 0);
+    EXPECT_EQ(server.frameNumber, -1);
+}
+
+TEST_F(ServerTest, PlayersWhoseConnectionsFailUnderAFrameEndTheGame)
+{
+    ManualClock clock(0);
+    TwoPlayers players = startTwoPlayerGame();
+    const int a = int(players.slotA), b = int(players.slotB);
+    players.a->reset();
+    players.b->reset();
+    clock.advance(26);
+    server.step();
+    ASSERT_TRUE(waitUntil([&] { return !server.client(a) && !server.client(b); }));
+    EXPECT_EQ(server.frameNumber, -1);
+    EXPECT_FALSE(server.stepRunning());
+    clock.advance(100);
+    server.step();
+    EXPECT_EQ(server.frameNumber, -1);
+}
+
+// Frames carry at most 255 commands and the queue behind them is bounded.
+// One player flooding it must not crowd out the others: their commands
+// still go out, behind no more than that player's share of the queue.
+TEST_F(ServerTest, APlayerFloodingCommandsCannotCrowdOutTheOthers)
+{
+    ManualClock clock(0);
+    TwoPlayers players = startTwoPlayerGame();
+    auto &pa = players.a, &pb = players.b;
+    const uint32_t b = players.slotB;
+    ByteWriter aim;
+    writeCommandMessage(aim, CmdAim, aimPayload(65536, 65536));
+    const QByteArray one = nettest::frame(CmCommand, aim.data());
+    const GameCommand fromB(b, CmdMoveForwardOn);
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QByteArray burst;
+        for (int i = 0; i < Server::MaxPending + 10; ++i)
+            burst += one;
+        pa->sendRaw(burst);
+        barrier(*pa);
+        pb->send(CmCommand, QByteArray("\x00\x00", 2));
+        barrier(*pb);
+        const int before = pa->count(SmFrame);
+        const int enough = Server::MaxPendingPerClient / MaxFrameCommands + 1;
+        for (int n = 0; n < enough; ++n) {
+            clock.advance(26);
+            server.step();
+        }
+        ASSERT_TRUE(pa->waitFor(SmFrame, before + enough));
+        const std::vector<CommandList> got = frames(*pa);
+        int seen = 0;
+        for (size_t f = size_t(before); f < got.size(); ++f)
+            seen += int(std::count(got[f].begin(), got[f].end(), fromB));
+        EXPECT_EQ(seen, 1);
+    }
+}

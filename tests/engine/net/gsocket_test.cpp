@@ -333,6 +333,36 @@ TEST_F(ClientTest, PeerCloseDeliversWhatCameFirstThenLostConnectionOnce)
     EXPECT_EQ(client.state(), GSocket::Idle);
 }
 
+TEST_F(ClientTest, AWriteThatMeetsAResetReportsTheLossOnceFromTheEventLoop)
+{
+    // The caller of send() may be walking every connection or be halfway
+    // through an answer: a connection found lost there is reported later.
+    connectClient();
+    log.clear();
+    const linger hard{1, 0};
+    ASSERT_EQ(::setsockopt(int(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard), 0);
+    peer->abort();
+    EXPECT_FALSE(client.send(1, "x", 1));
+    EXPECT_FALSE(client.send(2, "y", 1));
+    EXPECT_TRUE(log.isEmpty()) << log.join(", ").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !log.isEmpty(); }));
+    settle(30);
+    EXPECT_EQ(log, QStringList{"lost"});
+    EXPECT_EQ(client.state(), GSocket::Idle);
+
+    // Closing first leaves nothing to report.
+    log.clear();
+    peer = nullptr;
+    connectClient();
+    log.clear();
+    ASSERT_EQ(::setsockopt(int(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard), 0);
+    peer->abort();
+    client.send(1, "x", 1);
+    client.close();
+    settle(30);
+    EXPECT_TRUE(log.isEmpty()) << log.join(", ").toStdString();
+}
+
 TEST_F(ClientTest, OwnCloseReportsNothing)
 {
     connectClient();
