@@ -2,7 +2,8 @@
 // (physics, walls, grid walk, collisions, status decay), an area hit of the
 // barrels' size, and the destruction of an object (every live object forgets
 // its id), and a fight at the object cap: creatures of every kind chasing two
-// invulnerable soldiers that fire, on a walled 256 x 256 map of two regions.
+// invulnerable soldiers that fire, on a walled 256 x 256 map of two regions;
+// and route queries on a map with as many branches as a map file may hold.
 //
 //   cmake --build build --target peltorin-world-bench && build/bench/peltorin-world-bench
 //
@@ -33,6 +34,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <vector>
 
 namespace {
@@ -270,6 +272,41 @@ void BM_DestroyAndMake(benchmark::State &state)
     }
 }
 BENCHMARK(BM_DestroyAndMake)->Unit(benchmark::kMicrosecond);
+
+// Route queries on a 1024 x 1024 map with as many branches as a map file
+// may hold (512): with range 0, doors all joining the left and right halves;
+// with range 1, a left region whose 256 doors lead into a middle one with 256
+// doors to the right. Creatures ask on every retarget, homing shots on every
+// tick, once per soldier or target.
+void BM_RouteQuery(benchmark::State &state)
+{
+    const bool hub = state.range(0) != 0;
+    g_map.allocate(1024, 1024);
+    for (int32_t cy = 0; cy < 1024; ++cy)
+        for (int32_t cx = 0; cx < 1024; ++cx)
+            g_map.cell(cx, cy, 2) = hub ? (cx < 300 ? 1 : cx < 600 ? 3 : 2) : (cx < 512 ? 1 : 2);
+    g_map.regionCount = hub ? 3 : 2;
+    std::vector<Map::BranchSpec> doors;
+    for (int32_t k = 0; k < 512; ++k) {
+        if (!hub)
+            doors.push_back({512, 1022 - 2 * k, 512, 1023 - 2 * k, 1, 2});
+        else if (k < 256)
+            doors.push_back({300, 500, 300, 502, 1, 3});
+        else
+            doors.push_back({600, (k - 256) * 4, 600, (k - 256) * 4 + 2, 3, 2});
+    }
+    g_map.buildBranches(doors);
+    int32_t from = 0;
+    for (auto _ : state) {
+        int32_t first = -1, length = -1;
+        const int32_t fx = (10 + from) << 16, fy = (from * 7 % 1024) << 16;
+        benchmark::DoNotOptimize(g_map.findRoute(fx, fy, 900 << 16, 500 << 16, first, length));
+        benchmark::DoNotOptimize(length);
+        from = (from + 1) % 256;
+    }
+    g_map.unload();
+}
+BENCHMARK(BM_RouteQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void printDigests(int32_t ticks)
 {

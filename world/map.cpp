@@ -119,6 +119,8 @@ void Map::allocate(int32_t w, int32_t h)
     branches.clear();
     routes.clear();
     regionBranches.clear();
+    regionBranchStart.clear();
+    regionBranchList.clear();
 }
 
 void Map::freeStructures()
@@ -137,6 +139,12 @@ void Map::freeStructures()
     branches.shrink_to_fit();
     regionBranches.clear();
     regionBranches.shrink_to_fit();
+    regionBranchStart.clear();
+    regionBranchStart.shrink_to_fit();
+    regionBranchList.clear();
+    regionBranchList.shrink_to_fit();
+    m_lastLegs.clear();
+    m_lastLegs.shrink_to_fit();
     branchCount = 0;
     regionCount = 0;
 }
@@ -476,6 +484,15 @@ void Map::buildBranches(const std::vector<BranchSpec> &specs)
         if (s.r2 >= 1 && s.r2 <= regionCount)
             regionBranches[size_t(s.r2 - 1) * n + k] = 1;
     }
+    regionBranchStart.assign(size_t(regionCount) + 1, 0);
+    regionBranchList.clear();
+    for (int32_t r = 0; r < regionCount; ++r) {
+        const uint8_t *row = &regionBranches[size_t(r) * n];
+        for (size_t k = 0; k < n; ++k)
+            if (row[k])
+                regionBranchList.push_back(int32_t(k));
+        regionBranchStart[size_t(r) + 1] = int32_t(regionBranchList.size());
+    }
     computeRoutes();
 }
 
@@ -559,28 +576,46 @@ bool Map::findRoute(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t &fir
     }
     firstBranch = -1;
     length = -1;
-    if (a > regionCount || b > regionCount)
+    if (a < 0 || b < 0 || size_t(a) >= regionBranchStart.size() || size_t(b) >= regionBranchStart.size())
         return false;
-    const int n = branchCount;
-    const uint8_t *rowA = n ? &regionBranches[size_t(a - 1) * size_t(n)] : nullptr;
-    const uint8_t *rowB = n ? &regionBranches[size_t(b - 1) * size_t(n)] : nullptr;
-    for (int i = 0; i < n; ++i) {
-        if (!rowA[i])
-            continue;
+    const int32_t *const fromA = regionBranchList.data() + regionBranchStart[size_t(a - 1)];
+    const int32_t *const endA = regionBranchList.data() + regionBranchStart[size_t(a)];
+    const int32_t *const fromB = regionBranchList.data() + regionBranchStart[size_t(b - 1)];
+    const size_t countB = size_t(regionBranchStart[size_t(b)] - regionBranchStart[size_t(b - 1)]);
+    if (fromA == endA || countB == 0)
+        return false;
+
+    // The last leg, from branch j's midpoint to the destination, is the same
+    // for every first branch: measured once per branch of the destination's
+    // region, so a query costs one table look-up per pair of branches.
+    m_lastLegs.resize(countB);
+    for (size_t k = 0; k < countB; ++k) {
+        const Branch &bj = branches[size_t(fromB[k])];
+        m_lastLegs[k] = wholeDistance(double(x2) - bj.midX, double(y2) - bj.midY);
+    }
+    const size_t n = size_t(branchCount);
+    const uint8_t *const touchesB = &regionBranches[size_t(b - 1) * n];
+    for (const int32_t *pi = fromA; pi != endA; ++pi) {
+        const int32_t i = *pi;
         const Branch &bi = branches[size_t(i)];
         const int32_t d1 = wholeDistance(double(bi.midX) - x1, double(bi.midY) - y1);
-        for (int j = 0; j < n; ++j) {
-            if (!rowB[j])
-                continue;
-            const RouteEntry &e = routes[size_t(j) * size_t(n) + size_t(i)];
+        // No length through i is below d1 (table lengths are never
+        // negative), and only a shorter one replaces the best so far.
+        if (length != -1 && d1 >= length)
+            continue;
+        if (touchesB[i]) {
+            // i itself leads into the destination's region: d1 alone, the
+            // least any way through i can measure.
+            firstBranch = i;
+            length = d1;
+            continue;
+        }
+        for (size_t k = 0; k < countB; ++k) {
+            const int32_t j = fromB[k];
+            const RouteEntry &e = routes[size_t(j) * n + size_t(i)];
             if (e.firstHop == -1 && j != i)
                 continue;
-            int64_t candidate = int64_t(e.distance) + d1;
-            if (j != i) {
-                // The last leg: from branch j's midpoint to the destination.
-                const Branch &bj = branches[size_t(j)];
-                candidate += wholeDistance(double(x2) - bj.midX, double(y2) - bj.midY);
-            }
+            const int64_t candidate = int64_t(e.distance) + d1 + (j != i ? m_lastLegs[k] : 0);
             const int32_t c = saturatedSum(candidate);
             if (length == -1 || length > c) {
                 firstBranch = i;

@@ -181,6 +181,14 @@ struct Branch {
     uint8_t horizontal = 0; // |x2 - x1| > |y2 - y1|
 };
 
+// A branch whose two ends coincide (a one-cell door): a crossing point found
+// on its row or column lies anywhere along the line that meets it, so the
+// way through is the point itself.
+inline bool branchIsPoint(const Branch &b)
+{
+    return b.x1 == b.x2 && b.y1 == b.y2;
+}
+
 // Entry [v][s] of the routing table: the first branch to walk to from s toward
 // v and the shortest branch-path length between them (16.16 units).
 struct RouteEntry {
@@ -318,6 +326,10 @@ public:
     std::vector<Branch> branches;
     std::vector<RouteEntry> routes; // [v][s] at v * branchCount + s
     std::vector<uint8_t> regionBranches; // [region - 1][branch]
+    // The same incidence as lists, branches rising: those of region r are
+    // regionBranchList[regionBranchStart[r - 1] .. regionBranchStart[r]).
+    std::vector<int32_t> regionBranchStart;
+    std::vector<int32_t> regionBranchList;
     int32_t regionCount = 0;
 
     // Map sizes the loader accepts, in cells: larger than the 20-cell border
@@ -341,6 +353,10 @@ public:
     static void resetRecords();
 
 private:
+    // Per route query: the last leg from each branch of the destination's
+    // region to the destination.
+    mutable std::vector<int32_t> m_lastLegs;
+
     void computeRoutes();
     bool loadFromXml(const QByteArray &xml);
     void freeStructures();

@@ -206,11 +206,12 @@ void Monster::chooseRoute()
 
     // Walk toward where the line to the soldier crosses the branch, kept on
     // the branch. When the line runs parallel to the branch there is no
-    // crossing: head for the branch's middle instead.
+    // crossing: head for the branch's middle instead. A branch of a single
+    // point has no extent to clamp along: that point is the way through.
     const Branch &b = g_map.branches[size_t(bestBranch)];
     int32_t cx = b.midX, cy = b.midY;
     int32_t ix = 0, iy = 0;
-    if (segmentIntersection(x, y, best->x, best->y, b.x1, b.y1, b.x2, b.y2, ix, iy)) {
+    if (!branchIsPoint(b) && segmentIntersection(x, y, best->x, best->y, b.x1, b.y1, b.x2, b.y2, ix, iy)) {
         cx = ix;
         cy = iy;
         if (b.horizontal) {

@@ -189,7 +189,10 @@ void Projectile::steer()
         // line to the target crosses it, kept between its end points.
         const Branch &p = g_map.branches[size_t(branch)];
         int32_t ix = 0, iy = 0;
-        if (segmentIntersection(x, y, t->x, t->y, p.x1, p.y1, p.x2, p.y2, ix, iy)) {
+        if (branchIsPoint(p)) {
+            // A door of one point: the crossing kept between its ends is it.
+            turnToward(p.x1, p.y1, turnRate);
+        } else if (segmentIntersection(x, y, t->x, t->y, p.x1, p.y1, p.x2, p.y2, ix, iy)) {
             int32_t ax = ix, ay = iy;
             const int32_t v = p.horizontal ? ix : iy;
             const int32_t first = p.horizontal ? p.x1 : p.y1;

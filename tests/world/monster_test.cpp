@@ -271,6 +271,9 @@ TEST(MonsterTest, RouteThroughBranchAimsAtCrossingWithOffset)
         {{100, 80, 100, 90, 1, 2}, 100, 100, 100, 90},
         // The line runs parallel to the branch: no crossing, its middle.
         {{90, 100, 110, 100, 1, 2}, 100, 100, 100, 100},
+        // A branch of one point (a one-cell door) is its own crossing, even
+        // where the line to the soldier passes far from it.
+        {{100, 130, 100, 130, 1, 2}, 100, 110, 100, 130},
     };
     for (const Case &c : cases) {
         for (uint32_t seed : {1u, 2u, 3u, 4u}) {

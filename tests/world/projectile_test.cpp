@@ -348,19 +348,24 @@ TEST(Projectiles, HomingSteersThroughTheRoutingPortal)
 {
     struct Case {
         bool portal;
+        int doorFrom, doorTo; // the door's rows at x = 100
+        int targetY;
         double aimX, aimY; // where it turns to, cells
     };
-    for (const Case &c : {Case{true, 100, 120}, Case{false, 150.5, 60.5}}) {
+    for (const Case &c : {Case{true, 130, 120, 60, 100, 120}, Case{false, 0, 0, 60, 150.5, 60.5},
+                          // A door of one cell: the rocket heads for it, not for
+                          // the row it lies on far along the line to the target.
+                          Case{true, 120, 120, 70, 100, 120}}) {
         WorldHarness world(256, 256, 3);
         if (c.portal) {
-            // Two rooms split at x = 100, joined by a door from y 120 to 130.
+            // Two rooms split at x = 100, joined by a door.
             g_map.regionCount = 2;
             for (int cy = 0; cy < 256; ++cy)
                 for (int cx = 0; cx < 256; ++cx)
                     g_map.cell(cx, cy, 2) = cx < 100 ? 1 : 2;
-            g_map.buildBranches({{100, 130, 100, 120, 1, 2}});
+            g_map.buildBranches({{100, c.doorFrom, 100, c.doorTo, 1, 2}});
         }
-        auto *target = targetAt(150, 60);
+        auto *target = targetAt(150, c.targetY);
         Rocket *r = shotAt<Rocket>(60, 60, 0.0f, 1.0f);
         r->keepSpeed = true;
         r->turnRate = 10.0f;
