@@ -26,6 +26,9 @@ Body *bodyAt(int32_t id)
 int64_t truncStep(float v)
 {
     constexpr float limit = 1073741824.0f; // 2^30: 16384 cells
+    // Most steps: one compare (false for NaN, which goes on below).
+    if (std::fabs(v) <= limit)
+        return int64_t(v);
     if (!(v == v))
         return 0;
     if (v > limit)
@@ -482,7 +485,7 @@ inline bool Body::clearOfWalls(int64_t nx, int64_t ny) const
     return g_map.wallDistance[size_t(cy) * size_t(g_map.width) + size_t(cx)] > g_map.wallClearance[footprint];
 }
 
-Body::Stage Body::wallStage(int64_t &nx, int64_t &ny)
+__attribute__((noinline)) Body::Stage Body::wallStage(int64_t &nx, int64_t &ny)
 {
     if (g_map.blockCount <= 0)
         return Stage::Go;
@@ -613,8 +616,10 @@ Body::Stage Body::wallStage(int64_t &nx, int64_t &ny)
 }
 
 // Each edge of the border box that the step passed: the body hits the wall
-// there and is set back to the last cell inside.
-Body::Stage Body::borderStage(int64_t &nx, int64_t &ny, const CellBox &border)
+// there and is set back to the last cell inside. Out of line, as the wall
+// stage and the general walk: they are rare, and inlined they crowd the
+// common step's registers.
+__attribute__((noinline)) Body::Stage Body::borderStage(int64_t &nx, int64_t &ny, const CellBox &border)
 {
     for (int edge = 0; edge < 4; ++edge) {
         const bool onX = edge < 2;
@@ -669,7 +674,7 @@ public:
 
 } // namespace
 
-Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny, bool &enteredFree)
+__attribute__((noinline)) Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny, bool &enteredFree)
 {
     enteredFree = false;
     const int32_t ocx = cellX, ocy = cellY;
@@ -748,6 +753,56 @@ Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny, bool &enteredFree)
     return Stage::Go;
 }
 
+// The same cells in the same order as objectWalk's single step, without the
+// general walk's per-step arithmetic, so that the few values it keeps live
+// stay in registers across the collisions.
+Body::Stage Body::stepWalk(int64_t &nx, int64_t &ny, int32_t dcx, int32_t dcy, bool &enteredFree)
+{
+    const int32_t *const plane = &g_map.cell(0, 0, gridLayer);
+    const int64_t width = g_map.width, height = g_map.height;
+    const int64_t count = 2 * int64_t(footprint) + 1;
+    const int64_t cx = int64_t(cellX) + dcx, cy = int64_t(cellY) + dcy;
+    int32_t px = clamp32(nx), py = clamp32(ny);
+    MetIds met;
+    for (int pass = 0; pass < 2; ++pass) {
+        // The leading column when x moved, then the leading row when y moved.
+        const bool column = pass == 0;
+        const int32_t d = column ? dcx : dcy;
+        if (d == 0)
+            continue;
+        const int64_t c0 = column ? cx + int64_t(d) * footprint : cx - footprint;
+        const int64_t r0 = column ? cy - footprint : cy + int64_t(d) * footprint;
+        int64_t inside = 0;
+        if (c0 >= 0 && r0 >= 0 && (column ? c0 < width : r0 < height))
+            inside = std::min(count, column ? height - r0 : width - c0);
+        const int64_t stride = column ? width : 1;
+        int64_t at = r0 * width + c0;
+        for (int64_t k = 0; k < inside; ++k, at += stride) {
+            const int32_t other = plane[at];
+            if (other == 0 || other == id || !met.insert(other))
+                continue;
+            const int bits = collideWithObject(other, px, py);
+            if (bits & HitRemove)
+                return Stage::Removed;
+            if (bits & HitEnd)
+                return Stage::Ended;
+            if (bits & HitPass)
+                continue;
+            if (bits & HitBlocked) {
+                nx = px;
+                ny = py;
+                return Stage::Go;
+            }
+        }
+        if (inside < count) {
+            removeObject(id);
+            return Stage::Removed;
+        }
+    }
+    enteredFree = met.empty();
+    return Stage::Go;
+}
+
 bool Body::crossesSolidWall(int64_t nx, int64_t ny) const
 {
     if (g_map.blockCount <= 0 || clearOfWalls(nx, ny))
@@ -807,10 +862,8 @@ int Body::update()
     }
 
     // Border: soldiers and items keep a margin from every edge.
-    const int32_t margin = (flags & (ObjSoldier | ObjItem)) ? BorderMargin : 0;
-    const int64_t lowX = margin + footprint, highX = int64_t(g_map.width) - margin - footprint - 1;
-    const int64_t lowY = margin + footprint, highY = int64_t(g_map.height) - margin - footprint - 1;
-    const CellBox border{lowX, highX, lowY, highY};
+    const int64_t inset = int64_t(footprint) + ((flags & (ObjSoldier | ObjItem)) ? BorderMargin : 0);
+    const CellBox border{inset, int64_t(g_map.width) - inset - 1, inset, int64_t(g_map.height) - inset - 1};
     bool clamped = false;
     // Most steps end well inside the border: then no edge acts.
     if (!border.holds(cellOf(nx), cellOf(ny))) {
@@ -833,10 +886,13 @@ int Body::update()
     }
 
     // Objects met on the way through the grid.
-    const bool cellChanged = cellOf(nx) != cellX || cellOf(ny) != cellY;
+    const int64_t dcx = cellOf(nx) - cellX, dcy = cellOf(ny) - cellY;
     bool enteredFree = false;
-    if ((flags & (ObjGrid | ObjShot)) && cellChanged) {
-        const Stage s = objectWalk(nx, ny, enteredFree);
+    if ((flags & (ObjGrid | ObjShot)) && (dcx != 0 || dcy != 0)) {
+        const bool step = !(flags & ObjShot) && (gridLayer == 0 || gridLayer == 1) && dcx >= -1 && dcx <= 1
+                          && dcy >= -1 && dcy <= 1;
+        const Stage s = step ? stepWalk(nx, ny, int32_t(dcx), int32_t(dcy), enteredFree)
+                             : objectWalk(nx, ny, enteredFree);
         if (s == Stage::Removed)
             return 0;
         if (s == Stage::Ended)

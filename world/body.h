@@ -122,6 +122,9 @@ private:
     // `enteredFree`: the move was one cell step on the body's own plane and
     // every cell it entered held no other id.
     Stage objectWalk(int64_t &nx, int64_t &ny, bool &enteredFree);
+    // objectWalk for a one-cell step (dcx, dcy in -1..1) of a body that is
+    // no shot, on plane 0 or 1: most moves are such a step.
+    Stage stepWalk(int64_t &nx, int64_t &ny, int32_t dcx, int32_t dcy, bool &enteredFree);
     bool crossesSolidWall(int64_t nx, int64_t ny) const;
     // No solid edge can meet the move to (nx, ny): it is far from them all.
     bool clearOfWalls(int64_t nx, int64_t ny) const;

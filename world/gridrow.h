@@ -84,3 +84,28 @@ inline void replaceInRow(int32_t *row, size_t span, int32_t from, int32_t to)
             break;
     }
 }
+
+// Every word of the row becomes 0. The runs a step clears are short (one
+// cell per row after a step sideways): stores in place, the steps of four
+// overlapping as above, cost less than a call of memset.
+inline void clearRow(int32_t *row, size_t span)
+{
+    using namespace gridrow;
+    if (span < 4) {
+        // Spelt out: the compiler makes a loop here a string store.
+        if (span > 0)
+            row[0] = 0;
+        if (span > 1)
+            row[1] = 0;
+        if (span > 2)
+            row[2] = 0;
+        return;
+    }
+    const Lanes zero = {0, 0, 0, 0};
+    for (size_t i = 0;; i += 4) {
+        const size_t at = i + 4 <= span ? i : span - 4;
+        std::memcpy(row + at, &zero, sizeof zero);
+        if (at + 4 == span)
+            break;
+    }
+}

@@ -581,7 +581,7 @@ void WorldObject::moveOnGrid(int32_t newX, int32_t newY)
     // The cells left are cleared, the cells entered stamped.
     forCellsOutside(plane, stride, now, next, [](int32_t *row, int32_t x0, int32_t x1) {
         if (x0 <= x1)
-            std::fill_n(row + x0, size_t(x1 - x0 + 1), 0);
+            clearRow(row + x0, size_t(x1 - x0 + 1));
     });
     forCellsOutside(plane, stride, next, now,
                     [this](int32_t *row, int32_t x0, int32_t x1) { fillCells(row, x0, x1, id); });
