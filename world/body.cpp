@@ -94,30 +94,38 @@ bool between(int64_t v, int64_t a, int64_t b)
 // cells along it, so every edge the move crosses is listed in one of them (a
 // block lists the edges within 16 cells). The block of the new position comes
 // first. Blocks without edges are left out: they add nothing to the scan.
-void blocksAlong(int64_t x0, int64_t y0, int64_t x1, int64_t y1, std::vector<int32_t> &out)
+// A short move (most of them) has at most its two end blocks: they go to
+// `ends`, sparing the list; a longer one's go to `list`. Returns the count
+// and points `blocks` at whichever holds them.
+size_t blocksAlong(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t (&ends)[2],
+                   std::vector<int32_t> &list, const int32_t *&blocks)
 {
-    out.clear();
-    const MapBlock *const blocks = g_map.blocks.data();
+    const MapBlock *const mapBlocks = g_map.blocks.data();
     const int32_t blockCount = g_map.blockCount;
     const auto blockOf = [](int64_t px, int64_t py) {
         return g_map.blockIndexOfCell(clamp32(cellOf(px)), clamp32(cellOf(py)));
     };
     const auto listed = [&](int32_t block) {
-        return block >= 0 && block < blockCount && blocks[block].solidBegin != blocks[block].solidEnd;
+        return block >= 0 && block < blockCount && mapBlocks[block].solidBegin != mapBlocks[block].solidEnd;
     };
     const int64_t dx = x1 - x0, dy = y1 - y0;
     const int64_t cells = std::max(std::llabs(dx), std::llabs(dy)) >> 16;
     const int64_t steps = cells / 8 + 1;
     if (steps == 1) {
-        // A short move (most of them): its two ends.
+        // A short move: its two ends, one block when they share it.
+        size_t count = 0;
         const int32_t last = blockOf(x1, y1);
         if (listed(last))
-            out.push_back(last);
-        const int32_t first = blockOf(x0, y0);
-        if (first != last && listed(first))
-            out.push_back(first);
-        return;
+            ends[count++] = last;
+        if ((x0 >> 20) != (x1 >> 20) || (y0 >> 20) != (y1 >> 20)) {
+            const int32_t first = blockOf(x0, y0);
+            if (first != last && listed(first))
+                ends[count++] = first;
+        }
+        blocks = ends;
+        return count;
     }
+    list.clear();
     int32_t previous = -1;
     for (int64_t s = steps; s >= 0; --s) {
         // The ends need no division (the products cannot overflow).
@@ -128,9 +136,11 @@ void blocksAlong(int64_t x0, int64_t y0, int64_t x1, int64_t y1, std::vector<int
         if (block == previous)
             continue;
         previous = block;
-        if (listed(block) && std::find(out.begin(), out.end(), block) == out.end())
-            out.push_back(block);
+        if (listed(block) && std::find(list.begin(), list.end(), block) == list.end())
+            list.push_back(block);
     }
+    blocks = list.data();
+    return list.size();
 }
 
 // The first other id (neither 0 nor `self`) in cells [x0, x1] of a row, else 0.
@@ -491,9 +501,10 @@ __attribute__((noinline)) Body::Stage Body::wallStage(int64_t &nx, int64_t &ny)
         return Stage::Go;
 
     WallScratch &scratch = s_wallScratch;
-    std::vector<int32_t> &blocks = scratch.blocks;
-    blocksAlong(x, y, nx, ny, blocks);
-    if (blocks.empty())
+    int32_t ends[2];
+    const int32_t *blocks = nullptr;
+    const size_t blockTotal = blocksAlong(x, y, nx, ny, ends, scratch.blocks, blocks);
+    if (blockTotal == 0)
         return Stage::Go; // no edge anywhere near the move
 
     // The crossings found. The hit operations below are called while they
@@ -503,18 +514,28 @@ __attribute__((noinline)) Body::Stage Body::wallStage(int64_t &nx, int64_t &ny)
     std::vector<Crossing> &found = scratch.foundInUse ? ownList : scratch.found;
     found.clear();
 
-    const bool dedupe = blocks.size() > 1;
+    const bool dedupe = blockTotal > 1;
     if (dedupe && ++scratch.seenStamp == 0) {
         std::fill(std::begin(scratch.seenMark), std::end(scratch.seenMark), 0u);
         scratch.seenStamp = 1;
     }
     const int64_t lowX = std::min<int64_t>(x, nx), highX = std::max<int64_t>(x, nx);
     const int64_t lowY = std::min<int64_t>(y, ny), highY = std::max<int64_t>(y, ny);
+    // Every crossing lies in the move's box and in the box of the edge's
+    // shifted end points, which lies within the largest corner shift of the
+    // edge's own box: an edge whose box misses the move's widened by that
+    // shift is passed over at once (most of the listed edges).
+    const int64_t reach = footprint >= 0 && footprint < 16 ? g_map.wallReach[footprint]
+                                                           : cornerReach(g_map.wallOffsetMax, footprint);
+    const int64_t moveX0 = lowX - reach, moveX1 = highX + reach;
+    const int64_t moveY0 = lowY - reach, moveY1 = highY + reach;
     const BlockEdge *const solid = g_map.blockEdges.data();
-    for (int32_t block : blocks) {
-        const MapBlock &mb = g_map.blocks[size_t(block)];
+    for (size_t k = 0; k < blockTotal; ++k) {
+        const MapBlock &mb = g_map.blocks[size_t(blocks[k])];
         for (const BlockEdge *be = solid + mb.solidBegin, *end = solid + mb.solidEnd; be != end; ++be) {
             const BlockEdge &edge = *be;
+            if (edge.x1 < moveX0 || edge.x0 > moveX1 || edge.y1 < moveY0 || edge.y0 > moveY1)
+                continue;
             const int32_t e = edge.edge;
             if (dedupe) {
                 if (scratch.seenMark[e] == scratch.seenStamp)

@@ -303,7 +303,9 @@ void Map::buildBlockEdges()
             const float n2 = edge.normalX * edge.normalX + edge.normalY * edge.normalY;
             if (g_wallEdges.valid(e) && g_wallRecords.valid(edge.wall) && n2 > 0.25f && a && b) {
                 blockEdges.push_back(BlockEdge{e, edge.wall, edge.normalX, edge.normalY, a->x, a->y, b->x, b->y,
-                                               a->offsetX, a->offsetY, b->offsetX, b->offsetY});
+                                               a->offsetX, a->offsetY, b->offsetX, b->offsetY,
+                                               std::min(a->x, b->x), std::min(a->y, b->y), std::max(a->x, b->x),
+                                               std::max(a->y, b->y)});
             }
             e = next;
         }
@@ -316,6 +318,8 @@ void Map::buildBlockEdges()
             wallOffsetMax = std::max(wallOffsetMax, std::isfinite(o) ? std::fabs(o) : HUGE_VALF);
         }
     }
+    for (int32_t fp = 0; fp < 16; ++fp)
+        wallReach[fp] = cornerReach(wallOffsetMax, fp);
     buildWallDistance();
 }
 

@@ -172,7 +172,19 @@ struct BlockEdge {
     float normalX = 0.0f, normalY = 0.0f;
     int32_t ax = 0, ay = 0, bx = 0, by = 0;                           // 16.16
     float aOffsetX = 0.0f, aOffsetY = 0.0f, bOffsetX = 0.0f, bOffsetY = 0.0f; // corner offsets
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0; // bounding box of a and b
 };
+
+// A bound of |offset * footprint| in 16.16 as the physics step shifts wall
+// corners (the float product truncated, never beyond 2^30) for every |offset|
+// up to offsetMax; the margin covers the rounding of the float product.
+inline int64_t cornerReach(float offsetMax, int32_t footprint)
+{
+    constexpr int64_t limit = int64_t(1) << 30;
+    const double f = footprint < 0 ? -double(footprint) : double(footprint);
+    const double r = double(offsetMax) * f * 65536.0 * (1.0 + 1e-6) + 1.0;
+    return r < double(limit) ? int64_t(r) : limit; // also NaN and infinity
+}
 
 // A passage between two regions; end points ordered along its long axis.
 struct Branch {
@@ -316,6 +328,8 @@ public:
     // By footprint: the distance beyond which a move between neighbouring
     // cells meets no wall (255: never).
     uint8_t wallClearance[16] = {};
+    // By footprint: a bound of the corner shift of any solid edge's end point.
+    int64_t wallReach[16] = {};
     int32_t blocksX = 0, blocksY = 0, blockCount = 0;
     uint8_t personInPlay[5] = {0, 0, 0, 0, 0};
     std::set<QString> usedKinds; // names of the "use" elements
