@@ -118,6 +118,17 @@ protected:
         ASSERT_TRUE(server.stepRunning());
     }
 
+    // Back in the lobby for good: no frame clock, and a later step starts
+    // no frames.
+    void expectGameOverForGood(ManualClock &clock)
+    {
+        EXPECT_FALSE(server.stepRunning());
+        EXPECT_EQ(server.frameNumber, -1);
+        clock.advance(100);
+        server.step();
+        EXPECT_EQ(server.frameNumber, -1);
+    }
+
     // Anna and Boris, acknowledging every frame, in a started game of two.
     struct TwoPlayers {
         std::unique_ptr<Peer> a, b;
@@ -556,12 +567,8 @@ TEST_F(ServerTest, TheGameEndsWhenItsLastPlayerLeaves)
     // Nobody left: the game is over and its frame clock stops.
     pa->close();
     ASSERT_TRUE(waitUntil([&] { return !server.client(int(a)); }));
-    EXPECT_FALSE(server.stepRunning());
-    EXPECT_EQ(server.frameNumber, -1);
     EXPECT_EQ(server.waitingSlot, 0);
-    clock.advance(100);
-    server.step();
-    EXPECT_EQ(server.frameNumber, -1);
+    expectGameOverForGood(clock);
 }
 
 // Records go to the clients as they arrive, while frames wait in their
@@ -709,11 +716,7 @@ TEST_F(ServerTest, PlayersWhoseConnectionsFailUnderAFrameEndTheGame)
     clock.advance(26);
     server.step();
     ASSERT_TRUE(waitUntil([&] { return !server.client(a) && !server.client(b); }));
-    EXPECT_EQ(server.frameNumber, -1);
-    EXPECT_FALSE(server.stepRunning());
-    clock.advance(100);
-    server.step();
-    EXPECT_EQ(server.frameNumber, -1);
+    expectGameOverForGood(clock);
 }
 
 // Frames carry at most 255 commands and the queue behind them is bounded.
