@@ -491,7 +491,7 @@ void Map::buildBranches(const std::vector<BranchSpec> &specs)
     regionBranchStart.assign(size_t(regionCount) + 1, 0);
     regionBranchList.clear();
     for (int32_t r = 0; r < regionCount; ++r) {
-        const uint8_t *row = &regionBranches[size_t(r) * n];
+        const uint8_t *row = regionBranches.data() + size_t(r) * n; // no branches: no row
         for (size_t k = 0; k < n; ++k)
             if (row[k])
                 regionBranchList.push_back(int32_t(k));
@@ -598,7 +598,7 @@ bool Map::findRoute(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t &fir
         m_lastLegs[k] = wholeDistance(double(x2) - bj.midX, double(y2) - bj.midY);
     }
     const size_t n = size_t(branchCount);
-    const uint8_t *const touchesB = &regionBranches[size_t(b - 1) * n];
+    const uint8_t *const touchesB = regionBranches.data() + size_t(b - 1) * n;
     for (const int32_t *pi = fromA; pi != endA; ++pi) {
         const int32_t i = *pi;
         const Branch &bi = branches[size_t(i)];
