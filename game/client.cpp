@@ -119,6 +119,13 @@ void Client::startLocalGame()
         g_gameName = QStringLiteral("survival");
     if (g_gameSetup.playerCount() != 1)
         return;
+    // A playback or a network game left without a stop must not reach this
+    // game: their steps would run their frames in it.
+    stopStepTimer(ReplayStepTimer);
+    stopStepTimer(LatencyStepTimer);
+    frameQueue.clear();
+    latencyState = LatencyIdle;
+    m_replay.reset();
     mode = LocalMode;
     ownSlot = 1;
     g_players.clear();

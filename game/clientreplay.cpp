@@ -65,6 +65,10 @@ void Client::closeReplayFile()
 
 bool Client::saveReplay(const QString &name)
 {
+    // The stream holds the last frames in its buffers: the copy of a game
+    // still recording gets everything run so far.
+    if (m_recording.isOpen())
+        m_recording.flush();
     QString error;
     if (::saveReplay(name, &error))
         return true;

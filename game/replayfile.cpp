@@ -154,6 +154,17 @@ bool ReplayWriter::writeFrame(const CommandList &commands)
     return write(out.data());
 }
 
+bool ReplayWriter::flush()
+{
+    if (!m_file || m_failed)
+        return false;
+    if (gzflush(gz(m_file), Z_SYNC_FLUSH) != Z_OK) {
+        consolePrint(QStringLiteral("   cannot write replay %1").arg(m_path));
+        m_failed = true;
+    }
+    return !m_failed;
+}
+
 bool ReplayWriter::close()
 {
     if (!m_file)

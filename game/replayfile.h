@@ -82,6 +82,9 @@ public:
     // 1..n in header order: with the header's block i taken from the i-th
     // occupied slot, ranks[slot] = i makes playback drive the same soldiers.
     void setSlotRanks(const SlotRanks &ranks) { m_ranks = ranks; }
+    // Writes out what the stream buffers, so that the file read now (a copy
+    // saved during the game) holds every frame so far as readable gzip.
+    bool flush();
     // Closes the stream (a failed final flush is printed like a failed
     // write); true when everything since open was written.
     bool close();

@@ -219,5 +219,65 @@ TEST_F(PlaybackTest, APlaybackStoppedInsideAFrameIsNotEndedAgain)
     EXPECT_FALSE(client->timerActive(Client::PauseTimer));
 }
 
+TEST_F(PlaybackTest, AReplaySavedDuringTheGameHoldsTheTicksRunSoFar)
+{
+    makeSetup(1);
+    client->startLocalGame();
+    ASSERT_TRUE(client->running);
+    for (int i = 0; i < 60; ++i) {
+        clienttest::scriptedInput(*client, i);
+        clock.advance(25);
+        client->singleplayerStep();
+    }
+    const int frames = client->frameCount;
+    const uint64_t digest = worldDigest();
+    ASSERT_TRUE(client->saveReplay(QStringLiteral("midgame")));
+    ASSERT_TRUE(client->saveReplay(QStringLiteral("midgame"))) << "saved twice";
+    // The game and its recording go on.
+    for (int i = 60; i < 80; ++i) {
+        clienttest::scriptedInput(*client, i);
+        clock.advance(25);
+        client->singleplayerStep();
+    }
+    const int allFrames = client->frameCount;
+    client->stopGame(-1);
+
+    ASSERT_TRUE(client->playReplay(QStringLiteral("replays/midgame.zvr"), true, false, true))
+        << qPrintable(Client::replayErrorMessage(client->replayError()));
+    EXPECT_EQ(client->lastTimedRun().frames, frames);
+    EXPECT_EQ(client->lastTimedRun().digest, digest);
+    ASSERT_TRUE(client->playReplay(lastReplayPath(), true, false, true));
+    EXPECT_EQ(client->lastTimedRun().frames, allFrames);
+}
+
+TEST_F(PlaybackTest, ALocalGameStartedDuringAPlaybackRunsNoneOfItsFrames)
+{
+    playScriptedGame(*client, clock, 30);
+    ASSERT_TRUE(client->playReplay(lastReplayPath(), false, false, true));
+    client->pageShown();
+    client->stepTime = clock.now();
+    clock.advance(100);
+    client->replayStep();
+    ASSERT_GT(client->frameCount, 0);
+
+    // Another game at once, without stopping the playback first.
+    makeSetup(1);
+    client->startLocalGame();
+    client->pageShown();
+    ASSERT_EQ(client->mode, Client::LocalMode);
+    EXPECT_FALSE(client->timerActive(Client::ReplayStepTimer));
+    // The timers fire as the event loop sees them: the old playback's frames
+    // must not drive the new soldier, nor its end end the new game.
+    for (int i = 0; i < 3; ++i) {
+        client->stepTime = clock.now();
+        clock.advance(500);
+        if (client->timerActive(Client::ReplayStepTimer))
+            client->replayStep();
+    }
+    EXPECT_EQ(client->frameCount, 0);
+    EXPECT_TRUE(client->running);
+    EXPECT_EQ(client->endRequest, Client::NoEnd);
+}
+
 } // namespace
 
