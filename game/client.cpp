@@ -121,10 +121,7 @@ void Client::startLocalGame()
         return;
     // A playback or a network game left without a stop must not reach this
     // game: their steps would run their frames in it.
-    stopStepTimer(ReplayStepTimer);
-    stopStepTimer(LatencyStepTimer);
-    frameQueue.clear();
-    latencyState = LatencyIdle;
+    stopFrameSteps();
     m_replay.reset();
     mode = LocalMode;
     ownSlot = 1;
@@ -200,13 +197,18 @@ void Client::stopGame(int pageNumber)
     }
 }
 
-void Client::stopNetwork()
+void Client::stopFrameSteps()
 {
-    stopStepTimer(LocalStepTimer);
     stopStepTimer(ReplayStepTimer);
     stopStepTimer(LatencyStepTimer);
     frameQueue.clear();
     latencyState = LatencyIdle;
+}
+
+void Client::stopNetwork()
+{
+    stopStepTimer(LocalStepTimer);
+    stopFrameSteps();
     if (m_network)
         m_network->close();
     g_players.clear();

@@ -283,6 +283,9 @@ private:
 
     void startStepTimer(Timer timer);
     void stopStepTimer(Timer timer);
+    // Stops the steps that run frames from elsewhere (a replay, the network)
+    // and drops the frames they queued.
+    void stopFrameSteps();
     void startPauseAnimation();
     void showBox(const QString &text, const char *slot);
 
