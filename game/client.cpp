@@ -346,7 +346,6 @@ bool Client::runTick(CommandList &commands)
         gameOver();
         return false;
     }
-    resetBodyForces();
     const bool walked = updateWorld();
     g_frameTime = period;
     if (!walked) {

@@ -184,22 +184,6 @@ bool crossSegment(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t ax, in
 
 } // namespace
 
-void resetBodyForces()
-{
-    // Every body of the body list is a live object with the body flag (the
-    // flag is never cleared); the dense table walk avoids chasing the links.
-    size_t count = 0;
-    WorldObject *const *objects = objectOrder(count);
-    for (size_t k = 0; k < count; ++k) {
-        WorldObject *o = objects[k];
-        if (o && (o->flags & ObjBody)) {
-            Body *b = static_cast<Body *>(o);
-            b->forceX = 0.0f;
-            b->forceY = 0.0f;
-        }
-    }
-}
-
 // --- Body ----------------------------------------------------------------------
 
 Body::Body(int32_t kind_, int32_t layer_, int32_t side_)
@@ -636,12 +620,18 @@ __attribute__((noinline)) Body::Stage Body::wallStage(int64_t &nx, int64_t &ny)
     return Stage::Go;
 }
 
+Body::CellBox Body::borderBox(int64_t inset)
+{
+    return {inset, int64_t(g_map.width) - inset - 1, inset, int64_t(g_map.height) - inset - 1};
+}
+
 // Each edge of the border box that the step passed: the body hits the wall
 // there and is set back to the last cell inside. Out of line, as the wall
 // stage and the general walk: they are rare, and inlined they crowd the
 // common step's registers.
-__attribute__((noinline)) Body::Stage Body::borderStage(int64_t &nx, int64_t &ny, const CellBox &border)
+__attribute__((noinline)) Body::Stage Body::borderStage(int64_t &nx, int64_t &ny, int64_t inset)
 {
+    const CellBox border = borderBox(inset);
     for (int edge = 0; edge < 4; ++edge) {
         const bool onX = edge < 2;
         const bool low = (edge % 2) == 0;
@@ -856,6 +846,9 @@ bool Body::crossesSolidWall(int64_t nx, int64_t ny) const
 
 int Body::update()
 {
+    // A force lasts one step: a body whose update sets none next tick has none.
+    const float stepForceX = forceX, stepForceY = forceY;
+    forceX = forceY = 0.0f;
     if (!updateBase())
         return 0;
     if (!placed)
@@ -863,8 +856,8 @@ int Body::update()
 
     const float ft = float(g_frameTime);
     if (velocityX == 0.0f && velocityY == 0.0f) {
-        velocityX = ft * forceX;
-        velocityY = ft * forceY;
+        velocityX = ft * stepForceX;
+        velocityY = ft * stepForceY;
         return 1;
     }
 
@@ -877,18 +870,18 @@ int Body::update()
         y = clamp32(ny);
         cellX = x >> 16;
         cellY = y >> 16;
-        velocityX += ft * forceX;
-        velocityY += ft * forceY;
+        velocityX += ft * stepForceX;
+        velocityY += ft * stepForceY;
         return 1;
     }
 
     // Border: soldiers and items keep a margin from every edge.
     const int64_t inset = int64_t(footprint) + ((flags & (ObjSoldier | ObjItem)) ? BorderMargin : 0);
-    const CellBox border{inset, int64_t(g_map.width) - inset - 1, inset, int64_t(g_map.height) - inset - 1};
+    const CellBox border = borderBox(inset);
     bool clamped = false;
     // Most steps end well inside the border: then no edge acts.
     if (!border.holds(cellOf(nx), cellOf(ny))) {
-        const Stage s = borderStage(nx, ny, border);
+        const Stage s = borderStage(nx, ny, inset);
         if (s == Stage::Removed)
             return 0;
         if (s == Stage::Ended)
@@ -963,8 +956,8 @@ int Body::update()
             blocked = true;
     }
 
-    velocityX += ft * forceX;
-    velocityY += ft * forceY;
+    velocityX += ft * stepForceX;
+    velocityY += ft * stepForceY;
 
     if (flags & ObjFriction) {
         const float s = std::sqrt(velocityX * velocityX + velocityY * velocityY);

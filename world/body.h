@@ -84,7 +84,9 @@ public:
     float speed = 0.0f;                        // last given to moveAlongHeading
     float velocityX = 0.0f, velocityY = 0.0f;  // 16.16 units per ms
     float travelVelocity = 0.0f;
-    float forceX = 0.0f, forceY = 0.0f;        // 16.16 units per ms^2; cleared every tick
+    // 16.16 units per ms^2: set by the body's own update for this tick's step,
+    // which takes it (back to zero) whether or not it gets to use it.
+    float forceX = 0.0f, forceY = 0.0f;
     float friction = 0.0f;                     // velocity loss per ms (with ObjFriction)
     float bounce = 1.0f;                       // factor on the velocity when blocked
     int32_t routeArea = 0;
@@ -117,7 +119,9 @@ private:
         int64_t lowX, highX, lowY, highY;
         bool holds(int64_t cx, int64_t cy) const { return cx >= lowX && cx <= highX && cy >= lowY && cy <= highY; }
     };
-    Stage borderStage(int64_t &nx, int64_t &ny, const CellBox &border);
+    // The box `inset` cells inside the map's edges.
+    static CellBox borderBox(int64_t inset);
+    Stage borderStage(int64_t &nx, int64_t &ny, int64_t inset);
     Stage wallStage(int64_t &nx, int64_t &ny);
     // `enteredFree`: the move was one cell step on the body's own plane and
     // every cell it entered held no other id.
@@ -177,5 +181,3 @@ inline void collide1D(float ma, float va, float mb, float vb, float &outA, float
 // The body list (head = newest).
 extern IdList g_bodies;
 
-// Clears the force of every body (the tick does it before the updates).
-void resetBodyForces();

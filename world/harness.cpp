@@ -12,7 +12,6 @@ void runWorldTick()
     g_frameTime = TickPeriod;
     g_fullTime += TickPeriod;
     g_gameTime += g_frameTime;
-    resetBodyForces();
     g_stampGround = false;
     updateAllObjects();
 }

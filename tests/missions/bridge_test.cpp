@@ -95,7 +95,6 @@ protected:
             g_fullTime += TickPeriod;
             g_gameTime += TickPeriod;
             ASSERT_TRUE(missionStep());
-            resetBodyForces();
             updateAllObjects();
         }
     }

@@ -68,7 +68,6 @@ inline void gameTick()
     g_fullTime += TickPeriod;
     g_gameTime += g_frameTime;
     missionStep();
-    resetBodyForces();
     updateAllObjects();
 }
 

@@ -134,7 +134,6 @@ inline RunResult playSurvival(FakeGame &game, uint32_t seed, int32_t ms, bool ef
             }
         }
         aimAtNearest(*soldier);
-        resetBodyForces();
         if (walk) {
             walk();
         } else {

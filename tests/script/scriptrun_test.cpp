@@ -146,7 +146,6 @@ protected:
                 emitEvent(int32_t(number(QStringLiteral("region"))), QStringLiteral("in"), nullptr, nullptr);
                 objectById(int32_t(number(QStringLiteral("alien"))))->die(nullptr);
             }
-            resetBodyForces();
             updateAllObjects();
             EXPECT_FALSE(engine.abortRequested());
         }

@@ -11,8 +11,8 @@ using namespace worldtest;
 
 namespace {
 
-// A body that sets its force during its update, as walkers do (the tick
-// clears every force before the updates).
+// A body that sets its force during its update, as walkers do (the step
+// takes it: a force lasts one tick).
 class Pusher : public Mover {
 public:
     using Mover::Mover;
@@ -47,6 +47,45 @@ TEST(Physics, ForceMovesTheBodyFromTheNextTick)
     world.tick();
     EXPECT_EQ(b->x, cells(100) + 25 * 50 + 25 * 100);
     EXPECT_EQ(b->y, cells(100));
+}
+
+TEST(Physics, AForceLastsOneStepAlsoWhenAHitEndsTheStepEarly)
+{
+    // Pushes north in its first update only.
+    class OncePusher : public Mover {
+    public:
+        using Mover::Mover;
+        int update() override
+        {
+            if (!pushed) {
+                forceY = 2.0f;
+                pushed = true;
+            }
+            return Mover::update();
+        }
+        bool pushed = false;
+    };
+    for (const bool ended : {false, true}) {
+        WorldHarness world(256, 256, 1);
+        auto *b = new OncePusher(0, 0);
+        b->setPosition(cells(100), cells(100));
+        b->velocityX = 3000.0f; // a cell and more a tick
+        b->objectResult = HitEnd;
+        int32_t blocker = 0;
+        if (ended) {
+            auto *m = new Mover(1, 0);
+            m->setPosition(cells(101), cells(100));
+            blocker = m->id;
+        }
+        world.tick();
+        EXPECT_EQ(b->velocityY, ended ? 0.0f : 50.0f) << ended;
+        // The way is clear now; nothing pushes any more.
+        if (blocker)
+            removeObject(blocker);
+        const float vy = b->velocityY;
+        world.run(2);
+        EXPECT_EQ(b->velocityY, vy) << ended;
+    }
 }
 
 TEST(Physics, FrictionTakesAQuarterPerTickAndStopsBelowTen)
