@@ -239,7 +239,7 @@ void Body::takeHeadingCosSin(uint32_t headingBits)
 
 void Body::setVelocity(float value)
 {
-    travelVelocity = value;
+    travelVelocity = boundedTravelVelocity(value);
 }
 
 int Body::hitWall(int32_t, int32_t)

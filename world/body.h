@@ -47,6 +47,19 @@ private:
     int32_t m_id = 0;
 };
 
+// The largest cruising speed a body takes. Scripts may ask for any number;
+// far beyond this the squares of the physics step overflow and the velocity
+// turns to NaN, which collisions then hand on to other bodies.
+constexpr float MaxTravelVelocity = 1.0e6f;
+
+// A cruising speed held to +-MaxTravelVelocity (NaN: 0).
+inline float boundedTravelVelocity(float value)
+{
+    if (std::isnan(value))
+        return 0.0f;
+    return value > MaxTravelVelocity ? MaxTravelVelocity : value < -MaxTravelVelocity ? -MaxTravelVelocity : value;
+}
+
 class Body : public WorldObject {
 public:
     // Sets the body flag and links the body at the head of the body list.
@@ -59,7 +72,7 @@ public:
     // --- virtual operations added by Body, in this order -------------------
     // velocity := (cos, sin) of the heading * speed.
     virtual void moveAlongHeading(float speed);
-    // The cruising speed that the creature AI uses.
+    // The cruising speed that the creature AI uses (boundedTravelVelocity).
     virtual void setVelocity(float value);
     // The body passes the map border at (x, y).
     virtual int hitWall(int32_t x, int32_t y);

@@ -90,7 +90,7 @@ Spider::Spider() : Monster(KindSpider, 2, 2)
 
 void Spider::setVelocity(float value)
 {
-    travelVelocity = value * 2.5f;
+    travelVelocity = boundedTravelVelocity(value * 2.5f);
 }
 
 int Spider::update()

@@ -11,6 +11,7 @@
 #include "world/projectilekinds.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -38,6 +39,12 @@ constexpr int32_t ShieldPeriod = 800;    // ms of shield time between pushes
 int32_t perkIndex(int32_t level, int32_t count)
 {
     return std::clamp(level, 0, count - 1);
+}
+
+// A millisecond count plus a step, held at the largest int32.
+int32_t addHeld(int32_t count, int32_t step)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(count) + step, INT32_MIN, INT32_MAX));
 }
 
 // The distance of two 16.16 points, in 16.16 units.
@@ -617,8 +624,10 @@ void Trooper::updateTelekinesis()
             continue;
         if (distance(aimX, aimY, item->x, item->y) > reach + float(item->footprint << 16))
             continue;
+        // An item that cannot be taken (an aid kit at full health, the gun of
+        // a slot already held) may stay under the aim as long as the game lasts.
         int32_t &held = telekinesis[item->id];
-        held += g_frameTime;
+        held = addHeld(held, g_frameTime);
         seen.push_back(item->id);
         if (float(held) > hold)
             ready.push_back(item->id);
@@ -673,7 +682,9 @@ int Trooper::update()
         // The held items still run out: the controller slows the game while
         // any soldier holds slow motion.
         updateItems();
-        timer += g_frameTime;
+        // Held at the largest count: a soldier may lie dead through a long
+        // game, and a wrapped timer would stop the reports.
+        timer = addHeld(timer, g_frameTime);
         if (timer >= 2000 && g_trooperHooks.soldierDead)
             g_trooperHooks.soldierDead(id);
         return WorldObject::update();

@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 
 using namespace monstertest;
 
@@ -500,6 +501,27 @@ TEST(MonsterTest, GeckoSweepMakesTwoMeleeHitsPerTickOfTheSweep)
         const int32_t t = g->attacking ? g->timer : 650;
         const bool sweeping = t >= 160 && t <= 640;
         EXPECT_EQ(hits, sweeping ? 2 : 0) << "timer " << t;
+    }
+}
+
+TEST(MonsterTest, AHugeScriptVelocityLeavesEveryBodyFinite)
+{
+    // A map script may give any number to SetUnitVelocity.
+    for (const float v : {1.0e20f, 3.0e38f, -3.0e38f, std::numeric_limits<float>::quiet_NaN()}) {
+        for (const int kind : {KindAlien, KindSpider}) {
+            World w;
+            Trooper *s = soldierAt(100, 100);
+            Monster *m = creatureAt(kind, 100, 130, -Pi / 2.0f);
+            m->setVelocity(v);
+            EXPECT_FALSE(std::isnan(m->travelVelocity)) << kind << " " << v;
+            for (int i = 0; i < 200; ++i) {
+                w.run(1);
+                ASSERT_TRUE(std::isfinite(m->velocityX) && std::isfinite(m->velocityY))
+                    << kind << " " << v << " tick " << i;
+                ASSERT_TRUE(std::isfinite(s->velocityX) && std::isfinite(s->velocityY))
+                    << kind << " " << v << " tick " << i;
+            }
+        }
     }
 }
 

@@ -167,6 +167,23 @@ TEST_F(TrooperTest, TelekinesisTakesAnItemHeldUnderTheAim)
     EXPECT_TRUE(t->telekinesis.empty());
 }
 
+TEST_F(TrooperTest, TelekinesisTimeStopsAtTheLargestCount)
+{
+    // An aid kit under the aim of a soldier at full health is never taken:
+    // its time may run for as long as the game lasts.
+    Trooper *t = soldier(0);
+    t->perkLevel[PerkTelekinetic] = 1;
+    Item *aid = pickUp(KindAid, 0, 130, 100);
+    t->telekinesis[aid->id] = INT32_MAX - 10;
+    world.tick();
+    EXPECT_FALSE(aid->removeRequested);
+    EXPECT_EQ(t->telekinesis[aid->id], INT32_MAX);
+    // Hurt, he takes it at once.
+    t->health = 50.0f;
+    world.tick();
+    EXPECT_TRUE(aid->removeRequested);
+}
+
 TEST_F(TrooperTest, ItemEntriesStayUntilTheGracePeriodEnds)
 {
     Trooper *t = soldier(0);
@@ -449,6 +466,18 @@ TEST_F(TrooperTest, DeathMovesToLayerZeroAndTellsTheControllerAfterTwoSeconds)
     EXPECT_EQ(g_livingTroopers, living);
     EXPECT_EQ(t->layer, 2);
     EXPECT_FLOAT_EQ(t->health, 100.0f);
+}
+
+TEST_F(TrooperTest, ASoldierDeadForAVeryLongTimeIsStillReported)
+{
+    std::vector<int32_t> dead;
+    g_trooperHooks.soldierDead = [&](int32_t id) { dead.push_back(id); };
+    Trooper *t = soldier(0);
+    t->killed(nullptr);
+    t->timer = INT32_MAX - 10;
+    world.run(3);
+    EXPECT_EQ(t->timer, INT32_MAX);
+    EXPECT_EQ(dead.size(), 3u);
 }
 
 TEST_F(TrooperTest, ADeadSoldierStaysDeadWhateverItTakes)
