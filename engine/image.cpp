@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -25,13 +26,73 @@ inline uchar clampByte(float value)
     return uchar(value);
 }
 
+// Formats whose header states the size of the one picture the reader then
+// makes. An icon file, by contrast, lists small sizes in its directory while
+// each entry may hold a picture of any size: a file of a few hundred
+// kilobytes would decode into gigabytes before its size could be checked.
+// Formats outside this list (icons and whatever plugins a system adds) are
+// not read.
+bool sizeIsStatedUpFront(const QByteArray &format)
+{
+    static const char *const formats[] = {"bmp", "gif", "jpeg", "jpg", "pbm", "pgm", "png", "ppm", "xbm", "xpm"};
+    for (const char *f : formats) {
+        if (format == f)
+            return true;
+    }
+    return false;
+}
+
+// A progressive JPEG may hold any number of scans, and the decoder walks the
+// whole picture once per scan: a file of a few hundred kilobytes repeating a
+// tiny scan keeps it busy for minutes. Real pictures have a dozen or so.
+constexpr int MaxJpegScans = 256;
+
+// The number of scans (start-of-scan markers) in JPEG data, counted at most
+// to MaxJpegScans + 1. Only the markers are walked; decoding is the
+// decoder's business.
+int jpegScanCount(const QByteArray &bytes)
+{
+    const uchar *in = reinterpret_cast<const uchar *>(bytes.constData());
+    const qint64 size = bytes.size();
+    int scans = 0;
+    qint64 pos = 2; // after the start-of-image marker
+    while (pos + 1 < size && scans <= MaxJpegScans) {
+        if (in[pos] != 0xff) {
+            ++pos; // entropy-coded data, or stray bytes between segments
+            continue;
+        }
+        const uchar marker = in[pos + 1];
+        if (marker == 0xff || marker == 0x00 || (marker >= 0xd0 && marker <= 0xd7)) {
+            ++pos; // fill byte, stuffed zero or restart marker: no length
+            continue;
+        }
+        if (marker == 0xd9)
+            break; // end of image
+        if (pos + 3 >= size)
+            break;
+        const qint64 length = (in[pos + 2] << 8) | in[pos + 3];
+        if (marker == 0xda)
+            ++scans;
+        // The segment's length covers its own two bytes; the entropy-coded
+        // data of a scan follows its header and is walked byte by byte.
+        pos += 2 + std::max<qint64>(length, 2);
+    }
+    return scans;
+}
+
 bool decodeWithQt(const QByteArray &bytes, QImage &out)
 {
     QBuffer device;
     device.setData(bytes);
     if (!device.open(QIODevice::ReadOnly))
         return false;
-    QImageReader reader(&device);
+    const QByteArray format = QImageReader::imageFormat(&device);
+    if (!sizeIsStatedUpFront(format))
+        return false;
+    if (format == "jpeg" && jpegScanCount(bytes) > MaxJpegScans)
+        return false;
+    QImageReader reader(&device, format);
+    reader.setAutoDetectImageFormat(false);
     // A file of a few hundred bytes may claim a picture of gigabytes: the
     // size in its header is checked before anything is allocated.
     const QSize claimed = reader.size();

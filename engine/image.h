@@ -25,8 +25,9 @@ public:
 
     // The loose file through Qt's image readers; else the archive entry of that
     // name, decoded by Qt or else by the built-in TGA reader. False when
-    // nothing decodes, or the picture would take more than 256 MiB of 32-bit
-    // pixels (the image is then empty).
+    // nothing decodes, the picture would take more than 256 MiB of 32-bit
+    // pixels, its format cannot state that size before decoding (icons), or
+    // it is a JPEG of more than 256 scans (the image is then empty).
     bool load(const QString &name, bool swap = false);
     // load(name, true), then setAlphaFromFile(mask).
     bool loadWithMask(const QString &name, const QString &mask);

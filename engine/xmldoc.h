@@ -11,8 +11,9 @@
 // Deepest element nesting accepted (the root element is level 1).
 constexpr int MaxXmlDepth = 64;
 
-// The nesting depth of bytes' elements, counted up to the first parse error
-// and at most to MaxXmlDepth + 1.
+// The nesting depth of bytes' elements, counted at most to MaxXmlDepth + 1.
+// A document the stream reader cannot read to its end counts as
+// MaxXmlDepth + 1: the DOM parser may read on past the error, to any depth.
 int xmlDepth(const QByteArray &bytes);
 
 // QDomDocument::setContent on bytes; false, doc untouched, for a document

@@ -94,6 +94,41 @@ TEST_F(FontTest, DeeplyNestedFileIsRefused)
     }
 }
 
+TEST_F(FontTest, DepthIsKnownBeforeTheDomParserRuns)
+{
+    // The depth check reads with a stream reader, which stops at things the
+    // DOM parser reads on past. Whatever stops it, the nesting behind that
+    // point must not reach the DOM parser.
+    struct Case {
+        const char *name;
+        const char *head; // before the root element
+        const char *lead; // inside the root, before the nested elements
+        bool shallowLoads;
+    } cases[] = {
+        {"undeclared entity", "", "&undeclared;", false},
+        {"unknown encoding", "<?xml version=\"1.0\" encoding=\"no-such-code\"?>", "", false},
+        {"undeclared namespace prefix", "", "<z:g/>", true},
+        {"entity beyond the expansion limit", "<!DOCTYPE font [<!ENTITY big \"BIG\">]>", "&big;", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int depth : {3, 200000}) {
+            SCOPED_TRACE(depth);
+            QString xml = QString::fromUtf8(c.head) + QStringLiteral("<font id=\"F\" default=\"0.5\">")
+                + QString::fromUtf8(c.lead) + QStringLiteral("<g>").repeated(depth - 2)
+                + QStringLiteral("<w n=\"41\" w=\"0.25\"/>") + QStringLiteral("</g>").repeated(depth - 2)
+                + QStringLiteral("</font>");
+            if (QString::fromUtf8(c.head).contains(QLatin1String("BIG")))
+                xml.replace(QLatin1String("BIG"), QStringLiteral("<g>").repeated(depth) + QStringLiteral("</g>").repeated(depth));
+            GFont::clearCache();
+            writeFont("F", xml);
+            const bool loads = depth <= MaxXmlDepth && c.shallowLoads;
+            EXPECT_EQ(GFont::load("F"), loads);
+            EXPECT_EQ(GFont::isLoaded("F"), loads);
+        }
+    }
+}
+
 TEST_F(FontTest, CachedByIdNotByFileName)
 {
     writeFont("file", R"(<font id="Other" default="0.5"/>)");

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
@@ -232,6 +233,25 @@ QByteArray jpegClaiming(int width, int height)
     return bytes;
 }
 
+// An icon file whose directory lists one 16 x 16 entry that holds the
+// given PNG: the directory says nothing true about the picture's size.
+QByteArray iconHolding(const QByteArray &pngBytes)
+{
+    QByteArray ico;
+    auto le16 = [&ico](int v) { ico.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
+    le16(0); // reserved
+    le16(1); // icon
+    le16(1); // one entry
+    ico.append(char(16)).append(char(16)).append(char(0)).append(char(0));
+    le16(1);  // planes
+    le16(32); // bits per pixel
+    le16(pngBytes.size() & 0xffff);
+    le16(pngBytes.size() >> 16);
+    le16(6 + 16); // the entry's data follows the directory
+    le16(0);
+    return ico + pngBytes;
+}
+
 TEST_F(ImageLoad, PicturesOverTheSizeLimitAreRefused)
 {
     // The limit is 256 MiB of 32-bit pixels: 16384 x 4096.
@@ -243,6 +263,9 @@ TEST_F(ImageLoad, PicturesOverTheSizeLimitAreRefused)
     writeFile("pic/claims.jpg", bomb);
     writeFile("pic/over.png", monoPng(16384, 4097));
     writeFile("pic/large.png", monoPng(4096, 4096)); // 64 MiB of pixels: loads
+    // Its directory says 16 x 16: no size can be checked before the decoder
+    // has made the whole picture (of any size a PNG may claim).
+    writeFile("pic/icon.jpg", iconHolding(monoPng(4096, 4096)));
 
     const struct {
         const char *name;
@@ -252,11 +275,49 @@ TEST_F(ImageLoad, PicturesOverTheSizeLimitAreRefused)
         {"pic/packed.jpg", false},
         {"pic/over.png", false},
         {"pic/large.png", true},
+        {"pic/icon.jpg", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         GImage img;
         EXPECT_EQ(img.load(c.name, true), c.ok);
+        EXPECT_EQ(img.isNull(), !c.ok);
+    }
+}
+
+// A progressive JPEG whose last scan is repeated extra times (the decoder
+// takes a repeated scan as one more refinement of the picture).
+QByteArray progressiveJpeg(int extraScans)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(solid(64, 64, qRgb(10, 200, 30))))
+        return QByteArray();
+    const int lastScan = bytes.lastIndexOf(QByteArray("\xff\xda", 2));
+    if (lastScan < 0 || !bytes.endsWith(QByteArray("\xff\xd9", 2)))
+        return QByteArray();
+    const QByteArray scan = bytes.mid(lastScan, bytes.size() - 2 - lastScan);
+    return bytes.left(bytes.size() - 2) + scan.repeated(extraScans) + bytes.right(2);
+}
+
+TEST_F(ImageLoad, JpegWithTooManyScansIsRefused)
+{
+    // Each scan costs a walk over the whole picture: a small file of many
+    // tiny scans would keep the decoder busy for minutes at full size.
+    const struct {
+        int extraScans;
+        bool ok;
+    } cases[] = {{0, true}, {200, true}, {300, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.extraScans);
+        const QByteArray jpeg = progressiveJpeg(c.extraScans);
+        ASSERT_FALSE(jpeg.isEmpty());
+        writeFile("pic/scans.jpg", jpeg);
+        GImage img;
+        EXPECT_EQ(img.load(QStringLiteral("pic/scans.jpg")), c.ok);
         EXPECT_EQ(img.isNull(), !c.ok);
     }
 }
