@@ -365,25 +365,27 @@ int Body::collideWithObject(int32_t otherId, int32_t &px, int32_t &py)
     if (!other)
         return HitPass;
 
-    // Contact point: just outside the other's footprint on this body's side,
-    // along the axis on which the positions differ more.
+    // The side of the other on which this body stands: along the axis on
+    // which the positions differ more.
     const bool alongX = std::llabs(int64_t(px) - other->x) >= std::llabs(int64_t(py) - other->y);
     const bool plusSide = alongX ? px >= other->x : py >= other->y;
     const int32_t otherCell = alongX ? other->cellX : other->cellY;
-    int32_t contactX = px, contactY = py;
-    {
+
+    int bits = HitExchange | HitBlocked; // Body::hitObject's answer
+    if (!plainObjectHits) {
+        // Contact point: just outside the other's footprint on that side.
+        int32_t contactX = px, contactY = py;
         const int32_t c = plusSide ? cellStart(int64_t(otherCell) + other->footprint + 1)
                                    : clamp32((int64_t(otherCell) - other->footprint) * 65536 - 1);
         (alongX ? contactX : contactY) = c;
-    }
-
-    const int bits = hitObject(other, contactX, contactY);
-    // The hit may have ended the other object.
-    other = objectById(otherId);
-    if (!(bits & (HitExchange | HitBlocked))) {
-        if (bits & HitRemove)
-            removeObject(id);
-        return bits;
+        bits = hitObject(other, contactX, contactY);
+        // The hit may have ended the other object.
+        other = objectById(otherId);
+        if (!(bits & (HitExchange | HitBlocked))) {
+            if (bits & HitRemove)
+                removeObject(id);
+            return bits;
+        }
     }
 
     float resultX = velocityX, resultY = velocityY;

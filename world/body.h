@@ -26,27 +26,6 @@ constexpr int32_t BorderMargin = 20;
 // 0.15 cell in 16.16 units: how far a body is set off a wall it meets.
 constexpr double WallSetOff = 9830.4;
 
-// An object id in a body field that a forget clears, counted in g_idHolders
-// for as long as it is held.
-class HeldId {
-public:
-    HeldId() = default;
-    HeldId(const HeldId &) = delete;
-    ~HeldId() { countHeldId(m_id, -1); }
-    HeldId &operator=(const HeldId &other) { return *this = other.m_id; }
-    HeldId &operator=(int32_t id)
-    {
-        countHeldId(id, 1);
-        countHeldId(m_id, -1);
-        m_id = id;
-        return *this;
-    }
-    operator int32_t() const { return m_id; }
-
-private:
-    int32_t m_id = 0;
-};
-
 // The largest cruising speed a body takes. Scripts may ask for any number;
 // far beyond this the squares of the physics step overflow and the velocity
 // turns to NaN, which collisions then hand on to other bodies.
@@ -106,9 +85,9 @@ public:
     int32_t aimX = 0, aimY = 0;
     int32_t timer = 0;
     int32_t retargetTime = 0;
-    HeldId target;
+    HeldId target{this};
     int32_t collisionCount = 0;
-    HeldId lastBlocker;
+    HeldId lastBlocker{this};
     int32_t bodyPrev = 0, bodyNext = 0;
 
 protected:
@@ -124,6 +103,11 @@ protected:
         c = m_cos;
         s = m_sin;
     }
+
+    // Set by a class whose hitObject is Body's own, declared final there
+    // (creatures, soldiers, items, barrels): a collision then takes the plain
+    // exchange without the call or the contact point.
+    bool plainObjectHits = false;
 
 private:
     enum class Stage { Go, Removed, Ended };

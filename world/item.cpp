@@ -96,6 +96,9 @@ CarriedGroup *groupById(int32_t id)
 Item::Item(int32_t kind_) : Body(kind_, 2, 0)
 {
     flags |= ObjItem;
+    // Its forget clears only its own HeldId fields and statusSource: group
+    // (with the member links that go with it) and holder.
+    allowForgetSkip();
     if (!g_carriedGroups)
         g_carriedGroups = &s_itemGroups;
     if (id == 0)

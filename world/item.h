@@ -71,8 +71,8 @@ public:
     int32_t spriteHalfSize() const;
 
     // --- fields, in declared order ----------------------------------------
-    int32_t group = 0;   // the CarriedGroup it belongs to
-    int32_t holder = 0;  // the object that carries it
+    HeldId group{this};  // the CarriedGroup it belongs to
+    HeldId holder{this}; // the object that carries it
     float height = 0.0f; // above the ground
     float phase = 0.0f;  // bobbing phase at rest, vertical speed while falling
     bool bobs = false;

@@ -93,6 +93,7 @@ Monster *monsterById(int32_t id)
 Monster::Monster(int32_t kind_, int32_t layer_, int32_t side_) : Body(kind_, layer_, side_)
 {
     allowForgetSkip();
+    plainObjectHits = true;
     flags |= ObjCreature | ObjLiving | ObjMonster;
     bounce = 0.6f;
     bleeds = 1;
@@ -115,6 +116,11 @@ void Monster::killed(WorldObject *)
         if (!cry.isEmpty() && soundSystem->countUsing(cry) < 4)
             soundSystem->playSound(cry, 1.0f);
     }
+}
+
+int Monster::hitObject(WorldObject *object, int32_t x, int32_t y)
+{
+    return Body::hitObject(object, x, y);
 }
 
 void Monster::forget(int32_t objectId)

@@ -105,6 +105,9 @@ public:
     // once).
     // Final: monsters let the forget walk skip them (it clears only counted ids).
     void forget(int32_t objectId) final;
+    // Body's plain exchange. Final: the physics step takes it without the
+    // call (plainObjectHits).
+    int hitObject(WorldObject *object, int32_t x, int32_t y) final;
     // Steering, the swing and the walk, the physics step; the timed death.
     // Returns 0 when the creature has been removed (or its removal is due).
     int update() override;

@@ -43,6 +43,9 @@ Projectile::Projectile(int32_t kind_, int32_t layer_, int32_t ownerId, int32_t p
     : Body(kind_, layer_, sideOfOwner(ownerId))
 {
     flags |= ObjShot | ObjProjectile;
+    // Its forget clears only its own HeldId fields and statusSource: owner
+    // (with the owner's list links that go with it) and target.
+    allowForgetSkip();
     damage = damage_;
     if (id == 0)
         return;

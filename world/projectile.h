@@ -46,7 +46,8 @@ public:
     // Leaves the owner's list of live projectiles.
     ~Projectile() override;
 
-    // Drops the owner and the target when they are destroyed.
+    // Drops the owner and the target when they are destroyed. A class that
+    // forgets more calls keepForgetWalk(): the walk may pass over projectiles.
     void forget(int32_t objectId) override;
     // Homing, the physics step, the flown distance. 0 when removed.
     int update() override;
@@ -72,7 +73,7 @@ public:
     float currentSpeed() const;
 
     // --- fields, in declared order ----------------------------------------------
-    int32_t owner = 0;
+    HeldId owner{this};
     float damage = 0.0f;
     int32_t flown = 0; // 16.16 distance flown
     float fireLoad = 0.0f, poisonLoad = 0.0f, freezeLoad = 0.0f;

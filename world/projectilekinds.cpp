@@ -774,6 +774,7 @@ void Disk::draw()
 BfgBall::BfgBall(int32_t owner_, int32_t x_, int32_t y_, float angle)
     : Projectile(KindBfgBall, 4, owner_, x_, y_, angle, 0.0f)
 {
+    keepForgetWalk(); // the tethers are not counted
 }
 
 namespace {
@@ -1082,6 +1083,7 @@ int ShockerBolt::hitElement(int32_t, int32_t, int32_t)
 ShockerSpark::ShockerSpark(int32_t owner_, int32_t x_, int32_t y_, int32_t boltId)
     : Projectile(KindShockerSpark, 4, owner_, x_, y_, gameRandomFloat(TwoPi), 40.0f), bolt(boltId)
 {
+    keepForgetWalk(); // the bolt is not counted
     if (id == 0)
         return;
     setMass(20.0f);

@@ -70,6 +70,7 @@ int32_t playerCount()
 
 Trooper::Trooper(int32_t person_) : Body(KindTrooperObject, 2, 1), person(std::clamp(person_, 0, PersonCount - 1))
 {
+    plainObjectHits = true;
     setMass(200.0f);
     footprint = 4;
     gridLayer = 0;
@@ -155,10 +156,17 @@ void Trooper::killed(WorldObject *)
     }
 }
 
+int Trooper::hitObject(WorldObject *object, int32_t x, int32_t y)
+{
+    return Body::hitObject(object, x, y);
+}
+
 void Trooper::forget(int32_t objectId)
 {
     Body::forget(objectId);
-    telekinesis.erase(objectId);
+    // Every destruction comes here: most find no telekinesis hold to look in.
+    if (!telekinesis.empty())
+        telekinesis.erase(objectId);
     for (int32_t &gun : slotGun) {
         if (gun == objectId)
             gun = 0;

@@ -49,6 +49,9 @@ public:
     // of the person's row take their slot.
     void touch(int32_t objectId) override;
     void forget(int32_t objectId) override;
+    // Body's plain exchange. Final: the physics step takes it without the
+    // call (plainObjectHits).
+    int hitObject(WorldObject *object, int32_t x, int32_t y) final;
     // The soldier's update (abilities, items, pick-up, movement, physics,
     // triggers). Returns 0 when the soldier has been removed.
     int update() override;

@@ -137,12 +137,15 @@ struct ObjectOrder {
     }
 
     // Every live object forgets the id, in the order of the all-objects list.
-    // Objects that allowed skipping (their forget clears only counted ids) are
-    // passed over while no counted field holds this id: their forget would do
+    // Objects that allowed skipping (their forget clears only their own
+    // statusSource and HeldId fields, which no other forget reads) forget out
+    // of turn: first those whose HeldId fields hold the id, then in the walk
+    // while a statusSource of theirs holds it; otherwise their forget would do
     // nothing. The count is read at every step, as it changes with each forget.
     static void forgetEverywhere(int32_t id)
     {
         ++forgetWalks;
+        forgetHeld(id);
         const int32_t &holders = g_idHolders[id];
         for (size_t k = entries.size(); k-- > 0;) {
             if (k >= entries.size())
@@ -158,6 +161,28 @@ struct ObjectOrder {
                 o->forget(id);
         }
         --forgetWalks;
+    }
+
+    // The objects that allowed skipping forget an id one of their HeldId
+    // fields holds. A field that its owner's forget leaves (such as a shot's
+    // lastBlocker) stays on the list and is passed.
+    static void forgetHeld(int32_t id)
+    {
+        HeldId *kept = nullptr;
+        HeldId *h = g_idHeldBy[id];
+        while (h) {
+            WorldObject *o = h->owner();
+            if (!o->forgetsIds && o->id != 0) {
+                o->forget(id);
+                if (*h != id) {
+                    // Unlinked: the owner's other fields may have gone too.
+                    h = kept ? kept->next() : g_idHeldBy[id];
+                    continue;
+                }
+            }
+            kept = h;
+            h = h->next();
+        }
     }
 
     static constexpr size_t NoEntry = size_t(-1);
@@ -220,6 +245,7 @@ struct ObjectOrder {
 
 WorldObject *g_objectSlots[ObjectTableSize] = {};
 int32_t g_idHolders[ObjectTableSize] = {};
+HeldId *g_idHeldBy[ObjectTableSize] = {};
 
 WorldObject *const *objectOrder(size_t &count)
 {
@@ -419,6 +445,11 @@ void WorldObject::setStatusSource(int32_t sourceId)
 void WorldObject::allowForgetSkip()
 {
     ObjectOrder::allowSkip(this);
+}
+
+void WorldObject::keepForgetWalk()
+{
+    ObjectOrder::markForgetsIds(this);
 }
 
 int WorldObject::update()

@@ -192,10 +192,13 @@ public:
     int32_t sidePrev = 0, sideNext = 0;
 
 protected:
-    // For a class whose forget is final and clears nothing but statusSource
-    // and a body's target and lastBlocker: the forget walk may skip the
-    // object while g_idHolders counts nothing for the dying id.
+    // For a class whose forget clears nothing but its own statusSource and
+    // HeldId fields, and what goes with them: the forget walk may skip the
+    // object while g_idHolders counts nothing for the dying id, and calls its
+    // forget ahead of the walk when one of its HeldId fields holds the id.
     void allowForgetSkip();
+    // Undoes allowForgetSkip() for a subclass whose forget does more.
+    void keepForgetWalk();
 
 private:
     friend class BusyScope;
@@ -264,14 +267,74 @@ extern CarriedGroups *g_carriedGroups;
 // The table's slots by id (slot 0 stays null); read through objectById().
 extern WorldObject *g_objectSlots[ObjectTableSize];
 
-// Per id: how many counted fields of live objects hold it — statusSource of
-// objects that allowed skipping, and every body's target and lastBlocker.
+// Per id: how many objects that allowed skipping hold it in statusSource.
 // While it is 0 the forget walk skips the objects that allowed it.
 extern int32_t g_idHolders[ObjectTableSize];
 inline void countHeldId(int32_t id, int32_t delta)
 {
     if (id > 0 && id < ObjectTableSize)
         g_idHolders[id] += delta;
+}
+
+// An object id in a field of an object (its owner) that the owner's forget
+// may clear. The fields that hold an id are threaded on that id's list in
+// g_idHeldBy, so a destruction reaches the objects holding the dying id
+// without walking the others.
+class HeldId {
+public:
+    explicit HeldId(WorldObject *owner) : m_owner(owner) {}
+    HeldId(const HeldId &) = delete;
+    ~HeldId() { leave(); }
+    HeldId &operator=(const HeldId &other) { return *this = other.m_id; }
+    HeldId &operator=(int32_t id)
+    {
+        if (id != m_id) {
+            leave();
+            m_id = id;
+            join();
+        }
+        return *this;
+    }
+    operator int32_t() const { return m_id; }
+
+    WorldObject *owner() const { return m_owner; }
+    // The next field on the list of the same id, or null.
+    HeldId *next() const { return m_next; }
+
+private:
+    inline void join();
+    inline void leave();
+
+    int32_t m_id = 0;
+    WorldObject *const m_owner;
+    HeldId *m_next = nullptr;
+    HeldId **m_link = nullptr; // what points at this field: the list head or m_next
+};
+
+// Per id: the first field holding it, or null (ids out of the table's range
+// are held on no list).
+extern HeldId *g_idHeldBy[ObjectTableSize];
+
+inline void HeldId::join()
+{
+    if (m_id <= 0 || m_id >= ObjectTableSize)
+        return;
+    HeldId *&first = g_idHeldBy[m_id];
+    m_next = first;
+    if (m_next)
+        m_next->m_link = &m_next;
+    first = this;
+    m_link = &first;
+}
+
+inline void HeldId::leave()
+{
+    if (!m_link)
+        return;
+    *m_link = m_next;
+    if (m_next)
+        m_next->m_link = m_link;
+    m_link = nullptr;
 }
 
 // The object of an id, or null (0, out of range, free slot). An object stays

@@ -1,10 +1,14 @@
 #include "monster_fixture.h"
 #include "world_fixture.h"
 
+#include "world/item.h"
 #include "world/monsterkinds.h"
 #include "world/objectfactory.h"
+#include "world/projectilekinds.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace monstertest;
 
@@ -69,5 +73,61 @@ TEST(ForgetWalkTest, CreaturesForgetEveryIdTheyHold)
         hold(other, how, d->id);
         removeObject(d->id);
         EXPECT_EQ(held(other, how), 0);
+    }
+}
+
+// Shots and items may be passed over as well: the owner, target, holder and
+// group they hold are reached through the fields listed per id, also when
+// several objects hold the id, one of them goes first, and a field whose
+// owner's forget leaves it (a shot's lastBlocker) stays listed among them.
+TEST(ForgetWalkTest, HeldFieldsForgetEveryIdTheyHold)
+{
+    const auto shot = []() -> Body * { return spawnShot<MeleeHit>(0, 20 * Cell, 20 * Cell, 0.0f, 0.0f, 0.0f); };
+    const auto item = []() -> Body * { return new Aid; };
+    const auto creature = []() -> Body * { return creatureAt(KindZombie, 30, 30); };
+    const auto asShot = [](Body *b) { return static_cast<Projectile *>(b); };
+    const auto asItem = [](Body *b) { return static_cast<Item *>(b); };
+    struct Case {
+        const char *name;
+        std::function<Body *()> make;
+        std::function<void(Body *, int32_t)> hold;
+        std::function<int32_t(Body *)> held;
+    };
+    const Case cases[] = {
+        {"shot owner", shot, [&](Body *b, int32_t id) { asShot(b)->owner = id; },
+         [&](Body *b) -> int32_t { return asShot(b)->owner; }},
+        {"shot target", shot, [](Body *b, int32_t id) { b->target = id; },
+         [](Body *b) -> int32_t { return b->target; }},
+        {"item holder", item, [&](Body *b, int32_t id) { asItem(b)->holder = id; },
+         [&](Body *b) -> int32_t { return asItem(b)->holder; }},
+        {"item group", item, [&](Body *b, int32_t id) { asItem(b)->group = id; },
+         [&](Body *b) -> int32_t { return asItem(b)->group; }},
+        {"creature target", creature, [](Body *b, int32_t id) { b->target = id; },
+         [](Body *b) -> int32_t { return b->target; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        auto *gone = new worldtest::Thing;
+        Body *first = c.make();
+        Body *leaving = c.make();
+        Body *keeper = shot();
+        Body *last = c.make();
+        ASSERT_TRUE(first && leaving && keeper && last);
+        c.hold(first, gone->id);
+        c.hold(leaving, gone->id);
+        keeper->lastBlocker = gone->id;
+        c.hold(last, gone->id);
+
+        removeObject(leaving->id);
+        removeObject(gone->id);
+        EXPECT_EQ(c.held(first), 0);
+        EXPECT_EQ(c.held(last), 0);
+
+        // The freed id comes back for a new object: held again, forgotten again.
+        auto *again = new worldtest::Thing;
+        c.hold(first, again->id);
+        removeObject(again->id);
+        EXPECT_EQ(c.held(first), 0);
     }
 }
