@@ -627,6 +627,12 @@ Body::CellBox Body::borderBox(int64_t inset)
     return {inset, int64_t(g_map.width) - inset - 1, inset, int64_t(g_map.height) - inset - 1};
 }
 
+Body::BorderSpan Body::borderSpan(int64_t inset)
+{
+    return {inset, uint64_t(std::max<int64_t>(int64_t(g_map.width) - 2 * inset, 0)),
+            uint64_t(std::max<int64_t>(int64_t(g_map.height) - 2 * inset, 0))};
+}
+
 // Each edge of the border box that the step passed: the body hits the wall
 // there and is set back to the last cell inside. Out of line, as the wall
 // stage and the general walk: they are rare, and inlined they crowd the
@@ -879,7 +885,7 @@ int Body::update()
 
     // Border: soldiers and items keep a margin from every edge.
     const int64_t inset = int64_t(footprint) + ((flags & (ObjSoldier | ObjItem)) ? BorderMargin : 0);
-    const CellBox border = borderBox(inset);
+    const BorderSpan border = borderSpan(inset);
     bool clamped = false;
     // Most steps end well inside the border: then no edge acts.
     if (!border.holds(cellOf(nx), cellOf(ny))) {

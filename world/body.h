@@ -118,6 +118,17 @@ private:
     };
     // The box `inset` cells inside the map's edges.
     static CellBox borderBox(int64_t inset);
+    // The same box as the cells from `inset` on and the number of them along
+    // each axis: one unsigned compare an axis tells whether a cell is in.
+    struct BorderSpan {
+        int64_t inset;
+        uint64_t spanX, spanY;
+        bool holds(int64_t cx, int64_t cy) const
+        {
+            return uint64_t(cx - inset) < spanX && uint64_t(cy - inset) < spanY;
+        }
+    };
+    static BorderSpan borderSpan(int64_t inset);
     Stage borderStage(int64_t &nx, int64_t &ny, int64_t inset);
     Stage wallStage(int64_t &nx, int64_t &ny);
     // `enteredFree`: the move was one cell step on the body's own plane and

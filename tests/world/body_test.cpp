@@ -150,6 +150,30 @@ TEST(Physics, BodiesStopAtTheirBorderMargin)
     }
 }
 
+// A map no wider than twice a soldier's margin has no cell his centre may
+// take: he stays where he was put. One cell wider, he keeps to that column.
+TEST(Physics, ASoldierOnAMapNarrowerThanHisMarginsStaysPut)
+{
+    const int32_t inset = 20 + 4;
+    for (const int32_t width : {2 * inset - 1, 2 * inset, 2 * inset + 1}) {
+        SCOPED_TRACE(width);
+        WorldHarness world(width, 200, 1);
+        auto *b = new Mover(0, 4);
+        b->flags |= ObjSoldier;
+        b->setPosition(cells(inset), cells(100));
+        b->velocityX = 3000.0f;
+        b->velocityY = 3000.0f;
+        world.run(10);
+        if (width <= 2 * inset) {
+            EXPECT_EQ(b->x, cells(inset));
+            EXPECT_EQ(b->y, cells(100));
+        } else {
+            EXPECT_EQ(b->x >> 16, inset);
+            EXPECT_GT(b->y, cells(100));
+        }
+    }
+}
+
 TEST(Physics, BorderHitCanRemoveOrEndTheStep)
 {
     WorldHarness world(128, 128, 1);
