@@ -475,8 +475,11 @@ void sortByDistance(std::vector<Crossing> &found)
 inline bool Body::clearOfWalls(int64_t nx, int64_t ny) const
 {
     const int64_t cx = x >> 16, cy = y >> 16;
-    if (footprint < 0 || footprint >= 16 || std::llabs(cellOf(nx) - cx) > 1 || std::llabs(cellOf(ny) - cy) > 1
-        || !g_map.insideCell(int(cx), int(cy)) || g_map.wallDistance.size() != size_t(g_map.cellCount))
+    // Unsigned compares: a footprint of 0..15, a move of at most a cell each
+    // way, a cell inside the map.
+    if (uint32_t(footprint) >= 16 || uint64_t(cellOf(nx) - cx + 1) > 2 || uint64_t(cellOf(ny) - cy + 1) > 2
+        || uint64_t(cx) >= uint64_t(g_map.width) || uint64_t(cy) >= uint64_t(g_map.height)
+        || g_map.wallDistance.size() != size_t(g_map.cellCount))
         return false;
     return g_map.wallDistance[size_t(cy) * size_t(g_map.width) + size_t(cx)] > g_map.wallClearance[footprint];
 }
