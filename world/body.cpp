@@ -40,8 +40,10 @@ int64_t truncStep(float v)
 
 int32_t clamp32(int64_t v)
 {
-    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
+    // Nearly always in range: then one compare.
+    if (int64_t(int32_t(v)) == v)
+        return int32_t(v);
+    return v < 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
 }
 
 uint32_t floatBits(float v)
