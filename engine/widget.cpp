@@ -310,6 +310,10 @@ bool GWidget::mouseEvent(GMouseEvent *e)
         return false;
 
     if (testFlag(NoFocus) || testFlag(NoMouse)) {
+        // Disabled (or made unfocusable) while it held the button: the
+        // release still ends its grab, or the mouse would stay with it.
+        if (type == GEventType::MouseRelease && gApp->mouseGrabber == this)
+            gApp->mouseGrabber = nullptr;
         e->ignore();
         return false;
     }

@@ -98,6 +98,12 @@ void GButton::mouseReleaseEvent(GMouseEvent *event)
     pressed = false;
     if (!wasPressed)
         return;
+    // Nor does one after the button went out of sight while held (its dialog
+    // closed by a key, say): the dialog has given its answer already.
+    for (const GWidget *w = this; w; w = w->parentWidget()) {
+        if (w->isHidden())
+            return;
+    }
     if (isToggle)
         isOn = !isOn;
     click();

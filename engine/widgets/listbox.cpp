@@ -84,8 +84,15 @@ GListBoxItem *GListBox::insertItem(const QString &text)
 
 void GListBox::clear()
 {
+    // One relayout at the end instead of one per deleted item (each walks
+    // the items still left: quadratic in a long list).
+    const bool wasClearing = clearing;
+    clearing = true;
     while (first)
         delete first;
+    clearing = wasClearing;
+    if (!clearing && !destroying)
+        relayoutItems();
 }
 
 GListBoxItem *GListBox::item(int index) const
@@ -129,7 +136,8 @@ void GListBox::takeItem(GListBoxItem *item)
         hovered = nullptr;
     if (destroying)
         return;
-    relayoutItems();
+    if (!clearing)
+        relayoutItems();
     itemRemoved(item);
 }
 

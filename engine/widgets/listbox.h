@@ -109,4 +109,5 @@ private:
     GListBoxItem *current = nullptr;
     GListBoxItem *hovered = nullptr;
     bool destroying = false;
+    bool clearing = false; // clear() relayouts once when done
 };

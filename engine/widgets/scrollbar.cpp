@@ -134,6 +134,13 @@ void GScrollBar::step()
 
 void GScrollBar::timerSlot()
 {
+    // The repeat belongs to the press and its grab: when the grab was taken
+    // away (a page switch), the release never comes here to end it.
+    if (!isMouseGrabber()) {
+        pressedPart = NoPart;
+        timer->stop();
+        return;
+    }
     if (pressedPart == NoPart || pressedPart == Handle)
         return;
     const qint64 due = (Clock::now() - pressTime) / RepeatMs;

@@ -62,10 +62,16 @@ void GWidgetStack::raiseWidget(GWidget *w)
 {
     if (!w || id(w) < 0)
         return;
-    visible = w;
-    for (const QPointer<GWidget> &page : qAsConst(pages)) {
-        if (page && page != w)
+    // Hiding a page sends its focus-out, which may change the stack or delete
+    // pages (the chosen one too): walk a copy, and show the chosen page only
+    // if it is still there.
+    const QPointer<GWidget> chosen(w);
+    visible = chosen;
+    const QList<QPointer<GWidget>> shown = pages.values();
+    for (const QPointer<GWidget> &page : shown) {
+        if (page && page != chosen)
             page->hide();
     }
-    w->show();
+    if (chosen)
+        chosen->show();
 }

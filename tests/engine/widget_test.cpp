@@ -129,6 +129,37 @@ TEST_F(WidgetTest, PressGoesToTheTopmostChildUnderItAndGrabs)
     (void)inner;
 }
 
+TEST_F(WidgetTest, ReleaseEndsTheGrabOfAWidgetThatStoppedTakingTheMouse)
+{
+    // A control disabled (or made unfocusable) while the button is held: its
+    // handlers no longer run, but the release must still end its grab, or
+    // every later move, press and release goes to it alone.
+    const struct {
+        const char *what;
+        int flag;
+    } cases[] = {{"disabled", GWidget::NoMouse}, {"made unfocusable", GWidget::NoFocus}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto *w = makeWindow(log, "w", QRect(0, 0, 1000, 1000));
+        auto *b = makeChild(log, "b", w, QRect(100, 100, 200, 200));
+        EXPECT_TRUE(send(w, GEventType::MousePress, QPoint(150, 150)));
+        ASSERT_TRUE(b->isMouseGrabber());
+        b->setFlag(c.flag);
+        log.clear();
+        EXPECT_FALSE(send(b, GEventType::MouseRelease, QPoint(50, 50)));
+        EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('|').toStdString();
+        EXPECT_EQ(app.mouseGrabber, nullptr);
+        delete w;
+    }
+    // A release on such a widget leaves a grab held elsewhere alone.
+    auto *w = makeWindow(log, "w", QRect(0, 0, 1000, 1000));
+    auto *off = makeChild(log, "off", w, QRect(0, 0, 100, 100), GWidget::NoMouse);
+    auto *holder = makeChild(log, "holder", w, QRect(500, 500, 100, 100));
+    holder->grabMouse();
+    send(off, GEventType::MouseRelease, QPoint(5, 5));
+    EXPECT_TRUE(holder->isMouseGrabber());
+}
+
 TEST_F(WidgetTest, NoFocusChildFocusesItsAncestorAndIsNotAccepted)
 {
     auto *dialog = makeWindow(log, "dialog", QRect(0, 0, 1000, 1000), GWidget::Modal);

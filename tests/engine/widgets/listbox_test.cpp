@@ -2,6 +2,7 @@
 // presses below the last item, and deleting items that are in use.
 
 #include "engine/widgets/listbox.h"
+#include "engine/widgets/scrollbar.h"
 #include "tests/engine/widgets/widget_fixture.h"
 
 #include <QStringList>
@@ -148,3 +149,34 @@ TEST_F(ListBoxTest, ScrolledContentsAreHitAtTheirScrolledPlace)
 }
 
 } // namespace
+
+TEST_F(ListBoxTest, ClearingALongListMeasuresEachItemOnlyAFewTimes)
+{
+    // A chat list fed by peers grows without bound; clearing it must not
+    // measure the whole remaining list again for every item it deletes (a
+    // hundred thousand lines would freeze the game for many seconds).
+    struct Counted : GListBoxItem {
+        Counted(GListBox *box, long &calls) : GListBoxItem(box, QStringLiteral("line")), calls(calls) {}
+        int height() const override
+        {
+            ++calls;
+            return GListBoxItem::height();
+        }
+        long &calls;
+    };
+    const int n = 3000;
+    long calls = 0;
+    auto *chat = new GListBox(screen);
+    chat->setGeometry(0, 0, 1000, 800);
+    for (int i = 0; i < n; ++i)
+        new Counted(chat, calls);
+    ASSERT_EQ(chat->contentsHeight(), n * 80);
+    chat->verticalScrollBar()->setValue(n * 80);
+    calls = 0;
+    chat->clear();
+    EXPECT_LE(calls, 4L * n);
+    EXPECT_EQ(chat->count(), 0);
+    EXPECT_EQ(chat->contentsHeight(), 0);
+    EXPECT_EQ(chat->contentsY(), 0);
+    EXPECT_TRUE(chat->verticalScrollBar()->isHidden());
+}

@@ -185,6 +185,50 @@ TEST_F(MessageBoxTest, AReceiverThatDeletesTheBoxInItsSlotIsSafe)
     eventLoopTurn();
 }
 
+TEST_F(MessageBoxTest, AButtonHeldWhileItsDialogClosesGivesNoSecondAnswer)
+{
+    // Escape closes the dialog while the mouse holds one of its buttons down.
+    // The button keeps the grab, so the release comes to it, hidden as it is:
+    // it must not click and answer a second time.
+    struct Case {
+        const char *what;
+        bool messageBox;
+        std::vector<int> answers;
+    } const cases[] = {
+        {"a plain dialog kept for reuse", false, {GDialog::Rejected}},
+        {"a message box not yet deleted", true, {GMessageBox::No}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        receiver.answers.clear();
+        GDialog *dialog;
+        GButton *button;
+        if (c.messageBox) {
+            GMessageBox *box = showMessageBox(QStringLiteral("sure?"), &receiver, SLOT(answer(int)),
+                                              GMessageBox::Yes, GMessageBox::No);
+            dialog = box;
+            button = box->button(0);
+        } else {
+            dialog = new GDialog(0, &receiver, SLOT(answer(int)));
+            dialog->setCentredGeometry(1000, 600);
+            button = new GButton(QStringLiteral("ok"), dialog);
+            button->setGeometry(100, 100, 400, 200);
+            QObject::connect(button, &GButton::clicked, dialog, &GDialog::accept);
+            dialog->showAndFocus();
+        }
+        QPointer<GDialog> guard(dialog);
+        moveTo(button->globalRect().center());
+        press();
+        ASSERT_TRUE(button->isMouseGrabber());
+        EXPECT_TRUE(key(GKey::Escape));
+        release();
+        EXPECT_EQ(receiver.answers, c.answers);
+        EXPECT_FALSE(button->pressed);
+        eventLoopTurn();
+        delete guard.data();
+    }
+}
+
 class ColorDialogTest : public MessageBoxTest {};
 
 TEST_F(ColorDialogTest, AnswersTheBuiltColourOrTheNullColour)

@@ -251,3 +251,62 @@ TEST_F(PageTest, AWidgetStackShowsOnePageWhenAPageIsReplaced)
 }
 
 } // namespace
+
+namespace {
+// Runs an action when the watched widget loses the focus.
+class OnFocusOut : public QObject {
+public:
+    explicit OnFocusOut(std::function<void()> action) : action(std::move(action)) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::FocusOut && action)
+            action();
+        return false;
+    }
+    std::function<void()> action;
+};
+} // namespace
+
+TEST_F(PageTest, AWidgetStackSurvivesPagesChangedByTheFocusLeavingTheShownOne)
+{
+    // Raising a page hides the shown one, whose focus-out may run anything:
+    // take a page out of the stack, or delete the page being raised.
+    struct Case {
+        const char *what;
+        bool targetSurvives;
+        std::function<void(GWidgetStack *, GWidget *, GWidget *)> onFocusOut; // stack, middle, target
+    } const cases[] = {
+        {"another page leaves the stack", true,
+         [](GWidgetStack *stack, GWidget *middle, GWidget *) { stack->removeWidget(middle); }},
+        {"another page is deleted", true, [](GWidgetStack *, GWidget *middle, GWidget *) { delete middle; }},
+        {"the raised page is deleted", false, [](GWidgetStack *, GWidget *, GWidget *target) { delete target; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto *stack = new GWidgetStack(a);
+        stack->setGeometry(0, 0, 2000, 2000);
+        GWidget *shown = new GWidget(stack);
+        GWidget *edit = new GWidget(shown);
+        GWidget *middle = new GWidget(stack);
+        QPointer<GWidget> target = new GWidget(stack);
+        stack->addWidget(shown, 1);
+        stack->addWidget(middle, 2);
+        stack->addWidget(target, 3);
+        stack->raiseWidget(1);
+        edit->setFocus();
+        OnFocusOut filter([&] { c.onFocusOut(stack, middle, target); });
+        edit->installEventFilter(&filter);
+
+        stack->raiseWidget(3);
+        EXPECT_TRUE(shown->isHidden());
+        EXPECT_EQ(!target.isNull(), c.targetSurvives);
+        if (target) {
+            EXPECT_TRUE(target->isVisible());
+            EXPECT_EQ(stack->visibleWidget(), target);
+        } else {
+            EXPECT_EQ(stack->visibleWidget(), nullptr);
+        }
+        edit->removeEventFilter(&filter);
+        delete stack;
+    }
+}

@@ -2,10 +2,12 @@
 // the handle with a fractional ratio.
 
 #include "engine/clock.h"
+#include "engine/widgets/page.h"
 #include "engine/widgets/scrollbar.h"
 #include "tests/engine/widgets/widget_fixture.h"
 
 #include <QPointer>
+#include <QTimer>
 
 using widgettest::WidgetTest;
 
@@ -184,6 +186,36 @@ TEST_F(ScrollBarTest, DeletedByItsOwnValueChangedDuringARepeat)
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(emitted, 1);
     release();
+}
+
+TEST_F(ScrollBarTest, RepeatEndsWhenThePressLosesItsGrab)
+{
+    // A page switch while an arrow or the track is held takes the mouse grab:
+    // the release goes elsewhere, and the bar must not go on scrolling by
+    // itself (it would undo every later scroll, even with its page back).
+    const struct {
+        const char *what;
+        int x;
+    } cases[] = {{"increment arrow", 1150}, {"track after the handle", 700}, {"handle", 150}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        GScrollBar *bar = makeBar(0, 1000, 100);
+        moveTo(100 + c.x, 150);
+        press();
+        ASSERT_TRUE(bar->isMouseGrabber());
+        auto *other = new PageWidget();
+        showPage(other);
+        release();
+        clock.advance(1000);
+        bar->timerSlot();
+        screen->show();
+        clock.advance(1000);
+        bar->timerSlot();
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_FALSE(bar->findChild<QTimer *>()->isActive());
+        delete other;
+        delete bar;
+    }
 }
 
 TEST_F(ScrollBarTest, PressWithoutMoveChangesNothing)
