@@ -1,6 +1,8 @@
-// Test entry point: every test process runs in a fresh temporary working
-// directory (shutdown writes "config.cfg", games write "replays/"), with a
-// Qt application object; logic tests need no display.
+// Test entry point: every test runs in a fresh temporary working directory
+// (shutdown writes "config.cfg", games write "replays/", tests write loose
+// files that would hide the archive's), with a Qt application object; logic
+// tests need no display. Each test gets a directory of its own also when one
+// process runs them all, so that no test sees what another left behind.
 
 #include <QApplication>
 #include <QDir>
@@ -8,6 +10,34 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+
+namespace {
+
+class FreshDirectoryPerTest : public ::testing::EmptyTestEventListener {
+public:
+    explicit FreshDirectoryPerTest(const QString &root) : m_root(root) {}
+
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        const QString dir = m_root + QStringLiteral("/test-%1").arg(++m_count);
+        if (!QDir().mkpath(dir) || !QDir::setCurrent(dir))
+            ADD_FAILURE() << "cannot enter a fresh working directory " << dir.toStdString();
+    }
+
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        const QString dir = QDir::currentPath();
+        QDir::setCurrent(m_root);
+        if (dir != m_root)
+            QDir(dir).removeRecursively();
+    }
+
+private:
+    const QString m_root;
+    int m_count = 0;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -26,5 +56,6 @@ int main(int argc, char **argv)
         fprintf(stderr, "cannot create a temporary working directory\n");
         return 1;
     }
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshDirectoryPerTest(workDir.path()));
     return RUN_ALL_TESTS();
 }
