@@ -10,11 +10,17 @@
 // "--speeds N" prints "frame=F objects=O speed=R" after every N-th frame, R
 // the speed over those N frames (where a replay is slowest, and how full).
 //
-// Exit status: 0 when every file's header was read and its frames ran;
+// A replay whose file ends inside a frame, or whose frame names a player it
+// lacks or holds a command the game refuses, prints
+//
+//   FILE error=3 replay corrupted at frame F
+//
+// instead: its world is not the recorded game's end.
+//
+// Exit status: 0 when every file's header was read and all its frames ran;
 // otherwise the code of the first file that failed: the replay reader's 1
-// (not a replay), 2 (incorrect version), 3 (corrupted header), or 4 when the
-// replay's map cannot be loaded. A complete replay always ends with the
-// reader at the end of its file, so the frames never decide the status.
+// (not a replay), 2 (incorrect version), 3 (corrupted header or frame), or 4
+// when the replay's map cannot be loaded.
 
 #include "engine/pak.h"
 #include "game/client.h"
@@ -113,6 +119,14 @@ int main(int argc, char **argv)
             continue;
         }
         const TimedRunResult &run = client.lastTimedRun();
+        if (run.badFrame != 0) {
+            std::fprintf(stdout, "%s error=%d %s at frame %d\n", name.constData(), int(ReplayCorrupted),
+                         Client::replayErrorMessage(ReplayCorrupted).toLocal8Bit().constData(), run.badFrame);
+            std::fflush(stdout);
+            if (status == 0)
+                status = ReplayCorrupted;
+            continue;
+        }
         const double speed = run.wallMs > 0.0 ? double(run.gameTime) / run.wallMs : 0.0;
         std::fprintf(stdout, "%s frames=%d game_ms=%d wall_ms=%.3f speed=%.1f digest=%s\n", name.constData(),
                      run.frames, run.gameTime, run.wallMs, speed, digestText(run.digest).constData());

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <cmath>
 #include <cstdio>
@@ -134,8 +135,12 @@ int main(int argc, char **argv)
     const int32_t objects = g_allObjects.count;
     client.stopGame(-1);
 
-    QFile::remove(out);
-    if (!QFile::copy(lastReplayPath(), out)) {
+    // OUT may name the recording itself: removing it first would lose it.
+    const QFileInfo target(out), recording(lastReplayPath());
+    const bool isRecording = target.exists() && target.canonicalFilePath() == recording.canonicalFilePath();
+    if (!isRecording && QFile::exists(out))
+        QFile::remove(out);
+    if (!isRecording && !QFile::copy(lastReplayPath(), out)) {
         std::fprintf(stderr, "   can't copy %s to %s\n", qPrintable(lastReplayPath()), qPrintable(out));
         return 1;
     }

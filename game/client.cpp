@@ -590,7 +590,13 @@ bool Client::startNetworkGame(uint32_t seed, uint32_t tickPeriod)
     g_runAtOnce = false;
     g_drawTimedRun = false;
     g_effectsOn = effectsAllowed;
-    return beginGame();
+    if (!beginGame()) {
+        // Without its map this peer cannot play along: it leaves the game
+        // instead of staying in it with no world.
+        stopNetwork();
+        return false;
+    }
+    return true;
 }
 
 void Client::queueFrame(CommandList frame)

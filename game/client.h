@@ -52,6 +52,10 @@ struct TimedRunResult {
     int32_t gameTime = 0; // the clocks at the end
     int32_t fullTime = 0;
     uint64_t digest = 0;  // the world digest at the end
+    // The frame that could not be read whole or run: the file ends inside
+    // it, it names a player the replay lacks, or the game refuses one of its
+    // commands. 0 when the replay ran to its end (or was asked to stop).
+    int badFrame = 0;
 };
 
 class Client : public PageWidget, public GameCommandTarget, public ScriptGame {
@@ -320,6 +324,9 @@ private:
     int m_timerIds[TimerCount] = {0, 0, 0, 0};
     ReplayWriter m_recording;
     std::unique_ptr<ReplayReader> m_replay;
+    ReplayReader::Frame m_lastFrame = ReplayReader::Frame::Ok;
+    // A command of the playback was refused (the game stopped in its frame).
+    bool m_commandRefused = false;
     int m_replayError = 0;
     TimedRunResult m_timedRun;
     QList<HudMessage> m_messages;

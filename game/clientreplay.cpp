@@ -89,6 +89,8 @@ bool Client::playReplay(const QString &fileName, bool runAtOnce, bool draw, bool
     g_gameSetup.clear();
     m_replayError = ReplayNoError;
     m_timedRun = TimedRunResult();
+    m_lastFrame = ReplayReader::Frame::Ok;
+    m_commandRefused = false;
 
     auto reader = std::make_unique<ReplayReader>();
     const int code = reader->open(fileName);
@@ -152,6 +154,13 @@ void Client::runTimed(bool draw, bool skipPauses)
     m_timedRun.gameTime = g_gameTime;
     m_timedRun.fullTime = g_fullTime;
     m_timedRun.digest = worldDigest();
+    // A damaged replay must not pass for one that ran to its end.
+    if (!g_stopReplay) {
+        if (m_lastFrame == ReplayReader::Frame::Cut || m_lastFrame == ReplayReader::Frame::BadCommand)
+            m_timedRun.badFrame = frameCount + 1;
+        else if (m_commandRefused)
+            m_timedRun.badFrame = frameCount;
+    }
     if (draw) {
         const double ms = m_timedRun.wallMs;
         consolePrint(QString());
@@ -169,6 +178,7 @@ bool Client::readReplayFrame()
     if (!m_replay)
         return false;
     const ReplayReader::Frame result = m_replay->readFrame(localCommands);
+    m_lastFrame = result;
     m_replayError = m_replay->error();
     if (result != ReplayReader::Frame::Ok)
         return false; // the end of the file, a cut frame or a bad command

@@ -337,6 +337,7 @@ void Client::chatCommand(uint32_t slot, int action)
 
 void Client::commandFailed(const QString &message)
 {
+    m_commandRefused = true;
     consolePrint(QStringLiteral("   ") + message);
     stopNetwork();
     showBox(message, nullptr);
@@ -344,6 +345,7 @@ void Client::commandFailed(const QString &message)
 
 void Client::playerMissing(uint32_t)
 {
+    m_commandRefused = true;
     stopNetwork();
 }
 

@@ -31,9 +31,9 @@ protected:
         ASSERT_TRUE(QFile::copy(testsupport::runFile(QStringLiteral("pak0.pak")), QStringLiteral("pak0.pak")));
     }
 
-    BenchRun bench(const QStringList &arguments)
+    BenchRun bench(const QStringList &arguments, const QString &tool = QStringLiteral("peltorin-bench"))
     {
-        const QString program = QDir(testsupport::runDir() + QStringLiteral("/../bench")).absoluteFilePath(QStringLiteral("peltorin-bench"));
+        const QString program = QDir(testsupport::runDir() + QStringLiteral("/../bench")).absoluteFilePath(tool);
         EXPECT_TRUE(QFile::exists(program)) << program.toStdString();
         QProcess process;
         process.setWorkingDirectory(QDir::currentPath());
@@ -41,7 +41,7 @@ protected:
         BenchRun run;
         if (!process.waitForFinished(60000)) {
             process.kill();
-            ADD_FAILURE() << "peltorin-bench did not finish";
+            ADD_FAILURE() << tool.toStdString() << " did not finish";
             return run;
         }
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -103,8 +103,19 @@ QByteArray header(const QString &map)
     return encodeReplayHeader(h);
 }
 
+// One frame of one command.
+QByteArray frame(uint32_t slot, uint32_t kind, const QByteArray &payload = QByteArray())
+{
+    ByteWriter w;
+    w.u8(1);
+    w.u16(packCommandHeader(slot, kind, uint32_t(payload.size())));
+    w.bytes(payload);
+    return w.data();
+}
+
 TEST_F(BenchTest, MalformedReplaysGiveTheReadersCodes)
 {
+    const QByteArray frames = frame(1, CmdFlash) + frame(1, CmdFlash);
     QByteArray otherVersion = header(QStringLiteral("test"));
     otherVersion[16] = 9;
     QByteArray manyPlayers = header(QStringLiteral("test"));
@@ -117,6 +128,7 @@ TEST_F(BenchTest, MalformedReplaysGiveTheReadersCodes)
         const char *file;
         QByteArray bytes; // null: no file
         int code;
+        int frames = 0; // frames run, for a replay that runs
     };
     const Case cases[] = {
         {"missing.zvr", QByteArray(), 1},
@@ -126,6 +138,11 @@ TEST_F(BenchTest, MalformedReplaysGiveTheReadersCodes)
         {"players.zvr", manyPlayers, 3},
         {"nomap.zvr", header(QStringLiteral("nomap")), 4},
         {"empty.zvr", header(QStringLiteral("test")), 0}, // a game of no frames
+        {"frames.zvr", header(QStringLiteral("test")) + frames, 0, 2},
+        // Frames that cannot run whole: the end is not the recorded game's.
+        {"cutframe.zvr", header(QStringLiteral("test")) + frames + frame(1, CmdWeapon, "\2").left(2), 3},
+        {"noplayer.zvr", header(QStringLiteral("test")) + frames + frame(2, CmdFlash) + frames, 3},
+        {"badcommand.zvr", header(QStringLiteral("test")) + frames + frame(1, CmdAim, "abc") + frames, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -136,7 +153,7 @@ TEST_F(BenchTest, MalformedReplaysGiveTheReadersCodes)
         EXPECT_EQ(run.exitCode, c.code);
         const QString line = resultLine(run, file);
         if (c.code == 0)
-            EXPECT_TRUE(line.contains(QStringLiteral(" frames=0 "))) << line.toStdString();
+            EXPECT_TRUE(line.contains(QStringLiteral(" frames=%1 ").arg(c.frames))) << line.toStdString();
         else
             EXPECT_TRUE(line.startsWith(file + QStringLiteral(" error=") + QString::number(c.code))) << line.toStdString();
     }
@@ -146,6 +163,25 @@ TEST_F(BenchTest, MalformedReplaysGiveTheReadersCodes)
     EXPECT_EQ(mixed.exitCode, 2);
     EXPECT_FALSE(resultLine(mixed, QStringLiteral("empty.zvr")).isEmpty());
     EXPECT_FALSE(resultLine(mixed, QStringLiteral("nomap.zvr")).isEmpty());
+}
+
+TEST_F(BenchTest, TheSurvivalRecorderKeepsItsRecordingWhateverItsOutputName)
+{
+    // OUT may be the recording itself ("replays/last.zvr" under any spelling).
+    for (const QString out : {QStringLiteral("survival.zvr"), lastReplayPath(), QStringLiteral("./") + lastReplayPath()}) {
+        SCOPED_TRACE(out.toStdString());
+        const BenchRun recorded =
+            bench({QStringLiteral("--minutes"), QStringLiteral("1"), out}, QStringLiteral("peltorin-survival-recorder"));
+        EXPECT_EQ(recorded.exitCode, 0) << recorded.lines.join('\n').toStdString();
+        const QString live = resultLine(recorded, out);
+        ASSERT_TRUE(live.startsWith(out + QStringLiteral(" frames=2400 "))) << live.toStdString();
+
+        const BenchRun run = bench({out});
+        EXPECT_EQ(run.exitCode, 0);
+        const QString line = resultLine(run, out);
+        EXPECT_TRUE(line.contains(QStringLiteral(" frames=2400 "))) << line.toStdString();
+        EXPECT_EQ(line.section(QStringLiteral(" digest="), 1), live.section(QStringLiteral(" digest="), 1));
+    }
 }
 
 } // namespace

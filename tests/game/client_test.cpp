@@ -686,4 +686,30 @@ TEST_F(ClientTest, AMapThatDoesNotLoadStopsTheGame)
     EXPECT_EQ(failed, 1);
 }
 
+TEST_F(ClientTest, AMapThatDoesNotLoadLeavesTheNetworkGame)
+{
+    // The other peers play on: this one must leave the game rather than stay
+    // in it with no world, acknowledging frames it ticks over nothing.
+    FakeNetwork network;
+    client->setNetwork(&network);
+    makeSetup(2);
+    g_players.add(1)->setupKey = 1;
+    g_players.add(2)->setupKey = 2;
+    client->ownSlot = 1;
+    client->mode = Client::NetworkMode;
+    g_gameName = QStringLiteral("nowhere");
+    EXPECT_FALSE(client->startNetworkGame(7, 25));
+    EXPECT_FALSE(client->running);
+    EXPECT_EQ(client->mode, Client::NoMode);
+    EXPECT_EQ(network.closes, 1);
+
+    client->queueFrame(CommandList());
+    client->pageShown();
+    clock.advance(500);
+    client->latencyStep();
+    EXPECT_EQ(client->queuedFrames(), 0);
+    EXPECT_EQ(client->frameCount, 0);
+    client->setNetwork(nullptr);
+}
+
 } // namespace

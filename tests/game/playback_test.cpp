@@ -182,6 +182,30 @@ TEST_F(PlaybackTest, AFrameOfAnEmptySlotEndsPlaybackKeepingTheCode)
     EXPECT_EQ(client->replayError(), ReplayNoError);
 }
 
+TEST_F(PlaybackTest, ATimedRunNamesTheFrameThatCouldNotRun)
+{
+    const QByteArray good = frame(1, CmdFlash) + frame(1, CmdFlash);
+    struct Case {
+        const char *name;
+        QByteArray frames;
+        int badFrame;
+    };
+    const Case cases[] = {
+        {"whole", good, 0},
+        {"cut inside a frame", good + frame(1, CmdWeapon, QByteArray(1, '\2')).left(2), 3},
+        {"frame of an empty slot", good + frame(5, CmdFlash) + good, 3},
+        {"refused command", good + frame(1, CmdAim, QByteArray(3, '\0')) + good, 3},
+        {"perk out of range", frame(1, CmdPerk, QByteArray(1, char(50))) + good, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(QStringLiteral("run.zvr"), replayBytes(QStringLiteral("test"), c.frames));
+        ASSERT_TRUE(client->playReplay(QStringLiteral("run.zvr"), true, false, true));
+        EXPECT_EQ(client->lastTimedRun().badFrame, c.badFrame);
+        EXPECT_FALSE(client->running);
+    }
+}
+
 TEST_F(PlaybackTest, RefusedFilesKeepTheReadersCode)
 {
     writeFile(QStringLiteral("plain.zvr"), QByteArray("zorvamet replay") + QByteArray(2, '\0'));
