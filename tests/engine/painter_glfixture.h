@@ -38,6 +38,16 @@ protected:
     {
         if (context && QOpenGLContext::currentContext() == context.get())
             GPainter().setTarget(GTexture::nullTexture());
+        // The painter state is the process's: the next test starts from the
+        // first painter's (origin, colours, font), keeping only the target
+        // and the saved window state.
+        GPainterState &s = GPainter::state();
+        GPainterState fresh;
+        fresh.target = s.target;
+        fresh.screen = s.screen;
+        s = fresh;
+        // Fonts hold textures of this test's context, which goes now.
+        GFont::clearCache();
     }
 
     // Pixel (x, y) of a render target's read-back bytes, y counted from the
