@@ -291,6 +291,26 @@ int wholeStepByEstimate(float heading, float dx, float dy, float maxTurn)
     return 0;
 }
 
+// The same whole step told from the kept cos and sin (c, s) of a heading in
+// [0, 6.28], where the rule's diff is the turn to (dx, dy) modulo a full one.
+// The cross and the dot product are the sine and cosine of that turn times |d|
+// (float products are exact in double; the kept pair points within 2e-7 of the
+// heading). With tan(a) <= a + 0.56 a^3 on [0, 1], a turn accepted here is at
+// least maxTurn + Margin and at least 2 * Margin short of half a turn.
+int wholeStepBySides(float c, float s, float dx, float dy, float maxTurn)
+{
+    constexpr double Margin = 1e-4;
+    if (!(maxTurn >= 0.0f && maxTurn <= 1.0f))
+        return 0;
+    const double cross = double(c) * double(dy) - double(s) * double(dx);
+    const double dot = double(c) * double(dx) + double(s) * double(dy);
+    const double a = double(maxTurn) + Margin;
+    const double side = std::fabs(cross);
+    if (!(side > 0.0) || side < (a + 0.56 * a * a * a) * dot || side < -2.0 * Margin * dot)
+        return 0;
+    return cross > 0.0 ? 1 : -1;
+}
+
 } // namespace
 
 void Body::turnToward(int32_t tx, int32_t ty, float rate)
@@ -305,7 +325,12 @@ void Body::turnToward(int32_t tx, int32_t ty, float rate)
     // A body that took a whole step last time most likely takes one again,
     // and then the exact angle does not matter: the estimate tells the side.
     if (!angleKept && m_turnWasStep) {
-        const int step = wholeStepByEstimate(heading, dx, dy, maxTurn);
+        // The kept cos and sin of this heading (a creature took them for its
+        // walk last tick) tell the side with a few products.
+        const bool sides = m_trigKept && floatBits(heading) == m_trigHeadingBits && heading >= 0.0f &&
+                           heading <= 6.28f;
+        const int step = sides ? wholeStepBySides(m_cos, m_sin, dx, dy, maxTurn)
+                               : wholeStepByEstimate(heading, dx, dy, maxTurn);
         if (step > 0) {
             heading = heading + maxTurn;
             return;
@@ -353,8 +378,9 @@ void Body::turnTowardObject(WorldObject *object, float rate)
             const double fx = ox + vx * t, fy = oy + vy * t;
             const double d = std::sqrt((fx - x) * (fx - x) + (fy - y) * (fy - y));
             const double ax = ox + vx * d * 0.0005, ay = oy + vy * d * 0.0005;
-            turnToward(clamp32(int64_t(std::clamp(ax, -2.1e9, 2.1e9))),
-                       clamp32(int64_t(std::clamp(ay, -2.1e9, 2.1e9))), rate);
+            // Finite (the foot is no farther from the object than this body is);
+            // the clamp keeps the aim inside 32 bits.
+            turnToward(int32_t(std::clamp(ax, -2.1e9, 2.1e9)), int32_t(std::clamp(ay, -2.1e9, 2.1e9)), rate);
             return;
         }
     }

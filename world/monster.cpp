@@ -143,16 +143,15 @@ void Monster::deadUpdate()
 
 // --- steering ---------------------------------------------------------------------------
 
-void Monster::think()
+WorldObject *Monster::think()
 {
     const float turn = turnRate * slowFactor();
     if (flies())
-        thinkFlying(turn);
-    else
-        thinkGround(turn);
+        return thinkFlying(turn);
+    return thinkGround(turn);
 }
 
-void Monster::thinkGround(float turn)
+WorldObject *Monster::thinkGround(float turn)
 {
     const int32_t area = g_map.regionAt(cellX, cellY);
     bool retarget = false;
@@ -171,15 +170,17 @@ void Monster::thinkGround(float turn)
         collisionCount = 0;
     }
 
-    if (WorldObject *t = liveObject(target)) {
-        if (g_map.regionAt(t->cellX, t->cellY) == area) {
-            turnTowardObject(t, turn);
-            return;
-        }
+    WorldObject *t = liveObject(target);
+    if (t && g_map.regionAt(t->cellX, t->cellY) == area) {
+        turnTowardObject(t, turn);
+        return t;
     }
-    if (retarget)
+    if (retarget) {
         chooseRoute();
+        t = liveObject(target);
+    }
     turnToward(aimX, aimY, turn);
+    return t;
 }
 
 void Monster::chooseRoute()
@@ -254,7 +255,7 @@ void Monster::aimAtRandomCell()
     aimY = cy << 16;
 }
 
-void Monster::thinkFlying(float turn)
+WorldObject *Monster::thinkFlying(float turn)
 {
     if (g_gameTime > retargetTime) {
         const int32_t extra = int32_t(gameRandom(2000));
@@ -277,11 +278,13 @@ void Monster::thinkFlying(float turn)
         if (target == 0)
             aimAtRandomCell();
     }
-    if (WorldObject *t = liveObject(target)) {
+    WorldObject *t = liveObject(target);
+    if (t) {
         aimX = t->x;
         aimY = t->y;
     }
     turnToward(aimX, aimY, turn);
+    return t;
 }
 
 // --- the swing ---------------------------------------------------------------------------
@@ -363,7 +366,7 @@ int Monster::update()
         return WorldObject::update();
 
     if (health > 0.0f) {
-        think();
+        WorldObject *const hunted = think();
 
         if (!attacking && canAttack) {
             bool twitch = false;
@@ -373,7 +376,7 @@ int Monster::update()
             }
             if (twitch)
                 startSwing();
-            else if (inReach(liveObject(target)))
+            else if (inReach(hunted))
                 startSwing();
         }
 

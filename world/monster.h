@@ -125,8 +125,8 @@ public:
 
     // --- operations ----------------------------------------------------------
     // Chooses the target and turns toward it (first in every update of a
-    // living creature).
-    void think();
+    // living creature). Returns the live target after the choice, or null.
+    WorldObject *think();
     // Whether the object is within reach and the line of ground cells from
     // here toward it meets its id. Never for the creature's own cell.
     bool inReach(const WorldObject *object) const;
@@ -172,8 +172,8 @@ protected:
                  int32_t speedRange, const GColor &colour, bool flag) const;
 
 private:
-    void thinkGround(float turn);
-    void thinkFlying(float turn);
+    WorldObject *thinkGround(float turn);
+    WorldObject *thinkFlying(float turn);
     // On a retarget: the nearest soldier by route, its aim point, or a random
     // cell when none can be reached.
     void chooseRoute();

@@ -65,14 +65,20 @@ TEST(Turning, HeadingsMatchThePlainRuleBitForBit)
                 const int32_t tx = b->x + int32_t(std::lround(radius * std::cos(a)));
                 const int32_t ty = b->y + int32_t(std::lround(radius * std::sin(a)));
                 const float expected = plainTurn(heading, float(int64_t(tx) - b->x), float(int64_t(ty) - b->y), maxTurn);
-                // Once after a whole step (the estimate is tried first), once
-                // after reaching an aim (the exact angle at once).
-                for (bool afterStep : {true, false}) {
+                // After a whole step, the side told from the estimated angle
+                // (way 0) or from the kept cos and sin of the heading (way 1);
+                // after reaching an aim, the exact angle at once (way 2).
+                for (int way = 0; way < 3; ++way) {
+                    const bool afterStep = way < 2;
                     b->heading = heading + Pi;
+                    b->moveAlongHeading(0.0f); // the kept cos and sin are another heading's
                     b->turnToward(b->x - (afterStep ? 1000 : 0), afterStep ? b->y + 7 : b->y, afterStep ? 0.0001f : 100.0f);
                     b->heading = heading;
+                    if (way == 1)
+                        b->moveAlongHeading(0.0f);
                     b->turnToward(tx, ty, rate);
-                    SCOPED_TRACE(testing::Message() << "heading " << heading << " rate " << rate << " angle " << a);
+                    SCOPED_TRACE(testing::Message() << "heading " << heading << " rate " << rate << " angle " << a
+                                                    << " way " << way);
                     ASSERT_EQ(bitsOf(b->heading), bitsOf(expected)) << b->heading << " vs " << expected;
                 }
                 (expected == vectorAngle(float(int64_t(tx) - b->x), float(int64_t(ty) - b->y)) ? reaches : steps)++;
