@@ -288,7 +288,8 @@ public:
 
     // --- grid access -------------------------------------------------------
     bool loaded() const { return cells != nullptr; }
-    bool insideCell(int cx, int cy) const { return cx >= 0 && cy >= 0 && cx < width && cy < height; }
+    // (The sizes are never negative: one unsigned compare an axis.)
+    bool insideCell(int cx, int cy) const { return uint32_t(cx) < uint32_t(width) && uint32_t(cy) < uint32_t(height); }
     // Word `layer` (0, 1 or 2) of cell (cx, cy); the cell must be inside.
     int32_t &cell(int cx, int cy, int layer) { return cells[cellIndex(cx, cy, layer)]; }
     int32_t cell(int cx, int cy, int layer) const { return cells[cellIndex(cx, cy, layer)]; }
