@@ -264,15 +264,20 @@ bool readTga(const QByteArray &data, QImage &out)
 
     if (uncompressed) {
         // Only 32-bit pictures are stored uncompressed; the file's bytes
-        // B, G, R, A are already the memory order of ARGB32.
+        // B, G, R, A are already the memory order of ARGB32, the fourth byte
+        // stored inverted (255 - alpha).
         if (bits != 32 || available < pixels * 4)
             return false;
         QImage image(width, height, QImage::Format_ARGB32);
         if (image.isNull())
             return false;
         const uchar *src = in + HeaderSize;
-        for (int y = 0; y < height; ++y, src += width * 4)
-            std::memcpy(image.scanLine(y), src, size_t(width) * 4);
+        for (int y = 0; y < height; ++y, src += width * 4) {
+            uchar *line = image.scanLine(y);
+            std::memcpy(line, src, size_t(width) * 4);
+            for (int x = 0; x < width; ++x)
+                line[4 * x + 3] = uchar(255 - line[4 * x + 3]);
+        }
         out = image;
         return true;
     }

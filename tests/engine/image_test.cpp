@@ -96,9 +96,14 @@ std::vector<TgaCase> tgaCases()
     c.push_back({"rle run across rows", rle(32, 2, 2, QByteArray(1, char(0x80)) + filePixel(W, 32)
                                                         + QByteArray(1, char(0x82)) + filePixel(B, 32)),
                  true, 2, 2, {W, B, B, B}});
-    c.push_back({"uncompressed32 keeps alpha as stored",
-                 tgaHeader(2, 2, 2, 32) + filePixel(R, 32) + filePixel(G, 32) + filePixel(B, 32) + filePixel(W, 32),
-                 true, 2, 2, {R, G, B, W}});
+    {
+        // The uncompressed form stores each pixel's fourth byte inverted.
+        const auto inverted = [](Px p) { return Px{p.r, p.g, p.b, 255 - p.a}; };
+        c.push_back({"uncompressed32 inverts its fourth byte",
+                     tgaHeader(2, 2, 2, 32) + filePixel(inverted(R), 32) + filePixel(inverted(G), 32)
+                         + filePixel(inverted(B), 32) + filePixel(inverted(W), 32),
+                     true, 2, 2, {R, G, B, W}});
+    }
     c.push_back({"uncompressed24 is refused",
                  tgaHeader(2, 1, 1, 24) + filePixel(R, 24), false, 0, 0, {}});
     c.push_back({"rle truncated inside a literal packet",
@@ -165,7 +170,7 @@ protected:
 
 TEST_F(ImageLoad, LooseFileThenArchiveThenTga)
 {
-    const QByteArray tga = tgaHeader(2, 1, 1, 32) + filePixel({10, 20, 30, 40}, 32);
+    const QByteArray tga = tgaHeader(2, 1, 1, 32) + filePixel({10, 20, 30, 255 - 40}, 32);
     ASSERT_TRUE(writeZip("p.pak", {{"pic/both.png", png(solid(1, 1, qRgb(0, 0, 255)))},
                                    {"pic/broken.png", png(solid(1, 1, qRgb(0, 255, 0)))},
                                    {"pic/packed.tga", tga}}));
