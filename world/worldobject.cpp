@@ -522,20 +522,33 @@ inline void fillCells(int32_t *row, int32_t x0, int32_t x1, int32_t value)
     std::fill_n(first, span, value);
 }
 
-// Calls write(row, x0, x1) for the cells of `a` outside `b`, row by row (a
-// row's run may be empty: x0 > x1).
+// Calls write(row, x0, x1) for the cells of `a` outside `b`, row by row from
+// the top (a row's run may be empty: x0 > x1). Rows that `b` covers as wide
+// as `a` are passed over: a step up or down writes only the rows it changes.
 template <class Write>
 void forCellsOutside(int32_t *plane, size_t stride, const CellRect &a, const CellRect &b, Write write)
 {
-    for (int32_t cy = a.y0; cy <= a.y1; ++cy) {
-        int32_t *const row = plane + size_t(cy) * stride;
-        if (b.empty() || cy < b.y0 || cy > b.y1) {
-            write(row, a.x0, a.x1);
-        } else {
-            write(row, a.x0, std::min(a.x1, b.x0 - 1));
-            write(row, std::max(a.x0, b.x1 + 1), a.x1);
+    const auto row = [&](int32_t cy) { return plane + size_t(cy) * stride; };
+    if (b.empty()) {
+        for (int32_t cy = a.y0; cy <= a.y1; ++cy)
+            write(row(cy), a.x0, a.x1);
+        return;
+    }
+    const int32_t above = std::min(a.y1, b.y0 - 1);
+    for (int32_t cy = a.y0; cy <= above; ++cy)
+        write(row(cy), a.x0, a.x1);
+    const bool left = a.x0 < b.x0, right = a.x1 > b.x1;
+    if (left || right) {
+        const int32_t last = std::min(a.y1, b.y1);
+        for (int32_t cy = std::max(a.y0, b.y0); cy <= last; ++cy) {
+            if (left)
+                write(row(cy), a.x0, std::min(a.x1, b.x0 - 1));
+            if (right)
+                write(row(cy), std::max(a.x0, b.x1 + 1), a.x1);
         }
     }
+    for (int32_t cy = std::max(a.y0, b.y1 + 1); cy <= a.y1; ++cy)
+        write(row(cy), a.x0, a.x1);
 }
 
 } // namespace
