@@ -27,7 +27,7 @@ struct FreeListInit {
 
 WorldObject *slot(int32_t id)
 {
-    return (id > 0 && id < ObjectTableSize) ? s_slots[id] : nullptr;
+    return uint32_t(id) < uint32_t(ObjectTableSize) ? s_slots[id] : nullptr; // slot 0 stays null
 }
 
 // Links and unlinks of the lists threaded through the objects.

@@ -341,7 +341,8 @@ inline void HeldId::leave()
 // findable while its destructor runs (isDying()).
 inline WorldObject *objectById(int32_t id)
 {
-    return (id > 0 && id < ObjectTableSize) ? g_objectSlots[id] : nullptr;
+    // Slot 0 is always null: one unsigned compare covers 0 and the negatives.
+    return uint32_t(id) < uint32_t(ObjectTableSize) ? g_objectSlots[id] : nullptr;
 }
 // The live objects as a dense array in all-objects list order, oldest first,
 // with null holes (count entries). Valid until an object is made or destroyed:
