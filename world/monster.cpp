@@ -293,7 +293,9 @@ bool Monster::inReach(const WorldObject *object) const
 {
     if (!object || !g_map.loaded())
         return false;
-    const int32_t reach = int32_t(float(footprint + 4) * 1.5f + float(object->footprint));
+    // (footprint + 4) * 1.5 + the other's footprint, truncated toward zero:
+    // in integers, exactly what the float sum gives for footprints this small.
+    const int64_t reach = (3 * (int64_t(footprint) + 4) + 2 * int64_t(object->footprint)) / 2;
     const int64_t dx = int64_t(object->cellX) - cellX;
     const int64_t dy = int64_t(object->cellY) - cellY;
     if (dx == 0 && dy == 0)
