@@ -171,7 +171,7 @@ void Server::sendPlayerRecord(int to, int slot)
     r.local = c->local;
     const QByteArray payload = encodeClientRecord(r);
     if (to == 0)
-        sendToAll(SmClientRecord, payload);
+        sendLobbyNews(SmClientRecord, payload);
     else
         sendTo(to, SmClientRecord, payload);
 }
@@ -317,6 +317,37 @@ void Server::flushHeldLost(SClient *c)
     for (uint32_t slot : c->heldLost)
         sendTo(int(c->slot), SmClientLost, encodeU32(slot));
     c->heldLost.clear();
+    if (c->heldLobby) {
+        c->heldLobby = false;
+        for (int other = 1; other < SlotCount; ++other) {
+            const SClient *o = m_clients[size_t(other)];
+            if (o && o->accepted)
+                sendPlayerRecord(int(c->slot), other);
+        }
+        sendTo(int(c->slot), SmSharedExp, encodeU8(setup.sharedExp));
+    }
+}
+
+bool Server::stillPlaying(const SClient *c) const
+{
+    return c && frameNumber < 0 && c->playing;
+}
+
+void Server::sendLobbyNews(int id, const QByteArray &payload)
+{
+    // A record sets the ready flags (the in-game unpause vote) and the seats
+    // a won quest mission is saved by: a peer still running its last frames
+    // must not see them change before its own end.
+    if (std::none_of(m_clients.begin(), m_clients.end(), [this](const SClient *o) { return stillPlaying(o); })) {
+        sendToAll(id, payload);
+        return;
+    }
+    for (SClient *o : m_clients) {
+        if (stillPlaying(o))
+            o->heldLobby = true;
+        else if (o && o->accepted)
+            sendTo(int(o->slot), id, payload);
+    }
 }
 
 void Server::endGame()
@@ -368,6 +399,10 @@ void Server::read(int slot, int id, char *data, int length)
         return;
     switch (id) {
     case CmPingReply: {
+        // Only the answer to the ping that went out is a round trip; any
+        // other reply would be broadcast as a made-up latency.
+        if (c->pingAnswered)
+            break;
         const qint64 now = Clock::now();
         std::rotate(c->pings.begin(), c->pings.begin() + 1, c->pings.end());
         c->pings.back() = int32_t(std::min<qint64>(now - c->pingTime, 1 << 30));
@@ -392,7 +427,7 @@ void Server::read(int slot, int id, char *data, int length)
         if (!decodeU8(data, length, flag) || flag > 1 || !c->local || flag == setup.sharedExp)
             break;
         setup.sharedExp = flag;
-        sendToAll(SmSharedExp, encodeU8(flag));
+        sendLobbyNews(SmSharedExp, encodeU8(flag));
         break;
     }
     case CmSeat: {

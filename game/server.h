@@ -58,6 +58,9 @@ public:
     // Departures announced after the game's end while this peer still played:
     // it hears of them after its own game over.
     std::vector<uint32_t> heldLost;
+    // Lobby records or the shared-experience option changed meanwhile: it
+    // gets the current ones after its own game over.
+    bool heldLobby = false;
 
 private:
     Server *const m_server;
@@ -162,6 +165,11 @@ private:
     void endGame();
     // Message 9 for a client that left, to every peer that may hear of it now.
     void announceLost(uint32_t slot);
+    // A peer still running the frames of a game that has ended here.
+    bool stillPlaying(const SClient *c) const;
+    // A lobby message (record, shared experience) to every accepted client
+    // except those still playing, which are marked to get the news later.
+    void sendLobbyNews(int id, const QByteArray &payload);
     void flushHeldLost(SClient *c);
     void closeClient(int slot);
     void removeClient(int slot);

@@ -489,6 +489,45 @@ TEST_F(ServerTest, PingsEvery200MsFeedARingOfTenRoundTrips)
     EXPECT_EQ(server.client(int(a))->latency, 103);
 }
 
+// A ping reply counts only as the answer to the ping that went out. Replies
+// nobody asked for (in the lobby, where no pings go out, or a second answer
+// to one ping) would each fill the ring with a time that is no round trip
+// and send a latency message to every player.
+TEST_F(ServerTest, PingRepliesNobodyAskedForAreIgnored)
+{
+    ManualClock clock(5000);
+    open(2);
+    uint32_t a = 0;
+    auto pa = join(QStringLiteral("anna"), &a);
+    auto pb = join(QStringLiteral("boris"));
+    for (int i = 0; i < 20; ++i) {
+        clock.advance(7);
+        pa->send(CmPingReply, QByteArray());
+    }
+    barrier(*pa);
+    barrier(*pb);
+    EXPECT_EQ(pb->count(SmLatency), 0);
+    EXPECT_EQ(server.client(int(a))->latency, 0);
+
+    pa->autoAck = true;
+    pb->autoAck = true;
+    startGame({pa.get(), pb.get()});
+    clock.advance(200);
+    server.step();
+    ASSERT_TRUE(pa->waitFor(SmPing));
+    clock.advance(50);
+    pa->send(CmPingReply, QByteArray());
+    ASSERT_TRUE(pb->waitFor(SmLatency));
+    EXPECT_EQ(server.client(int(a))->latency, 5);
+    // A second answer to the same ping changes nothing.
+    clock.advance(100);
+    pa->send(CmPingReply, QByteArray());
+    barrier(*pa);
+    barrier(*pb);
+    EXPECT_EQ(pb->count(SmLatency), 1);
+    EXPECT_EQ(server.client(int(a))->latency, 5);
+}
+
 TEST_F(ServerTest, FramesCarryWellFormedCommandsAtMost255AtATime)
 {
     ManualClock clock(0);
@@ -682,6 +721,44 @@ TEST_F(ServerTest, APeerStillPlayingHearsOfADepartureAfterItsOwnGameOver)
     pa->close();
     ASSERT_TRUE(pc->waitFor(SmClientLost, 2));
     EXPECT_EQ(pa->count(SmClientLost), 1);
+}
+
+// Lobby news works the same way: a record carries the ready flag (the
+// in-game unpause vote) and the seat a won quest mission is saved by, so a
+// peer still running its last frames gets the records and the shared
+// experience option as they stand after its own game over.
+TEST_F(ServerTest, APeerStillPlayingGetsTheLobbyRecordsAfterItsOwnGameOver)
+{
+    ManualClock clock(100000);
+    TwoPlayers players = startTwoPlayerGame();
+    auto &pa = players.a, &pb = players.b;
+    const uint32_t a = players.slotA;
+    pa->send(CmGameOver, QByteArray());
+    barrier(*pa);
+    ASSERT_EQ(server.frameNumber, -1);
+
+    const int records = pb->count(SmClientRecord);
+    pa->send(CmSeat, encodeU32(0));
+    pa->send(CmPerson, encodeU32(3));
+    pa->send(CmSharedExp, encodeU8(1));
+    ASSERT_TRUE(pa->waitFor(SmSharedExp));
+    barrier(*pb);
+    EXPECT_EQ(pb->count(SmClientRecord), records) << "a record reached a peer before its end";
+    EXPECT_EQ(pb->count(SmSharedExp), 0);
+    EXPECT_EQ(lastRecord(*pa, a).seat, 0u);
+
+    pb->send(CmGameOver, QByteArray());
+    ASSERT_TRUE(pb->waitFor(SmSharedExp));
+    const ClientRecord r = lastRecord(*pb, a);
+    EXPECT_EQ(r.seat, 0u);
+    EXPECT_EQ(r.person, 3);
+    EXPECT_EQ(pb->last(SmSharedExp), encodeU8(1));
+
+    // Back in the lobby, news is for everyone at once.
+    const int now = pb->count(SmClientRecord);
+    pa->send(CmPerson, encodeU32(1));
+    ASSERT_TRUE(pb->waitFor(SmClientRecord, now + 1));
+    EXPECT_EQ(lastRecord(*pb, a).person, 1);
 }
 
 // A peer may drop its connection with a reset right after a message: the
