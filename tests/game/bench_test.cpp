@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 using clienttest::ClientFixture;
+using clienttest::frame;
 using clienttest::playScriptedGame;
 using testsupport::writeFile;
 
@@ -103,15 +104,6 @@ QByteArray header(const QString &map)
     return encodeReplayHeader(h);
 }
 
-// One frame of one command.
-QByteArray frame(uint32_t slot, uint32_t kind, const QByteArray &payload = QByteArray())
-{
-    ByteWriter w;
-    w.u8(1);
-    w.u16(packCommandHeader(slot, kind, uint32_t(payload.size())));
-    w.bytes(payload);
-    return w.data();
-}
 
 TEST_F(BenchTest, MalformedReplaysGiveTheReadersCodes)
 {

@@ -3,10 +3,12 @@
 // pak0.pak) with a small map script that places the soldiers, time from a
 // ManualClock, and the scripted local game that the replay tests record.
 
+#include "engine/bytes.h"
 #include "engine/clock.h"
 #include "engine/pak.h"
 #include "game/client.h"
 #include "game/gamesetup.h"
+#include "game/replayfile.h"
 #include "tests/support/test_support.h"
 #include "world/clocks.h"
 #include "world/digest.h"
@@ -165,6 +167,16 @@ inline LiveGame playScriptedGame(Client &c, ManualClock &clock, int frames)
     live.gameTime = g_gameTime;
     c.stopGame(-1);
     return live;
+}
+
+// A replay frame of one command.
+inline QByteArray frame(uint32_t slot, uint32_t kind, const QByteArray &payload = QByteArray())
+{
+    ByteWriter w;
+    w.u8(1);
+    w.u16(packCommandHeader(slot, kind, uint32_t(payload.size())));
+    w.bytes(payload);
+    return w.data();
 }
 
 } // namespace clienttest

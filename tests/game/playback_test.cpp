@@ -6,6 +6,7 @@
 
 using clienttest::ClientFixture;
 using clienttest::makeSetup;
+using clienttest::frame;
 using clienttest::playScriptedGame;
 using testsupport::writeFile;
 
@@ -153,14 +154,6 @@ QByteArray replayBytes(const QString &map, const QByteArray &frames)
     return encodeReplayHeader(h) + frames;
 }
 
-QByteArray frame(uint32_t slot, uint32_t kind, const QByteArray &payload = QByteArray())
-{
-    ByteWriter w;
-    w.u8(1);
-    w.u16(packCommandHeader(slot, kind, uint32_t(payload.size())));
-    w.bytes(payload);
-    return w.data();
-}
 
 TEST_F(PlaybackTest, AReplayWhoseMapDoesNotLoadRunsNoFrame)
 {
