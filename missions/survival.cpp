@@ -19,8 +19,9 @@ constexpr float Pi = 3.14159265358979f;
 constexpr int32_t MinimumSize = 21;
 constexpr int32_t SpawnPeriod = 10; // ms
 
-// The wave of a record at a time within it.
-Survival::Wave interpolate(const Survival::Record &r, int32_t from, int32_t to, int32_t time)
+// The wave of a record at a time within it. A repeating window may end
+// beyond the 32-bit clock: its times are taken in 64 bits.
+Survival::Wave interpolate(const Survival::Record &r, int64_t from, int64_t to, int64_t time)
 {
     Survival::Wave w;
     const float t = to > from ? float(time - from) / float(to - from) : 1.0f;
@@ -56,7 +57,7 @@ Survival::Wave scheduleWave(const Survival::Record *records, int32_t count, int3
         return interpolate(*r, r->from, r->to, time);
     if (!past || time < repeatStart)
         return Survival::Wave();
-    const int32_t start = repeatStart + (time - repeatStart) / Survival::RepeatPeriod * Survival::RepeatPeriod;
+    const int64_t start = repeatStart + int64_t(time - repeatStart) / Survival::RepeatPeriod * Survival::RepeatPeriod;
     if (time > start + repeatLength)
         return Survival::Wave();
     repeated = true;
@@ -275,7 +276,7 @@ void Survival::spiderRoutine()
     // A repeating window draws its edge when it opens.
     if (g_gameTime > spiders[SpiderRecords - 1].to && g_gameTime >= SpiderRepeatStart) {
         const int32_t window = (g_gameTime - SpiderRepeatStart) / RepeatPeriod;
-        const int32_t start = SpiderRepeatStart + window * RepeatPeriod;
+        const int64_t start = SpiderRepeatStart + int64_t(window) * RepeatPeriod;
         if (window != spiderWindow && g_gameTime <= start + SpiderRepeatLength) {
             spiderWindow = window;
             spiderWindowEdge = int32_t(gameRandom(4));
@@ -321,10 +322,11 @@ void Survival::batRoutine()
             createBat(2.6f, 2.9f, heading, x, y);
         return;
     }
-    // The window has closed: the next one opens 100 to 140 s from now.
+    // The window has closed: the next one opens 100 to 140 s from now, or
+    // at the clock's last millisecond.
     const uint32_t later = gameRandom(40000);
-    batFrom = g_gameTime + 100000 + int32_t(later);
-    batTo = batFrom + 60000;
+    batFrom = int32_t(std::min<int64_t>(int64_t(g_gameTime) + 100000 + later, INT32_MAX));
+    batTo = int32_t(std::min<int64_t>(int64_t(batFrom) + 60000, INT32_MAX));
     batEdge = int32_t(gameRandom(4));
 }
 

@@ -331,3 +331,42 @@ TEST_F(SurvivalRoutines, TheLightwormsFadeToTheirPeriodsColour)
     EXPECT_TRUE(c.r >= 0.0f && c.r < 1.0f && c.g >= 0.0f && c.g < 1.0f && c.b >= 0.0f && c.b < 1.0f);
     EXPECT_EQ(survival->lightIndex, 8);
 }
+
+TEST_F(SurvivalRoutines, SchedulesHoldUpToTheEndOfTheClock)
+{
+    // The last repeating zombie window opens at 2147400000 and would end
+    // past the 32-bit clock: it is open to the clock's last millisecond.
+    struct Case {
+        int32_t time;
+        float zombieRate;
+    };
+    const Case cases[] = {
+        {2147339999, 5.0f - 1.0f / 120000.0f},
+        {2147399999, 0.0f},
+        {2147400000, 4.0f},
+        {2147483000, 4.0f + 83000.0f / 120000.0f},
+        {INT32_MAX, 4.0f + 83647.0f / 120000.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.time);
+        EXPECT_NEAR(survival->zombieWave(c.time).rate, c.zombieRate, 1e-4f);
+    }
+
+    // A bat window that closes near the end of the clock puts the next one
+    // after it (or at its very end), never back at the start of the game.
+    for (const int32_t time : {INT32_MAX - 200000, INT32_MAX - 100000, INT32_MAX - 1}) {
+        SCOPED_TRACE(time);
+        survival->batFrom = survival->batTo = time - 1;
+        g_gameTime = time;
+        survival->batRoutine();
+        EXPECT_GT(survival->batFrom, time);
+        EXPECT_GE(survival->batTo, survival->batFrom);
+    }
+
+    // The routines run on to the clock's end.
+    for (int32_t time = INT32_MAX - 300000; time < INT32_MAX - 10; time += 10) {
+        g_gameTime = time;
+        survival->tmslot();
+    }
+    EXPECT_FALSE(made.empty());
+}
