@@ -38,14 +38,6 @@ int64_t truncStep(float v)
     return int64_t(v);
 }
 
-int32_t clamp32(int64_t v)
-{
-    // Nearly always in range: then one compare.
-    if (int64_t(int32_t(v)) == v)
-        return int32_t(v);
-    return v < 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
-}
-
 uint32_t floatBits(float v)
 {
     uint32_t bits;
@@ -61,7 +53,7 @@ int64_t cellOf(int64_t v)
 // The first 16.16 unit of a cell (cells may be negative: no shifts).
 int32_t cellStart(int64_t cell)
 {
-    return clamp32(cell * 65536);
+    return clampToInt(cell * 65536);
 }
 
 // Corner offset of a wall end point times the body's footprint, in 16.16.
@@ -105,7 +97,7 @@ size_t blocksAlong(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t (&end
     const MapBlock *const mapBlocks = g_map.blocks.data();
     const int32_t blockCount = g_map.blockCount;
     const auto blockOf = [](int64_t px, int64_t py) {
-        return g_map.blockIndexOfCell(clamp32(cellOf(px)), clamp32(cellOf(py)));
+        return g_map.blockIndexOfCell(clampToInt(cellOf(px)), clampToInt(cellOf(py)));
     };
     const auto listed = [&](int32_t block) {
         return block >= 0 && block < blockCount && mapBlocks[block].solidBegin != mapBlocks[block].solidEnd;
@@ -404,7 +396,7 @@ int Body::collideWithObject(int32_t otherId, int32_t &px, int32_t &py)
         // Contact point: just outside the other's footprint on that side.
         int32_t contactX = px, contactY = py;
         const int32_t c = plusSide ? cellStart(int64_t(otherCell) + other->footprint + 1)
-                                   : clamp32((int64_t(otherCell) - other->footprint) * 65536 - 1);
+                                   : clampToInt((int64_t(otherCell) - other->footprint) * 65536 - 1);
         (alongX ? contactX : contactY) = c;
         bits = hitObject(other, contactX, contactY);
         // The hit may have ended the other object.
@@ -462,7 +454,7 @@ int Body::collideWithObject(int32_t otherId, int32_t &px, int32_t &py)
         velocityY = resultY * bounce;
         const int32_t reach = (other ? other->footprint : 0) + footprint;
         const int32_t c = plusSide ? cellStart(int64_t(otherCell) + reach + 1)
-                                   : clamp32((int64_t(otherCell) - reach) * 65536 - 1);
+                                   : clampToInt((int64_t(otherCell) - reach) * 65536 - 1);
         (alongX ? px : py) = c;
     }
     return bits;
@@ -629,7 +621,7 @@ __attribute__((noinline)) Body::Stage Body::wallStage(int64_t &nx, int64_t &ny)
         if (!edge)
             continue;
         const float normalX = edge->normalX, normalY = edge->normalY;
-        const int bits = hitElement(c.edge, clamp32(c.x), clamp32(c.y));
+        const int bits = hitElement(c.edge, clampToInt(c.x), clampToInt(c.y));
         if (bits & HitRemove) {
             removeObject(id);
             return Stage::Removed;
@@ -679,7 +671,7 @@ __attribute__((noinline)) Body::Stage Body::borderStage(int64_t &nx, int64_t &ny
         const int64_t lo = onX ? border.lowX : border.lowY, hi = onX ? border.highX : border.highY;
         if (low ? cell >= lo : cell <= hi)
             continue;
-        const int bits = hitWall(clamp32(nx), clamp32(ny));
+        const int bits = hitWall(clampToInt(nx), clampToInt(ny));
         if (bits & HitRemove) {
             removeObject(id);
             return Stage::Removed;
@@ -753,8 +745,8 @@ __attribute__((noinline)) Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny,
         const int64_t cx = ocx + (last ? dcx : dcx * i / n);
         const int64_t cy = ocy + (last ? dcy : dcy * i / n);
         // The walk's position at this step, for the contact point.
-        int32_t px = clamp32(startX + (last ? moveX : moveX * i / n));
-        int32_t py = clamp32(startY + (last ? moveY : moveY * i / n));
+        int32_t px = clampToInt(startX + (last ? moveX : moveX * i / n));
+        int32_t py = clampToInt(startY + (last ? moveY : moveY * i / n));
 
         // The cells of the footprint's leading edge: a column when x moved,
         // a row when y moved. The walk leaves the map at the first cell off
@@ -812,7 +804,7 @@ Body::Stage Body::stepWalk(int64_t &nx, int64_t &ny, int32_t dcx, int32_t dcy, b
     const int64_t width = g_map.width, height = g_map.height;
     const int64_t count = 2 * int64_t(footprint) + 1;
     const int64_t cx = int64_t(cellX) + dcx, cy = int64_t(cellY) + dcy;
-    int32_t px = clamp32(nx), py = clamp32(ny);
+    int32_t px = clampToInt(nx), py = clampToInt(ny);
     MetIds met;
     for (int pass = 0; pass < 2; ++pass) {
         // The leading column when x moved, then the leading row when y moved.
@@ -857,7 +849,7 @@ bool Body::crossesSolidWall(int64_t nx, int64_t ny) const
 {
     if (g_map.blockCount <= 0 || clearOfWalls(nx, ny))
         return false;
-    const int32_t block = g_map.blockIndexOfCell(clamp32(cellOf(nx)), clamp32(cellOf(ny)));
+    const int32_t block = g_map.blockIndexOfCell(clampToInt(cellOf(nx)), clampToInt(cellOf(ny)));
     if (block < 0 || block >= g_map.blockCount)
         return false;
     const MapBlock &mb = g_map.blocks[size_t(block)];
@@ -905,8 +897,8 @@ int Body::update()
 
     if (!g_map.loaded()) {
         // No grid to stand on: the body just moves.
-        x = clamp32(nx);
-        y = clamp32(ny);
+        x = clampToInt(nx);
+        y = clampToInt(ny);
         cellX = x >> 16;
         cellY = y >> 16;
         velocityX += ft * stepForceX;

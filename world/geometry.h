@@ -19,6 +19,15 @@ constexpr double VectorAngleEstimateError = 4e-6;
 // sqrt(x^2 + y^2).
 float vectorLength(float x, float y);
 
+// v held to the 32-bit range (coordinates, times and counts summed in 64 bits).
+inline int32_t clampToInt(int64_t v)
+{
+    // Nearly always in range: then one compare.
+    if (int64_t(int32_t(v)) == v)
+        return int32_t(v);
+    return v < 0 ? INT32_MIN : INT32_MAX;
+}
+
 // Intersection of the whole line A through (x1, y1), (x2, y2) and the line B
 // through (x3, y3), (x4, y4). Axis-parallel cases are exact integer arithmetic
 // with 64-bit products; the sloped case works in floats. False for parallel

@@ -27,12 +27,6 @@ const char *const FamilyNames[CreatureFamilyCount] = {
     "bug",   "brain",  "gecko",  "ptero",  "bat",       "spawner", "minispawner",
 };
 
-int32_t clampToInt(int64_t v)
-{
-    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
-}
-
 // A game time ms ahead, without overflow.
 int32_t timeAhead(int64_t ms)
 {

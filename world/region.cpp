@@ -17,12 +17,6 @@ namespace {
 constexpr int32_t KindRegionObject = 64;
 constexpr int32_t CheckPeriod = 200; // ms between tests
 
-int32_t clampToInt(int64_t v)
-{
-    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
-}
-
 } // namespace
 
 Region::Region(int32_t x_, int32_t y_, int32_t width, int32_t height, int32_t watchMode_,

@@ -26,12 +26,6 @@ float angleBetween(float a, float b)
     return d > Pi ? TwoPi - d : d;
 }
 
-int32_t clampToInt(int64_t v)
-{
-    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
-}
-
 } // namespace
 
 Spawner::Spawner(bool small_, int32_t interval_, int32_t intervalRandom_, int32_t spawnFootprint_)

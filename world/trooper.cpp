@@ -41,11 +41,6 @@ int32_t perkIndex(int32_t level, int32_t count)
     return std::clamp(level, 0, count - 1);
 }
 
-// A millisecond count plus a step, held at the largest int32.
-int32_t addHeld(int32_t count, int32_t step)
-{
-    return int32_t(std::clamp<int64_t>(int64_t(count) + step, INT32_MIN, INT32_MAX));
-}
 
 // The distance of two 16.16 points, in 16.16 units.
 float distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
@@ -635,7 +630,7 @@ void Trooper::updateTelekinesis()
         // An item that cannot be taken (an aid kit at full health, the gun of
         // a slot already held) may stay under the aim as long as the game lasts.
         int32_t &held = telekinesis[item->id];
-        held = addHeld(held, g_frameTime);
+        held = clampToInt(int64_t(held) + g_frameTime);
         seen.push_back(item->id);
         if (float(held) > hold)
             ready.push_back(item->id);
@@ -692,7 +687,7 @@ int Trooper::update()
         updateItems();
         // Held at the largest count: a soldier may lie dead through a long
         // game, and a wrapped timer would stop the reports.
-        timer = addHeld(timer, g_frameTime);
+        timer = clampToInt(int64_t(timer) + g_frameTime);
         if (timer >= 2000 && g_trooperHooks.soldierDead)
             g_trooperHooks.soldierDead(id);
         return WorldObject::update();
