@@ -15,6 +15,7 @@
 //                  Looks: soldier zombie alien spider mantis worm medusa scorp
 //                  farshman bug brain gecko ptero bat nest
 //   kind=portrait  letter=<text> [colour2=]  a face on a disc with the initial
+//   kind=logo      letter=<text>             a ring round a large initial
 //   kind=gun       letter=<text> [length=0.7]  a gun silhouette with its label
 //   kind=icon      look=plate|star|cross|syringe|eye|radar|shield|clock|barrel|crate|
 //                       rocket|disk|mine|capsule|suriken|grenade|sleeve|segment
@@ -623,6 +624,11 @@ QImage drawPicture(const ArtSpec &spec)
             p.drawEllipse(QPointF(-10, -10), 4, 4);
             p.drawEllipse(QPointF(10, -10), 4, 4);
             drawLabel(p, spec.letter, QRectF(-30, 34, 60, 26), Qt::white);
+        } else if (spec.kind == QLatin1String("logo")) {
+            p.setPen(QPen(spec.colour, 10));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(0, 0), 56, 56);
+            drawLabel(p, spec.letter, QRectF(-50, -40, 100, 76), spec.colour);
         } else if (spec.kind == QLatin1String("gun")) {
             const double length = 112 * spec.length;
             p.setPen(Qt::NoPen);
@@ -696,7 +702,8 @@ QList<SheetSet> parseSets(ManifestLine &line)
 void addWorldArtAssets(const QString &dataDir, AssetList &out)
 {
     static const QStringList kinds = {QStringLiteral("sheet"), QStringLiteral("portrait"), QStringLiteral("gun"),
-                                      QStringLiteral("icon"),  QStringLiteral("glow"),     QStringLiteral("frames")};
+                                      QStringLiteral("icon"),  QStringLiteral("glow"),     QStringLiteral("frames"),
+                                      QStringLiteral("logo")};
     static const QStringList unitLooks = {
         QStringLiteral("soldier"), QStringLiteral("zombie"), QStringLiteral("alien"), QStringLiteral("spider"),
         QStringLiteral("mantis"),  QStringLiteral("worm"),   QStringLiteral("medusa"), QStringLiteral("scorp"),
@@ -743,7 +750,8 @@ void addWorldArtAssets(const QString &dataDir, AssetList &out)
             if (spec.death >= spec.sets.size())
                 line.fail(QStringLiteral("death names no set"));
             looks = &unitLooks;
-        } else if (spec.kind == QLatin1String("portrait") || spec.kind == QLatin1String("gun")) {
+        } else if (spec.kind == QLatin1String("portrait") || spec.kind == QLatin1String("gun")
+                   || spec.kind == QLatin1String("logo")) {
             spec.letter = line.text(QStringLiteral("letter"));
             spec.length = line.number(QStringLiteral("length"), 0.7);
             if (spec.length < 0.1 || spec.length > 0.9)
