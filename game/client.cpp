@@ -62,6 +62,10 @@ Client::Client() : PageWidget(GamePage)
         m_ownsGame = true;
     }
     resetEffectPool();
+    // The page takes the mouse itself: its moves aim, its presses reach the
+    // application's bindings.
+    setFlag(NoFocus, false);
+    createMissionView();
     installWorldHooks();
 }
 
@@ -160,7 +164,10 @@ bool Client::beginGame()
     resetGameClocks();
     g_frameTime = period;
     m_messages.clear();
+    clearMissionMessage();
     followedUnit = 0;
+    // The mission made at the map load may set its own scale.
+    viewScale = scale;
     if (mode != ReplayMode)
         openRecording();
     installPresentation(g_effectsOn);
@@ -428,10 +435,10 @@ bool Client::updateWorld()
     // Effects exist only while effects are on; they never touch the game state.
     if (!stopped && g_effectsOn) {
         updateAllEffects();
-        if (stamping) {
-            for (HiddenArea *area : qAsConst(g_hiddenAreas))
-                area->updateReveal();
-        }
+        // A reveal ends in the same game time whether or not there is a
+        // ground to stamp it into.
+        for (HiddenArea *area : qAsConst(g_hiddenAreas))
+            area->updateReveal(stamping);
     }
     if (stamping) {
         GPainter().setTarget(GTexture());
@@ -684,10 +691,38 @@ void Client::addMessage(const QString &text)
 {
     while (!m_messages.isEmpty() && m_messages.size() >= messageMax)
         m_messages.removeFirst();
+    if (messageMax <= 0)
+        return;
     HudMessage m;
     m.time = Clock::now();
     m.text = text;
     m_messages.append(m);
+}
+
+void Client::setMessageMax(int max)
+{
+    messageMax = std::max(0, max);
+    while (m_messages.size() > messageMax)
+        m_messages.removeFirst();
+}
+
+float Client::messageAlpha(const HudMessage &message) const
+{
+    const qint64 age = Clock::now() - message.time - qint64(messageTime);
+    if (age <= 0)
+        return 1.0f;
+    if (age >= qint64(messageFade))
+        return 0.0f;
+    return 1.0f - float(double(age) / double(messageFade));
+}
+
+void Client::expireMessages()
+{
+    const qint64 now = Clock::now();
+    for (int i = m_messages.size() - 1; i >= 0; --i) {
+        if (now - m_messages[i].time - qint64(messageTime) >= qint64(messageFade))
+            m_messages.removeAt(i);
+    }
 }
 
 QStringList Client::messages() const

@@ -26,7 +26,9 @@
 #include <memory>
 
 class GameSetup;
+class GTextView;
 class Trooper;
+struct ViewTransform;
 
 // The connection to the game server as the controller uses it. The network
 // layer implements it and installs it with Client::setNetwork; the frames it
@@ -161,11 +163,45 @@ public:
         qint64 time = 0; // Clock::now() when it was added
         QString text;
     };
-    // Appends a line; with messageMax lines shown the oldest goes first.
+    // Appends a line; with messageMax lines shown the oldest goes first
+    // (with a maximum of 0 nothing is kept).
     void addMessage(const QString &text);
+    // Sets the maximum, dropping the oldest lines above it at once.
+    void setMessageMax(int max);
+    // Drops the lines whose fade has ended (the paint does it every frame).
+    void expireMessages();
+    // The alpha a line is drawn with now: 1 until messageTime ms have
+    // passed, then falling to 0 over messageFade ms.
+    float messageAlpha(const HudMessage &message) const;
     const QList<HudMessage> &hudMessages() const { return m_messages; }
     QStringList messages() const;
     int messageMax = 10;
+    int messageTime = 5000; // ms a line stays opaque
+    int messageFade = 2000; // ms it then takes to fade out
+    GFont messageFont;      // empty: the page's font
+    int messageFontSize = 100;
+
+    // --- the mission message --------------------------------------------------------
+    // A mission message of kind 0: the text with the followed unit's
+    // portrait, shown for 5500 + 0.1 ms per character of game time.
+    void showMissionMessage(int32_t kind, const QString &text);
+    bool missionMessageShown() const { return m_missionShown; }
+    GTextView *missionView() const { return m_missionView; }
+    // The game time the shown mission message goes at.
+    int32_t missionMessageEnd() const;
+
+    // --- the in-game view (game/clientdraw.cpp) -----------------------------------------
+    // The view of the current camera at the view scale.
+    ViewTransform view() const;
+    // The world point under a drawing-space position, as the aim sends it.
+    void worldPointAt(int x, int y, int32_t &worldX, int32_t &worldY) const;
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(GMouseEvent *event) override;
+    // The page's cursor: the crosshair in games, the application's cursor
+    // in replays.
+    void drawCursor();
+    // The soldier the view follows, null when none.
+    Trooper *followedTrooper() const;
 
     // --- ScriptGame -------------------------------------------------------------
     int32_t playerCount() override;
@@ -210,6 +246,14 @@ public:
     CommandList localCommands;
     int32_t followedUnit = 0;
     int32_t cameraX = 0, cameraY = 0;
+    // The player's view scale ("scale", kept for "config.cfg") and the one
+    // the running game uses: the player's at the game start, then whatever
+    // the mission sets.
+    float scale = 32.0f;
+    float viewScale = 32.0f;
+    bool showFPS = false;
+    bool showTimer = false;
+    bool showFrags = false;
     // The period of the running game's tick (g_frameTime outside slow motion).
     int32_t period = 25;
     // Visual effects are made in games that are not timed runs without
@@ -320,6 +364,17 @@ private:
     void createSoldiers();
     void pointCamera();
 
+    // The in-game drawing (game/clientdraw.cpp).
+    void createMissionView();
+    void clearMissionMessage();
+    void drawWorld(const ViewTransform &view);
+    void drawObjectLayer(int32_t layer, const ViewTransform &view);
+    void drawLightPass(const ViewTransform &view);
+    void drawHud();
+    void drawBar(int x, int y, bool iconLeft, float fill, const GColor &colour, int icon);
+    void drawMessages();
+    void drawMissionMessage();
+
     ClientNetwork *m_network = nullptr;
     int m_timerIds[TimerCount] = {0, 0, 0, 0};
     ReplayWriter m_recording;
@@ -330,6 +385,11 @@ private:
     int m_replayError = 0;
     TimedRunResult m_timedRun;
     QList<HudMessage> m_messages;
+    GTextView *m_missionView = nullptr;
+    GTexture m_portrait;
+    bool m_missionShown = false;
+    int32_t m_missionStart = 0;
+    int32_t m_missionLength = 0;
     bool m_windowsShown = false;
     bool m_ownsGame = false;
     // Set while a tick runs. A stop asked for meanwhile (the network side

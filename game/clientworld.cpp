@@ -47,6 +47,12 @@ void Client::installWorldHooks()
             nextMission = wonQuestNext(next);
     };
     g_missionHooks.episode = [] { return g_episode; };
+    g_missionHooks.showMessage = [this](int32_t kind, const QString &text) { showMissionMessage(kind, text); };
+    g_missionHooks.setViewScale = [this](float s) {
+        // The console's range; a value that is no number changes nothing.
+        if (s == s)
+            viewScale = std::clamp(s, 1.0f, 500.0f);
+    };
     g_scriptEngine.setGame(this);
     // Map scripts make objects and effects through the bridge.
     installScriptBridge();
@@ -75,6 +81,8 @@ void Client::removeWorldHooks()
     removeMissions();
     g_missionHooks.endGame = nullptr;
     g_missionHooks.episode = nullptr;
+    g_missionHooks.showMessage = nullptr;
+    g_missionHooks.setViewScale = nullptr;
     g_mapHooks.createSoldiers = nullptr;
     g_mapHooks.pointCamera = nullptr;
     if (g_scriptEngine.game() == this)
@@ -90,6 +98,7 @@ void Client::installPresentation(bool effectsOn)
     if (!effectsOn) {
         g_effectMaker = nullptr;
         g_worldFx = nullptr;
+        g_trooperFx = nullptr;
         g_mapHooks.loadResources = nullptr;
         g_mapHooks.buildStampTextures = nullptr;
         g_mapHooks.releaseStampTextures = nullptr;

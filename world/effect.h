@@ -153,5 +153,6 @@ int32_t createEffectMinimum(int32_t kind);
 
 // Installs the effects where the world asks for them: the maker of the
 // soldier, guns, projectiles and boxes (g_effectMaker), the world's effect
-// interface (g_worldFx) and the map's unload (clearEffects).
+// interface (g_worldFx), the soldier's (g_trooperFx) and the map's unload
+// (clearEffects).
 void installEffects();

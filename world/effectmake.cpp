@@ -12,6 +12,7 @@
 #include "world/itemdraw.h"
 #include "world/map.h"
 #include "world/resources.h"
+#include "world/trooper.h"
 #include "world/worldfx.h"
 #include "world/worldobject.h"
 
@@ -126,6 +127,26 @@ public:
 
 PoolWorldFx poolWorldFx;
 
+class PoolTrooperFx : public TrooperFx {
+public:
+    void pickUpRing(int32_t x, int32_t y, const GColor &colour) override
+    {
+        makeEffectOf<WaveEffect>(x, y, 0.0f, 0.0f, 0.0f, 20.0f, 0, 20.0f, colour);
+    }
+    void detectorPing(int32_t objectId) override
+    {
+        const WorldObject *o = objectById(objectId);
+        if (!o)
+            return;
+        // A ring that ends a little wider than the object, in the
+        // detector's own yellow.
+        const float reach = float(o->footprint + 2) * 1.5f;
+        makeEffectOf<TrooperEffect>(o->x, o->y, reach, 0.016f, GColor(1.0f, 1.0f, 0.5f, 1.0f));
+    }
+};
+
+PoolTrooperFx poolTrooperFx;
+
 } // namespace
 
 int32_t createEffectMinimum(int32_t kind)
@@ -195,5 +216,6 @@ void installEffects()
 {
     g_effectMaker = makeRequested;
     g_worldFx = &poolWorldFx;
+    g_trooperFx = &poolTrooperFx;
     g_mapHooks.clearEffects = clearEffects;
 }

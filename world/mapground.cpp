@@ -67,16 +67,18 @@ void loadGroundTransform()
     glTranslatef(-float(g_map.groundX), -(float(g_map.groundY) + float(g_map.groundHeight)), 0.0f);
 }
 
-void HiddenArea::updateReveal()
+void HiddenArea::updateReveal(bool stamp)
 {
     if (revealClock == 0)
         return;
     revealClock += g_frameTime;
     if (revealClock < 2000)
         return;
-    GPainter painter;
-    painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
-    drawPicture(stampTexture, drawLeft, drawBottom, drawWidth, drawHeight);
+    if (stamp) {
+        GPainter painter;
+        painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+        drawPicture(stampTexture, drawLeft, drawBottom, drawWidth, drawHeight);
+    }
     if (!stampTexture.isNull())
         stampTexture.setOwnsTexture(true);
     stampTexture.clear();

@@ -26,9 +26,9 @@ public:
     HiddenArea(const HiddenArea &) = delete;
     HiddenArea &operator=(const HiddenArea &) = delete;
 
-    // Once per tick while the tick draws into the ground target: advances the
-    // reveal; at its end the picture becomes part of the ground.
-    void updateReveal();
+    // Once per tick: advances the reveal; at its end the picture becomes part
+    // of the ground when stamp is set (the tick draws into the ground target).
+    void updateReveal(bool stamp = true);
     // The fading picture during the reveal (in-game paint).
     void draw();
 

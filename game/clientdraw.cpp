@@ -1,0 +1,453 @@
+// The in-game drawing: the world through the camera that follows the
+// player's soldier (ground, hidden areas, five layers of objects and
+// effects, ceilings, the light pass), then the heads-up display, the
+// message lines and the mission message; the crosshair cursor; and the
+// mouse aim through the inverse of the same view.
+//
+// Drawing reads the world only.
+
+#include "game/client.h"
+
+#include "engine/application.h"
+#include "engine/clock.h"
+#include "engine/events.h"
+#include "engine/painter.h"
+#include "engine/widgets/textview.h"
+#include "game/hud.h"
+#include "game/viewtransform.h"
+#include "world/clocks.h"
+#include "world/effect.h"
+#include "world/game.h"
+#include "world/map.h"
+#include "world/mapground.h"
+#include "world/resources.h"
+#include "world/trooper.h"
+#include "world/worldobject.h"
+
+#include <QCoreApplication>
+#include <GL/gl.h>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float RadiansToDegrees = 57.29578f;
+constexpr int TurnPeriod = 3000; // ms of game time per turn of the HUD sprites
+
+// The mission message: its view and portrait, and how long it stays.
+constexpr int MissionViewX = 700, MissionViewY = 200, MissionViewW = 2000, MissionViewH = 400;
+constexpr int PortraitSize = 380;
+constexpr int32_t MissionBaseMs = 5500;
+
+// The HUD's rows and boxes (drawing space, y downward).
+constexpr int BarHeight = 150;
+constexpr int IconBox = 150;
+constexpr int BarBody = 800;
+constexpr int EndCap = 60;
+constexpr int FillWidth = 820;
+constexpr int FillInset = 40; // the fill's distance from the bar's top and bottom
+constexpr int HealthX = 480, SpecialX = 2500, BarY = 2680;
+
+QString trClient(const char *text)
+{
+    return QCoreApplication::translate("Client", text);
+}
+
+void drawPiece(int piece, float x, float y, float w, float h)
+{
+    GPainter().drawTexture(int(std::lround(x)), int(std::lround(y)), int(std::lround(w)), int(std::lround(h)),
+                           g_hudPieces[piece]);
+}
+
+// A piece of the given size centred at (x, y), turned by degrees.
+void drawTurning(int piece, float x, float y, float size, float degrees)
+{
+    const GTexture &t = g_hudPieces[piece];
+    if (t.isNull())
+        return;
+    const float h = size * 0.5f;
+    const float c = std::cos(degrees / RadiansToDegrees), s = std::sin(degrees / RadiansToDegrees);
+    // Corners: top-left, bottom-left, bottom-right, top-right.
+    const float cx[4] = {-h, -h, h, h}, cy[4] = {-h, h, h, -h};
+    float p[8];
+    for (int i = 0; i < 4; ++i) {
+        p[2 * i] = x + cx[i] * c - cy[i] * s;
+        p[2 * i + 1] = y + cx[i] * s + cy[i] * c;
+    }
+    GPainter().drawTexture(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], t);
+}
+
+float turnDegrees()
+{
+    return float(g_gameTime % TurnPeriod) * 360.0f / float(TurnPeriod);
+}
+
+GColor itemColour(int32_t code)
+{
+    static const GColor colours[ItemEntries] = {
+        GColor(1.0f, 0.5f, 0.5f, 1.0f), GColor(0.5f, 0.5f, 1.0f, 1.0f), GColor(1.0f, 1.0f, 0.5f, 1.0f),
+        GColor(1.0f, 0.5f, 1.0f, 1.0f), GColor(0.5f, 1.0f, 1.0f, 1.0f)};
+    return colours[std::clamp(code, 0, ItemEntries - 1)];
+}
+
+void clientCursor()
+{
+    if (g_client)
+        g_client->drawCursor();
+}
+
+} // namespace
+
+// --- the mission message ------------------------------------------------------------------
+
+void Client::createMissionView()
+{
+    // The view only shows text: the mouse passes through it to the page (a
+    // fire click over the message must still fire).
+    m_missionView = new GTextView(this, NoMouse | NoFocus | Hidden);
+    m_missionView->setHScrollBarMode(GScrollView::AlwaysOff);
+    m_missionView->setVScrollBarMode(GScrollView::AlwaysOff);
+    m_missionView->setMargins(0, 0, 0, 0);
+    m_missionView->textWidth = 100;
+    m_missionView->textHeight = 80;
+    m_missionView->setGeometry(MissionViewX, MissionViewY, MissionViewW, MissionViewH);
+    m_missionView->viewport()->setFlag(NoMouse | NoFocus);
+    for (GWidget *child : m_missionView->childWidgets())
+        child->setFlag(NoMouse | NoFocus);
+    m_missionView->viewport()->textWidth = 100;
+    m_missionView->viewport()->textHeight = 80;
+    cursorDraw = clientCursor;
+}
+
+void Client::showMissionMessage(int32_t kind, const QString &text)
+{
+    if (kind != 0)
+        return;
+    const Trooper *unit = followedTrooper();
+    m_portrait = unit && unit->person >= 0 && unit->person < PersonFamilyCount ? g_portraits.image[unit->person]
+                                                                                : GTexture();
+    m_missionView->setText(text);
+    m_missionView->show();
+    m_missionShown = true;
+    m_missionStart = g_gameTime;
+    m_missionLength = int32_t(text.size());
+}
+
+int32_t Client::missionMessageEnd() const
+{
+    return m_missionStart + MissionBaseMs + m_missionLength / 10;
+}
+
+void Client::clearMissionMessage()
+{
+    m_missionShown = false;
+    m_portrait = GTexture();
+    if (m_missionView) {
+        m_missionView->setText(QString());
+        m_missionView->hide();
+    }
+}
+
+void Client::drawMissionMessage()
+{
+    if (!m_missionShown)
+        return;
+    // The length in characters at 0.1 ms each, in whole milliseconds.
+    if (int64_t(g_gameTime) - int64_t(m_missionStart) > int64_t(MissionBaseMs) + m_missionLength / 10) {
+        clearMissionMessage();
+        return;
+    }
+    GPainter painter;
+    painter.setBlendMode(2);
+    painter.setColor(0.0f, 0.0f, 0.0f, 0.5f);
+    painter.fillRect(MissionViewX - PortraitSize - 40, MissionViewY - 10, MissionViewW + PortraitSize + 50,
+                     MissionViewH + 20);
+    painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+    if (!m_portrait.isNull())
+        painter.drawTexture(MissionViewX - PortraitSize - 30, MissionViewY + (MissionViewH - PortraitSize) / 2,
+                            PortraitSize, PortraitSize, m_portrait);
+}
+
+// --- the view -------------------------------------------------------------------------
+
+Trooper *Client::followedTrooper() const
+{
+    return followedUnit ? trooperById(followedUnit) : nullptr;
+}
+
+ViewTransform Client::view() const
+{
+    return ViewTransform::make(viewScale, cameraX, cameraY, currentMapRect());
+}
+
+void Client::worldPointAt(int x, int y, int32_t &worldX, int32_t &worldY) const
+{
+    const ViewTransform v = view();
+    worldX = v.worldX(double(x));
+    worldY = v.worldY(double(y));
+}
+
+void Client::mouseMoveEvent(GMouseEvent *event)
+{
+    if (running && g_map.loaded()) {
+        int32_t x = 0, y = 0;
+        worldPointAt(event->pos().x(), event->pos().y(), x, y);
+        aimAt(x, y); // its builder applies the guards
+    }
+    event->ignore();
+}
+
+void Client::paintEvent(QPaintEvent *)
+{
+    GPainter painter;
+    if (!running || !g_map.loaded())
+        return;
+    // The camera follows the soldier; without one it stays where it was.
+    if (const Trooper *unit = followedTrooper()) {
+        cameraX = unit->x;
+        cameraY = unit->y;
+    }
+    const ViewTransform v = view();
+    drawWorld(v);
+    drawLightPass(v);
+    drawHud();
+    drawMessages();
+    drawMissionMessage();
+}
+
+void Client::drawWorld(const ViewTransform &v)
+{
+    glPushMatrix();
+    v.apply();
+    g_map.drawGround();
+    for (HiddenArea *area : qAsConst(g_hiddenAreas))
+        area->draw();
+    for (int32_t layer = 0; layer < LayerCount; ++layer) {
+        drawObjectLayer(layer, v);
+        drawEffectLayer(layer);
+    }
+    for (Ceiling *ceiling : qAsConst(g_ceilings))
+        ceiling->draw();
+    glPopMatrix();
+}
+
+void Client::drawObjectLayer(int32_t layer, const ViewTransform &)
+{
+    const bool shadows = g_shadows != 0;
+    for (int32_t id = g_layerLists[layer].head; id;) {
+        WorldObject *o = objectById(id);
+        if (!o)
+            break;
+        id = o->layerNext;
+        if (!o->visible)
+            continue;
+        glPushMatrix();
+        glTranslatef(float(o->x), float(o->y), 0.0f);
+        if (shadows)
+            o->drawUnder();
+        // Projectiles turn their own sprites and lay trails along their
+        // flight; every other object is drawn turned by its heading.
+        if (!(o->flags & ObjProjectile))
+            glRotatef(o->heading * RadiansToDegrees, 0.0f, 0.0f, 1.0f);
+        o->draw();
+        glPopMatrix();
+    }
+}
+
+void Client::drawLightPass(const ViewTransform &v)
+{
+    if (g_shadowTarget.isNull())
+        return;
+    GPainter painter;
+    painter.setTarget(g_shadowTarget);
+    // The light map starts at the ambient light, the shadow colour; the
+    // over-passes add their lights, the ceilings lay their shadows.
+    glClearColor(g_shadowColor.r, g_shadowColor.g, g_shadowColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScalef(float(g_shadowTarget.width()) / float(ViewTransform::Width),
+             float(g_shadowTarget.height()) / float(ViewTransform::Height), 1.0f);
+    v.apply();
+    for (int32_t layer = 0; layer < LayerCount; ++layer) {
+        for (int32_t id = g_layerLists[layer].head; id;) {
+            WorldObject *o = objectById(id);
+            if (!o)
+                break;
+            id = o->layerNext;
+            if (!o->visible)
+                continue;
+            glPushMatrix();
+            glTranslatef(float(o->x), float(o->y), 0.0f);
+            o->drawOver();
+            glPopMatrix();
+        }
+    }
+    drawEffectsOver();
+    for (Ceiling *ceiling : qAsConst(g_ceilings))
+        ceiling->drawShadow();
+    painter.setTarget(GTexture());
+    // The screen times the light map (the target's rows run bottom-up).
+    GTexture light = g_shadowTarget;
+    light.setTexCoords(0.0f, 1.0f, 1.0f, -1.0f);
+    painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+    painter.drawTexture(0, 0, ViewTransform::Width, ViewTransform::Height, light);
+}
+
+// --- the heads-up display ------------------------------------------------------------------
+
+void Client::drawBar(int x, int y, bool iconLeft, float fill, const GColor &colour, int icon)
+{
+    GPainter painter;
+    const int half = BarHeight / 2;
+    // The frame: end cap, body halves and icon box, the icon box on the
+    // side the bar starts from.
+    const int bodyX = iconLeft ? x + IconBox : x + EndCap;
+    const int capX = iconLeft ? bodyX + BarBody - 10 : x;
+    const int boxX = iconLeft ? x : bodyX + BarBody + 10;
+    const int fillX = iconLeft ? x + 120 : x + 70;
+    painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+    drawPiece(HudBarUpper, float(bodyX), float(y), float(BarBody), float(half));
+    drawPiece(HudBarLower, float(bodyX), float(y + half), float(BarBody), float(half));
+    drawPiece(HudBarEnd, float(capX), float(y), float(EndCap), float(BarHeight));
+    const float f = std::clamp(fill, 0.0f, 1.0f);
+    if (f > 0.0f) {
+        const float width = float(FillWidth) * f;
+        painter.setColor(colour);
+        drawPiece(HudFill, float(fillX), float(y + FillInset), width, float(BarHeight - 2 * FillInset));
+        drawPiece(HudFillEnd, float(fillX) + width - float(EndCap) / 2, float(y + FillInset),
+                  float(EndCap), float(BarHeight - 2 * FillInset));
+    }
+    painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+    drawPiece(HudIconBox, float(boxX), float(y), float(IconBox), float(IconBox));
+    drawPiece(icon, float(boxX + 25), float(y + 25), float(IconBox - 50), float(IconBox - 50));
+}
+
+void Client::drawHud()
+{
+    GPainter painter;
+    const GFont hudFont = font;
+    painter.setFont(hudFont);
+    painter.setBlendMode(2);
+    const Trooper *unit = followedTrooper();
+    if (unit) {
+        // Health, capped at the maximum; a turning star above it.
+        const float maxHealth = std::max(1.0f, unit->maxHealth());
+        if (unit->health != 0.0f) {
+            const float f = std::min(unit->health / maxHealth, 1.0f);
+            drawBar(HealthX, BarY, false, f, GColor(std::min(1.0f, 2.0f * (1.0f - f)), f, 0.0f, 1.0f), HudHealthIcon);
+            if (unit->health > maxHealth) {
+                painter.setColor(0.6f, 1.0f, 0.6f, 1.0f);
+                drawTurning(HudTurning, 1425.0f, 2755.0f, 150.0f, turnDegrees());
+            }
+        }
+        // The element ability and adrenalin.
+        const int32_t fire = unit->perkLevel[PerkFire], poison = unit->perkLevel[PerkPoison],
+                      freeze = unit->perkLevel[PerkFreeze];
+        if (fire > 0 || poison > 0 || freeze > 0) {
+            const GColor tint(std::min(1.0f, 0.2f + 0.6f * float(fire)), std::min(1.0f, 0.2f + 0.6f * float(poison)),
+                              std::min(1.0f, 0.2f + 0.6f * float(freeze)), 1.0f);
+            const int icon = fire > 0 ? HudFireIcon : poison > 0 ? HudPoisonIcon : HudFreezeIcon;
+            drawBar(SpecialX, BarY, true, unit->elementCharge, tint, icon);
+            if (unit->elementCharge == 1.0f && !unit->elementActive) {
+                painter.setColor(tint);
+                drawTurning(HudTurning, 2575.0f, 2755.0f, 150.0f, turnDegrees());
+                painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+                painter.setFontSize(120, 60);
+                painter.drawText(QRect(SpecialX + IconBox, BarY, BarBody, BarHeight), trClient("special"),
+                                 Qt::AlignCenter);
+            }
+        }
+        if (unit->perkLevel[PerkAdrenalin] > 0) {
+            const GColor colour(0.8f, 0.2f, 0.6f, 1.0f);
+            drawBar(SpecialX, BarY + BarHeight, true, unit->adrenalinCharge, colour, HudAdrenalinIcon);
+            if (unit->adrenalinCharge == 1.0f && !unit->adrenalinActive) {
+                painter.setColor(colour);
+                drawTurning(HudTurning, 2575.0f, 2905.0f, 150.0f, turnDegrees());
+                painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+                painter.setFontSize(120, 60);
+                painter.drawText(QRect(SpecialX + IconBox, BarY + BarHeight, BarBody, BarHeight),
+                                 trClient("adrenalin"), Qt::AlignCenter);
+            }
+        }
+        // Grenades and the rounds of the weapon in hand.
+        painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+        drawPiece(HudGrenadeIcon, 2315.0f, 2730.0f, 120.0f, 120.0f);
+        painter.setFontSize(60, 80);
+        painter.drawText(QRect(2250, 2860, 250, 80), QString::number(unit->grenades), Qt::AlignCenter);
+        const int32_t rounds = unit->selectedSlot != 0 ? unit->ammo(unit->selectedSlot) : -1;
+        if (rounds >= 0)
+            painter.drawText(QRect(1570, 2860, 150, 80), QString::number(rounds), Qt::AlignCenter);
+        // The timed items, one row each above the health bar.
+        int row = 0;
+        for (int i = 0; i < ItemEntries; ++i) {
+            const int32_t code = unit->itemCode[i];
+            if (code < 0 || code >= ItemEntries || unit->itemTime[i] <= 0)
+                continue;
+            const float f = std::min(1.0f, float(unit->itemTime[i]) / float(g_itemDurations[code]));
+            const int y = BarY - 90 - row * 80;
+            painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+            drawPiece(HudStimpackIcon + code, float(HealthX), float(y), 70.0f, 70.0f);
+            painter.setColor(itemColour(code));
+            drawPiece(HudFill, float(HealthX + 90), float(y + 15), 620.0f * f, 40.0f);
+            ++row;
+        }
+    }
+    painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+    painter.setFontSize(60, 80);
+    if (showFPS && gApp)
+        painter.drawText(QRect(3300, 30, 650, 80), QStringLiteral("FPS %1").arg(double(gApp->fps), 0, 'f', 1),
+                         Qt::AlignRight | Qt::AlignTop);
+    if (showTimer)
+        painter.drawText(QRect(50, 30, 900, 80), trClient("time") + QStringLiteral(" ") + formatPlayTime(g_gameTime),
+                         Qt::AlignLeft | Qt::AlignTop);
+    if (showFrags)
+        painter.drawText(QRect(50, 110, 900, 80),
+                         trClient("frags") + QStringLiteral(" ") + QString::number(unit ? unit->kills : 0),
+                         Qt::AlignLeft | Qt::AlignTop);
+}
+
+void Client::drawMessages()
+{
+    expireMessages();
+    if (m_messages.isEmpty())
+        return;
+    GPainter painter;
+    painter.setBlendMode(2);
+    painter.setFont(messageFont.isEmpty() ? font : messageFont);
+    painter.setFontSize(messageFontSize, messageFontSize);
+    int y = 650;
+    for (const HudMessage &m : qAsConst(m_messages)) {
+        painter.setColor(1.0f, 1.0f, 1.0f, messageAlpha(m));
+        painter.drawString(50, y, m.text);
+        y += messageFontSize;
+    }
+}
+
+// --- the cursor ----------------------------------------------------------------------------
+
+void Client::drawCursor()
+{
+    if (mode == ReplayMode || !running) {
+        if (gApp && gApp->defaultCursorDraw && gApp->defaultCursorDraw != clientCursor)
+            gApp->defaultCursorDraw();
+        return;
+    }
+    // Three segments turning once a second and a half around the aim,
+    // spread by how unsteady the soldier's aim is.
+    const Trooper *unit = followedTrooper();
+    const float spread = unit ? std::clamp(1.0f - unit->sharpness, 0.0f, 1.0f) : 0.0f;
+    const float radius = 70.0f + 330.0f * spread;
+    const float turn = float(Clock::now() % 1500) * 360.0f / 1500.0f;
+    GPainter painter;
+    painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+    if (!g_cursorArt.frames[0].isNull())
+        painter.drawTexture(-60, -60, 120, 120, g_cursorArt.frames[int(Clock::now() / 40 % 32)]);
+    const GTexture &segment = g_cursorArt.segment;
+    if (segment.isNull())
+        return;
+    for (int k = 0; k < 3; ++k) {
+        glPushMatrix();
+        glRotatef(turn + 120.0f * float(k), 0.0f, 0.0f, 1.0f);
+        painter.drawTexture(-25, -int(radius) - 90, 50, 90, segment);
+        glPopMatrix();
+    }
+}
