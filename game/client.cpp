@@ -194,6 +194,7 @@ void Client::stopGame(int pageNumber)
     }
     closeReplayFile();
     g_map.unload();
+    clearMissionMessage();
     followedUnit = 0;
     m_windowsShown = false;
     emit gameWindowsHidden();

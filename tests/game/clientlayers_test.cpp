@@ -12,6 +12,7 @@
 #include "world/gunfx.h"
 #include "world/map.h"
 #include "world/resources.h"
+#include "world/trooper.h"
 #include "world/worldfx.h"
 
 #include <array>
@@ -34,14 +35,14 @@ Persons personsInPlay()
 
 bool presentationInstalled()
 {
-    return g_effectMaker && g_worldFx && g_mapHooks.loadResources && g_mapHooks.buildStampTextures
+    return g_effectMaker && g_worldFx && g_trooperFx && g_mapHooks.loadResources && g_mapHooks.buildStampTextures
            && g_mapHooks.releaseStampTextures && g_mapHooks.buildLightSprites && g_mapHooks.releaseLightSprites
            && g_resourceHooks.personsInPlay && g_effectsVolumeSource;
 }
 
 bool presentationRemoved()
 {
-    return !g_effectMaker && !g_worldFx && !g_mapHooks.loadResources && !g_mapHooks.buildStampTextures
+    return !g_effectMaker && !g_worldFx && !g_trooperFx && !g_mapHooks.loadResources && !g_mapHooks.buildStampTextures
            && !g_mapHooks.releaseStampTextures && !g_mapHooks.buildLightSprites && !g_mapHooks.releaseLightSprites
            && !g_resourceHooks.personsInPlay && !g_effectsVolumeSource;
 }
