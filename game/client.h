@@ -387,6 +387,8 @@ private:
     QList<HudMessage> m_messages;
     GTextView *m_missionView = nullptr;
     GTexture m_portrait;
+    GTexture m_logo;
+    GColor m_logoColour;
     bool m_missionShown = false;
     int32_t m_missionStart = 0;
     int32_t m_missionLength = 0;

@@ -14,6 +14,7 @@
 #include "engine/painter.h"
 #include "engine/widgets/textview.h"
 #include "game/hud.h"
+#include "game/personlogo.h"
 #include "game/viewtransform.h"
 #include "world/clocks.h"
 #include "world/effect.h"
@@ -37,6 +38,7 @@ constexpr int TurnPeriod = 3000; // ms of game time per turn of the HUD sprites
 // The mission message: its view and portrait, and how long it stays.
 constexpr int MissionViewX = 700, MissionViewY = 200, MissionViewW = 2000, MissionViewH = 400;
 constexpr int PortraitSize = 380;
+constexpr int LogoSize = 130;
 constexpr int32_t MissionBaseMs = 5500;
 
 // The HUD's rows and boxes (drawing space, y downward).
@@ -123,9 +125,12 @@ void Client::showMissionMessage(int32_t kind, const QString &text)
 {
     if (kind != 0)
         return;
+    // The followed soldier's portrait with his person's logo in his colour.
     const Trooper *unit = followedTrooper();
-    m_portrait = unit && unit->person >= 0 && unit->person < PersonFamilyCount ? g_portraits.image[unit->person]
-                                                                                : GTexture();
+    const bool person = unit && unit->person >= 0 && unit->person < PersonFamilyCount;
+    m_portrait = person ? g_portraits.image[unit->person] : GTexture();
+    m_logo = person ? personLogo(unit->person) : GTexture();
+    m_logoColour = unit ? unit->color : GColor(1.0f, 1.0f, 1.0f, 1.0f);
     m_missionView->setText(text);
     m_missionView->show();
     m_missionShown = true;
@@ -142,6 +147,7 @@ void Client::clearMissionMessage()
 {
     m_missionShown = false;
     m_portrait = GTexture();
+    m_logo = GTexture();
     if (m_missionView) {
         m_missionView->setText(QString());
         m_missionView->hide();
@@ -162,10 +168,14 @@ void Client::drawMissionMessage()
     painter.setColor(0.0f, 0.0f, 0.0f, 0.5f);
     painter.fillRect(MissionViewX - PortraitSize - 40, MissionViewY - 10, MissionViewW + PortraitSize + 50,
                      MissionViewH + 20);
+    const int x = MissionViewX - PortraitSize - 30, y = MissionViewY + (MissionViewH - PortraitSize) / 2;
     painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
     if (!m_portrait.isNull())
-        painter.drawTexture(MissionViewX - PortraitSize - 30, MissionViewY + (MissionViewH - PortraitSize) / 2,
-                            PortraitSize, PortraitSize, m_portrait);
+        painter.drawTexture(x, y, PortraitSize, PortraitSize, m_portrait);
+    if (!m_logo.isNull()) {
+        painter.setColor(m_logoColour);
+        painter.drawTexture(x + PortraitSize - LogoSize, y + PortraitSize - LogoSize, LogoSize, LogoSize, m_logo);
+    }
 }
 
 // --- the view -------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "game/client.h"
 #include "game/gamesetup.h"
 #include "game/hud.h"
+#include "game/personlogo.h"
 #include "game/viewtransform.h"
 #include "missions/mission.h"
 #include "tests/engine/fake_display_modes.h"
@@ -113,6 +114,7 @@ protected:
         app->glWindow->makeCurrent();
         clearWorldResources();
         ASSERT_TRUE(loadHudPieces());
+        loadPersonLogos();
         client = std::make_unique<Client>();
         client->effectsAllowed = true;
         g_effectsOn = true;
@@ -125,6 +127,7 @@ protected:
             app->glWindow->makeCurrent();
         client.reset();
         clearHudPieces();
+        releasePersonLogos();
         clearWorldResources();
         g_effectsOn = false;
         g_gameName.clear();
