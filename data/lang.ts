@@ -19,6 +19,70 @@
         <source>dif2</source>
         <translation>Hard</translation>
     </message>
+    <message>
+        <source>personname0</source>
+        <translation>Mercenary</translation>
+    </message>
+    <message>
+        <source>personname1</source>
+        <translation>Piro</translation>
+    </message>
+    <message>
+        <source>personname2</source>
+        <translation>Shooter</translation>
+    </message>
+    <message>
+        <source>personname3</source>
+        <translation>Shaft</translation>
+    </message>
+    <message>
+        <source>personname4</source>
+        <translation>Jady</translation>
+    </message>
+    <message>
+        <source>episode</source>
+        <translation>Episode</translation>
+    </message>
+    <message>
+        <source>e1name</source>
+        <translation>Outpost</translation>
+    </message>
+    <message>
+        <source>e2name</source>
+        <translation>The Mines</translation>
+    </message>
+    <message>
+        <source>e3name</source>
+        <translation>Swamps</translation>
+    </message>
+    <message>
+        <source>e4name</source>
+        <translation>The City</translation>
+    </message>
+    <message>
+        <source>e5name</source>
+        <translation>Hives</translation>
+    </message>
+    <message>
+        <source>e6name</source>
+        <translation>The Core</translation>
+    </message>
+    <message>
+        <source>e7name</source>
+        <translation>Homecoming</translation>
+    </message>
+    <message>
+        <source>e1m1name</source>
+        <translation>Landing</translation>
+    </message>
+    <message>
+        <source>e1m1briefing</source>
+        <translation>The outpost has gone silent. Land at the perimeter, find the relay station and report what you see. Expect company.</translation>
+    </message>
+    <message>
+        <source>survivalbriefing</source>
+        <translation>No way out and no end to them. Hold your ground as long as you can: every wave is larger than the last.</translation>
+    </message>
 </context>
 <context>
     <name>Client</name>
@@ -44,6 +108,592 @@
     <message>
         <source>ok</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>new game</source>
+        <translation>New game</translation>
+    </message>
+    <message>
+        <source>survival</source>
+        <translation>Survival</translation>
+    </message>
+    <message>
+        <source>continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>connect</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>replays</source>
+        <translation>Replays</translation>
+    </message>
+    <message>
+        <source>credits</source>
+        <translation>Credits</translation>
+    </message>
+    <message>
+        <source>quit</source>
+        <translation>Quit</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingWindow</name>
+    <message>
+        <source>loading</source>
+        <translation>Loading...</translation>
+    </message>
+    <message>
+        <source>press to play</source>
+        <translation>Press to play</translation>
+    </message>
+    <message>
+        <source>waiting for other players</source>
+        <translation>Waiting for other players</translation>
+    </message>
+    <message>
+        <source>main menu</source>
+        <translation>Main menu</translation>
+    </message>
+    <message>
+        <source>back to main menu</source>
+        <translation>Back to the main menu</translation>
+    </message>
+    <message>
+        <source>cannot load map</source>
+        <translation>Cannot load the map</translation>
+    </message>
+</context>
+<context>
+    <name>MovieWindow</name>
+    <message>
+        <source>intro</source>
+        <translation>Year 2214. The colony of Peltorin was the farthest light of the frontier, a mining outpost on a world that nobody wanted. For eleven years the ore ships came and went, and the only danger was the cold.
+
+Then the deep shafts broke into the caverns below, and something came up.
+
+The last message from the outpost was eight words long. Command did not send an army. It sent the five soldiers it had closest: a mercenary who fights for pay, a pyromaniac nobody else would take, a marksman, a demolitions expert and one nobody talks about.
+
+Their orders were simple: go down, find out what happened, and bring back anyone still alive.
+
+Nobody expected them to come back.</translation>
+    </message>
+</context>
+<context>
+    <name>CreditsWindow</name>
+    <message>
+        <source>credits</source>
+        <translation>Credits</translation>
+    </message>
+    <message>
+        <source>director</source>
+        <translation>Director</translation>
+    </message>
+    <message>
+        <source>director_name_1</source>
+        <translation>Arne Virtanen</translation>
+    </message>
+    <message>
+        <source>project manager</source>
+        <translation>Project manager</translation>
+    </message>
+    <message>
+        <source>manager_name_1</source>
+        <translation>Lena Marsh</translation>
+    </message>
+    <message>
+        <source>game design</source>
+        <translation>Game design</translation>
+    </message>
+    <message>
+        <source>design_name_1</source>
+        <translation>Tomas Kell</translation>
+    </message>
+    <message>
+        <source>design_name_2</source>
+        <translation>Ivo Brandt</translation>
+    </message>
+    <message>
+        <source>editor</source>
+        <translation>Level editor</translation>
+    </message>
+    <message>
+        <source>editor_name_1</source>
+        <translation>Mira Solheim</translation>
+    </message>
+    <message>
+        <source>sys admin</source>
+        <translation>System administrator</translation>
+    </message>
+    <message>
+        <source>admin_name_1</source>
+        <translation>Pavel Orlov</translation>
+    </message>
+    <message>
+        <source>programer</source>
+        <translation>Programmer</translation>
+    </message>
+    <message>
+        <source>programer_name_1</source>
+        <translation>Jari Halvorsen</translation>
+    </message>
+    <message>
+        <source>graphics</source>
+        <translation>Graphics</translation>
+    </message>
+    <message>
+        <source>graphics_name_1</source>
+        <translation>Oona Lind</translation>
+    </message>
+    <message>
+        <source>graphics_name_2</source>
+        <translation>Karl Weiss</translation>
+    </message>
+    <message>
+        <source>graphics_name_3</source>
+        <translation>Sasha Petrenko</translation>
+    </message>
+    <message>
+        <source>graphics_name_4</source>
+        <translation>Eino Rask</translation>
+    </message>
+    <message>
+        <source>graphics_name_5</source>
+        <translation>Nadia Kuusi</translation>
+    </message>
+    <message>
+        <source>sound</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>sound_name_1</source>
+        <translation>Viktor Saar</translation>
+    </message>
+    <message>
+        <source>compositor</source>
+        <translation>Music</translation>
+    </message>
+    <message>
+        <source>compositor_name_1</source>
+        <translation>Elsa Norden</translation>
+    </message>
+    <message>
+        <source>pr-manager</source>
+        <translation>PR manager</translation>
+    </message>
+    <message>
+        <source>pr_name_1</source>
+        <translation>Dana Wolff</translation>
+    </message>
+    <message>
+        <source>testing</source>
+        <translation>Testing</translation>
+    </message>
+    <message>
+        <source>testing_name_1</source>
+        <translation>Rolf Eklund</translation>
+    </message>
+    <message>
+        <source>testing_name_2</source>
+        <translation>Ilse Varga</translation>
+    </message>
+    <message>
+        <source>testing_name_3</source>
+        <translation>Otto Lehti</translation>
+    </message>
+    <message>
+        <source>testing_name_4</source>
+        <translation>Maren Holt</translation>
+    </message>
+    <message>
+        <source>testing_name_5</source>
+        <translation>Timo Aalto</translation>
+    </message>
+    <message>
+        <source>special</source>
+        <translation>Special thanks</translation>
+    </message>
+    <message>
+        <source>special_name_1</source>
+        <translation>Everyone who played the betas</translation>
+    </message>
+    <message>
+        <source>special_name_2</source>
+        <translation>Our families</translation>
+    </message>
+    <message>
+        <source>makers_1</source>
+        <translation>Made by Halvorn Studio</translation>
+    </message>
+    <message>
+        <source>makers_2</source>
+        <translation>Published by Peltorin Interactive</translation>
+    </message>
+    <message>
+        <source>registered</source>
+        <translation>Peltorin is a trademark of Peltorin Interactive</translation>
+    </message>
+    <message>
+        <source>producer</source>
+        <translation>Producer</translation>
+    </message>
+    <message>
+        <source>producer_name_1</source>
+        <translation>Henrik Aspen</translation>
+    </message>
+    <message>
+        <source>unable to open url</source>
+        <translation>Unable to open the web address</translation>
+    </message>
+</context>
+<context>
+    <name>NewQuestWindow</name>
+    <message>
+        <source>start new game</source>
+        <translation>Start a new game</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>players</source>
+        <translation>Players</translation>
+    </message>
+    <message>
+        <source>difficult</source>
+        <translation>Difficulty</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>singleplayer</source>
+        <translation>Single player</translation>
+    </message>
+    <message>
+        <source>multiplayer for %1 players</source>
+        <translation>Multiplayer for %1 players</translation>
+    </message>
+    <message>
+        <source>state your name here</source>
+        <translation>State your name here</translation>
+    </message>
+    <message>
+        <source>quest difficult</source>
+        <translation>How hard the quest is</translation>
+    </message>
+    <message>
+        <source>create quest</source>
+        <translation>Create the quest</translation>
+    </message>
+    <message>
+        <source>cancel creating</source>
+        <translation>Cancel creating</translation>
+    </message>
+    <message>
+        <source>fill your name before proceed</source>
+        <translation>Fill in your name before you proceed</translation>
+    </message>
+</context>
+<context>
+    <name>SingleWindow</name>
+    <message>
+        <source>select person</source>
+        <translation>Select your soldier</translation>
+    </message>
+    <message>
+        <source>select %1</source>
+        <translation>Select %1</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>cancel creating</source>
+        <translation>Cancel creating</translation>
+    </message>
+</context>
+<context>
+    <name>ContinueWindow</name>
+    <message>
+        <source>games</source>
+        <translation>Saved quests</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Unnamed yet</source>
+        <translation>Unnamed yet</translation>
+    </message>
+    <message>
+        <source>singleplayer - %1 - %2</source>
+        <translation>Single player - %1 - %2</translation>
+    </message>
+    <message>
+        <source>multiplayer - %1 - %2</source>
+        <translation>Multiplayer - %1 - %2</translation>
+    </message>
+    <message>
+        <source>%1 players</source>
+        <translation>%1 players</translation>
+    </message>
+    <message>
+        <source>remove game</source>
+        <translation>Remove this quest</translation>
+    </message>
+    <message>
+        <source>no quests found</source>
+        <translation>No quests found</translation>
+    </message>
+    <message>
+        <source>cannot load quest from '%1'</source>
+        <translation>Cannot load the quest from '%1'</translation>
+    </message>
+    <message>
+        <source>are you sure want to remove quest from '%1'?</source>
+        <translation>Are you sure you want to remove the quest in '%1'?</translation>
+    </message>
+</context>
+<context>
+    <name>QuestWindow</name>
+    <message>
+        <source>main menu</source>
+        <translation>Main menu</translation>
+    </message>
+    <message>
+        <source>secret mission</source>
+        <translation>Secret mission</translation>
+    </message>
+    <message>
+        <source>mission %1</source>
+        <translation>Mission %1</translation>
+    </message>
+    <message>
+        <source>Unnamed yet</source>
+        <translation>Unnamed yet</translation>
+    </message>
+</context>
+<context>
+    <name>OptionsWidget</name>
+    <message>
+        <source>options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>game</source>
+        <translation>Game</translation>
+    </message>
+    <message>
+        <source>video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>controls</source>
+        <translation>Controls</translation>
+    </message>
+    <message>
+        <source>blood level</source>
+        <translation>Blood</translation>
+    </message>
+    <message>
+        <source>effects level</source>
+        <translation>Effects</translation>
+    </message>
+    <message>
+        <source>autoswitch weapons</source>
+        <translation>Switch to new weapons</translation>
+    </message>
+    <message>
+        <source>play movie</source>
+        <translation>Play the intro</translation>
+    </message>
+    <message>
+        <source>latency</source>
+        <translation>Latency</translation>
+    </message>
+    <message>
+        <source>level </source>
+        <translation>level </translation>
+    </message>
+    <message>
+        <source> disabled</source>
+        <translation> disabled</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>once</source>
+        <translation>Once</translation>
+    </message>
+    <message>
+        <source>resolution</source>
+        <translation>Resolution</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>master</source>
+        <translation>Master volume</translation>
+    </message>
+    <message>
+        <source>music</source>
+        <translation>Music</translation>
+    </message>
+    <message>
+        <source>effects</source>
+        <translation>Effects</translation>
+    </message>
+    <message>
+        <source>custom music</source>
+        <translation>Custom music</translation>
+    </message>
+    <message>
+        <source>play custom music random</source>
+        <translation>Shuffle custom music</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Command</translation>
+    </message>
+    <message>
+        <source>defaults</source>
+        <translation>Defaults</translation>
+    </message>
+    <message>
+        <source>move</source>
+        <translation>Movement</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>actions</source>
+        <translation>Actions</translation>
+    </message>
+    <message>
+        <source>Fire</source>
+        <translation>Fire</translation>
+    </message>
+    <message>
+        <source>Grenade</source>
+        <translation>Grenade</translation>
+    </message>
+    <message>
+        <source>Flashlight</source>
+        <translation>Flashlight</translation>
+    </message>
+    <message>
+        <source>Special</source>
+        <translation>Special</translation>
+    </message>
+    <message>
+        <source>Adrenalin</source>
+        <translation>Adrenalin</translation>
+    </message>
+    <message>
+        <source>Previouse weapon</source>
+        <translation>Previous weapon</translation>
+    </message>
+    <message>
+        <source>Next weapon</source>
+        <translation>Next weapon</translation>
+    </message>
+    <message>
+        <source>Weapon 1</source>
+        <translation>Weapon 1</translation>
+    </message>
+    <message>
+        <source>Weapon 2</source>
+        <translation>Weapon 2</translation>
+    </message>
+    <message>
+        <source>Weapon 3</source>
+        <translation>Weapon 3</translation>
+    </message>
+    <message>
+        <source>Weapon 4</source>
+        <translation>Weapon 4</translation>
+    </message>
+    <message>
+        <source>miscellaneous</source>
+        <translation>Miscellaneous</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation>Screenshot</translation>
+    </message>
+</context>
+<context>
+    <name>KeyBindWindow</name>
+    <message>
+        <source>press new key for command:</source>
+        <translation>Press a new key for:</translation>
     </message>
     <message>
         <source>cancel</source>

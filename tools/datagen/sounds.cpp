@@ -6,7 +6,7 @@
 //   wave=melody   notes=C4,E4,G4,-,... beat=<seconds per note>  ('-' is a rest)
 //   wave=noise    seconds=                (decaying noise burst)
 //   wave=silence  seconds=
-//   every wave: [volume=0.5] [quality=0.3]
+//   every wave: [volume=0.5] [quality=0.3] [archive=pak0|movie|music]
 
 #include "tools/datagen/asset.h"
 
@@ -213,6 +213,9 @@ void addSoundAssets(const QString &dataDir, AssetList &out)
         if (!spec.path.endsWith(QLatin1String(".ogg")))
             line.fail(QStringLiteral("a sound path ends in .ogg"));
         spec.channels = int(line.number(QStringLiteral("channels"), 1));
+        const QString archive = line.text(QStringLiteral("archive"), QStringLiteral("pak0"));
+        if (archive != QLatin1String("pak0") && archive != QLatin1String("movie") && archive != QLatin1String("music"))
+            line.fail(QStringLiteral("archive must be pak0, movie or music"));
         if (spec.channels != 1 && spec.channels != 2)
             line.fail(QStringLiteral("channels must be 1 or 2"));
         spec.wave = line.text(QStringLiteral("wave"));
@@ -246,6 +249,7 @@ void addSoundAssets(const QString &dataDir, AssetList &out)
         line.finish();
         Asset asset;
         asset.origin = line.origin;
+        asset.archive = archive;
         asset.make = [spec] { return QList<OutputFile>{{spec.path, encodeVorbis(spec, synthesise(spec)), {}}}; };
         out << asset;
     }
