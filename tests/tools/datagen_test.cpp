@@ -395,12 +395,15 @@ TEST(Datagen, TwoRunsGiveTheSameArchiveAndNoLooseFiles)
     QTemporaryDir first, second;
     ASSERT_EQ(runDatagen(DataDir, first.path()).exitCode, 0);
     ASSERT_EQ(runDatagen(DataDir, second.path()).exitCode, 0);
-    const QByteArray a = testsupport::readFile(first.path() + QStringLiteral("/pak0.pak"));
-    ASSERT_FALSE(a.isEmpty());
-    EXPECT_TRUE(a == testsupport::readFile(second.path() + QStringLiteral("/pak0.pak")));
-    // Only the archive: a loose copy would shadow its entry, a leftover
+    const QStringList archives = {QStringLiteral("movie.pak"), QStringLiteral("music.pak"), QStringLiteral("pak0.pak")};
+    for (const QString &archive : archives) {
+        const QByteArray a = testsupport::readFile(first.path() + QLatin1Char('/') + archive);
+        ASSERT_FALSE(a.isEmpty()) << archive.toStdString();
+        EXPECT_TRUE(a == testsupport::readFile(second.path() + QLatin1Char('/') + archive)) << archive.toStdString();
+    }
+    // Only the archives: a loose copy would shadow an entry, a leftover
     // temporary file means an unfinished write.
-    EXPECT_EQ(QDir(first.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("pak0.pak")});
+    EXPECT_EQ(QDir(first.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), archives);
 }
 
 // Entry names are 8-bit text in the game's code page: a file named in Cyrillic

@@ -1,0 +1,449 @@
+// The menus on screen under Xvfb with Mesa: a new quest played from the main
+// menu with synthetic input down to the running game, the movies' pictures
+// and their end, and screenshots of every screen (written to the folder
+// named by PELTORIN_SHOTS when it is set) checked at known points.
+
+#include "engine/application.h"
+#include "engine/clock.h"
+#include "engine/glwindow.h"
+#include "engine/pak.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/combobox.h"
+#include "engine/widgets/label.h"
+#include "engine/widgets/lineedit.h"
+#include "engine/widgets/messagebox.h"
+#include "engine/widgets/textview.h"
+#include "engine/widgets/page.h"
+#include "engine/widgets/resources.h"
+#include "engine/widgets/widgetstack.h"
+#include "game/client.h"
+#include "game/clientstate.h"
+#include "game/gamesetup.h"
+#include "tests/engine/fake_display_modes.h"
+#include "tests/support/test_support.h"
+#include "tests/windows/fake_menu_app.h"
+#include "windows/creditswindow.h"
+#include "windows/loadingwindow.h"
+#include "windows/mainwindow.h"
+#include "windows/menuart.h"
+#include "windows/moviewindow.h"
+#include "windows/optionswidget.h"
+#include "windows/questwindows.h"
+#include "world/game.h"
+#include "world/resources.h"
+
+#include <QCoreApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTranslator>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The English texts of the game.
+class LangTranslator {
+public:
+    LangTranslator()
+    {
+        if (translator.load(testsupport::runFile(QStringLiteral("lang"))))
+            QCoreApplication::installTranslator(&translator);
+    }
+    ~LangTranslator() { QCoreApplication::removeTranslator(&translator); }
+    QTranslator translator;
+};
+
+class MenusGlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *pak : {"pak0.pak", "movie.pak", "music.pak"})
+            ASSERT_TRUE(openPak(testsupport::runFile(QLatin1String(pak))));
+        app = std::make_unique<GApplication>();
+        app->setDisplayModes(std::make_unique<FakeDisplayModes>(
+            QVector<DisplayMode>{displayMode(800, 600, 32, 60), displayMode(1024, 768, 32, 60)}));
+        app->modeIndex = 7; // 800 x 600: 5 units a pixel
+        app->fullscreen = 0;
+        ASSERT_TRUE(app->init());
+        QElapsedTimer timer;
+        timer.start();
+        while ((app->glWindow->size() != QSize(800, 600) || !app->glWindow->testAttribute(Qt::WA_Mapped)) &&
+               timer.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(app->glWindow->size(), QSize(800, 600));
+        app->glWindow->makeCurrent();
+        app->glWindow->input.setWindowSize(QSize(800, 600));
+        ASSERT_TRUE(loadWidgetTextures());
+        loadMenuArt();
+        ASSERT_FALSE(g_menuArt.gameLogo.isNull());
+        ASSERT_FALSE(personLogo(2).isNull());
+        g_gameSetup = GameSetup();
+        QDir().mkpath(QStringLiteral("replays"));
+        client = new Client;
+        g_bloodLevel = 5;
+        g_effectsLevel = 5;
+        menuApp.bindDefaultKeys();
+        menu = new MainWindow; // as the application makes them
+        new QuestWindow;
+        showPage(menu);
+    }
+
+    void TearDown() override
+    {
+        if (client && client->running)
+            client->stopGame(-1);
+        while (!app->windows.isEmpty())
+            delete app->windows.last();
+        client = nullptr;
+        releaseMenuArt();
+        clearWorldResources();
+        releaseWidgetResources();
+        app.reset();
+        closeAllPaks();
+        g_gameSetup = GameSetup();
+    }
+
+    // Input in drawing-space units.
+    void moveTo(int x, int y) { app->glWindow->input.mouseMove(QPoint(x / 5, y / 5)); }
+    void moveTo(const QPoint &p) { moveTo(p.x(), p.y()); }
+    void click(const GWidget *w)
+    {
+        moveTo(w->globalRect().center());
+        app->glWindow->input.mousePress(Qt::LeftButton);
+        app->glWindow->input.mouseRelease(Qt::LeftButton);
+    }
+    void type(int storedKey, const QString &text = QString())
+    {
+        QKeyEvent press(QEvent::KeyPress, storedKey, Qt::NoModifier, text);
+        app->glWindow->input.key(&press);
+        QKeyEvent release(QEvent::KeyRelease, storedKey, Qt::NoModifier, text);
+        app->glWindow->input.key(&release);
+    }
+    void settle(int ms = 50)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    // Paints a frame, keeps it for the checks and, when asked, as a file.
+    void shot(const QString &name)
+    {
+        app->repaint();
+        image = app->grabScreen();
+        ASSERT_EQ(image.size(), QSize(800, 600));
+        const QByteArray dir = qgetenv("PELTORIN_SHOTS");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(QString::fromLocal8Bit(dir));
+            image.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
+        }
+    }
+    QRgb at(int x, int y) const { return image.pixel(x / 5, y / 5); }
+    // Whether some pixel of a drawing-space rectangle is brighter than v
+    // (text or a picture is there).
+    bool anyBright(const QRect &r, int v = 150) const
+    {
+        for (int y = r.top() / 5; y <= r.bottom() / 5; ++y)
+            for (int x = r.left() / 5; x <= r.right() / 5; ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (qRed(p) > v || qGreen(p) > v || qBlue(p) > v)
+                    return true;
+            }
+        return false;
+    }
+
+    LangTranslator lang;
+    std::unique_ptr<GApplication> app;
+    FakeMenuApp menuApp;
+    Client *client = nullptr;
+    MainWindow *menu = nullptr;
+    QImage image;
+};
+
+// A campaign map of the test's own: the generated test map and a script
+// that places the soldier.
+void writeFirstMissionMap()
+{
+    QFile map(QStringLiteral(PELTORIN_SOURCE_DIR "/data/files/pak0/maps/test.map"));
+    ASSERT_TRUE(map.open(QIODevice::ReadOnly));
+    testsupport::writeFile(QStringLiteral("maps/e1m1.map"), map.readAll());
+    testsupport::writeFile(QStringLiteral("maps/e1m1.scr"),
+                           "slot onStart\n{\nPlace(Trooper(1), 26, 34)\n}\n");
+}
+
+TEST_F(MenusGlTest, ANewQuestFromTheMainMenuToTheRunningGame)
+{
+    writeFirstMissionMap();
+    shot(QStringLiteral("01-main-menu"));
+    EXPECT_GT(qRed(at(1200 + 1150, 150 + 1150)), 100); // the game logo, red
+    EXPECT_TRUE(anyBright(menu->buttons[0]->globalRect()));
+
+    click(menu->buttons[0]); // "new game"
+    NewQuestWindow *quest = menu->newQuest;
+    ASSERT_NE(quest, nullptr);
+    ASSERT_TRUE(quest->isVisible());
+    ASSERT_TRUE(quest->nameEdit->hasFocus());
+    for (int i = 0; i < 20; ++i)
+        type(GKey::Backspace);
+    type('A', QStringLiteral("A"));
+    type('N', QStringLiteral("n"));
+    type('N', QStringLiteral("n"));
+    EXPECT_EQ(quest->nameEdit->text(), QStringLiteral("Ann"));
+    moveTo(quest->playersButton->globalRect().center());
+    shot(QStringLiteral("02-new-quest"));
+    click(quest->okButton);
+    ASSERT_NE(quest->singleWindow, nullptr);
+    ASSERT_TRUE(quest->singleWindow->isVisible());
+    moveTo(quest->singleWindow->personButtons[2]->globalRect().center());
+    shot(QStringLiteral("03-person"));
+    EXPECT_FALSE(g_portraits.image[2].isNull());
+
+    click(quest->singleWindow->personButtons[2]);
+    auto *loading = qobject_cast<LoadingWindow *>(page(LoadingPage));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(currentPage(), loading);
+    ASSERT_TRUE(client->running);
+    EXPECT_EQ(loading->playButton->text(), QStringLiteral("Press to play"));
+    EXPECT_TRUE(loading->menuButton->isVisible());
+    EXPECT_EQ(loading->episodeTitle->text(), Game::tr(QStringLiteral("e1name")));
+    EXPECT_TRUE(app->cursorVisible);
+    shot(QStringLiteral("04-loading"));
+    EXPECT_TRUE(anyBright(loading->briefing->globalRect()));
+
+    // The quest's folder and save.
+    const QByteArray save = testsupport::readFile(QStringLiteral("replays/quest01/quest.sav"));
+    EXPECT_EQ(save.size(), 24811);
+    GameSetup saved;
+    ASSERT_TRUE(saved.loadQuest(QStringLiteral("quest01")));
+    ASSERT_EQ(saved.playerCount(), 1);
+    EXPECT_EQ(saved.player(1)->name, QStringLiteral("Ann"));
+    EXPECT_EQ(saved.player(1)->person, 2);
+    EXPECT_EQ(saved.difficulty, 0u);
+    EXPECT_TRUE(questMissionOpen(saved, 1, 1));
+    EXPECT_FALSE(questMissionOpen(saved, 1, 2));
+
+    click(loading->playButton);
+    EXPECT_EQ(currentPage(), client);
+    const int before = client->frameCount;
+    settle(300);
+    EXPECT_GT(client->frameCount, before + 3);
+    EXPECT_TRUE(client->running);
+}
+
+TEST_F(MenusGlTest, AMapThatDoesNotLoadReturnsToTheMenu)
+{
+    g_gameSetup.clear();
+    SetupPlayer *p = g_gameSetup.addPlayer(1);
+    p->person = 0;
+    p->mission(101)->available = 1;
+    g_gameSetup.name = QStringLiteral("quest01");
+    QDir().mkpath(QStringLiteral("replays/quest01"));
+    client->startGame(1, 1); // no maps/e1m1.map in this folder
+    auto *loading = qobject_cast<LoadingWindow *>(page(LoadingPage));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_FALSE(client->running);
+    EXPECT_TRUE(app->cursorVisible);
+    GMessageBox *box = nullptr;
+    for (GWidget *w : app->windows)
+        if (auto *b = qobject_cast<GMessageBox *>(w))
+            box = b;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->textLabel()->text(), QStringLiteral("Cannot load the map"));
+    click(box->button(0));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(currentPage(), menu);
+}
+
+TEST_F(MenusGlTest, ScreensReadWell)
+{
+    // Saved quests for the continue list and the quest page.
+    for (int q = 1; q <= 3; ++q) {
+        GameSetup s;
+        s.name = QStringLiteral("quest0%1").arg(q);
+        s.difficulty = uint32_t(q - 1);
+        for (int i = 1; i <= q; ++i) {
+            SetupPlayer *p = s.addPlayer(i);
+            p->name = QStringList({"Ann", "Bo", "Cy"})[i - 1];
+            p->person = i;
+            p->colour = GColor(1.0f, 0.6f + 0.1f * i, 0.2f, 1.0f);
+            for (int e = 1; e <= 3; ++e)
+                p->mission(e * 100 + 1)->available = 1;
+            p->mission(102)->available = 1;
+        }
+        QDir().mkpath(QStringLiteral("replays/") + s.name);
+        ASSERT_TRUE(s.saveQuest());
+    }
+    menu->continueSlot();
+    ASSERT_TRUE(menu->continueWindow->isVisible());
+    moveTo(menu->continueWindow->entries[1]->globalRect().center());
+    shot(QStringLiteral("05-continue"));
+    EXPECT_FALSE(menu->continueWindow->hintLine->text().isEmpty());
+    click(menu->continueWindow->entries[2]);
+    ASSERT_EQ(currentPage(), page(QuestPage));
+    shot(QStringLiteral("06-quest"));
+    auto *quests = static_cast<QuestWindow *>(page(QuestPage));
+    EXPECT_EQ(quests->currentEpisode, 3);
+    EXPECT_TRUE(anyBright(quests->missionButtons[0]->globalRect()));
+    showPage(menu);
+
+    menu->optionsSlot();
+    OptionsWidget *o = menu->options;
+    EXPECT_EQ(o->resolutionBox->count(), 2);
+    EXPECT_EQ(o->resolutionBox->currentText(), QStringLiteral("800x600@32"));
+    const char *names[4] = {"07-options-game", "08-options-video", "09-options-audio", "10-options-controls"};
+    for (int i = 0; i < 4; ++i) {
+        click(o->pageButtons[i]);
+        shot(QLatin1String(names[i]));
+    }
+    KeyBindRow *pause = o->rows.value(QStringLiteral("nextWeapon"));
+    moveTo(pause->globalRect().center());
+    shot(QStringLiteral("11-binding-row"));
+    click(o->rows.value(QStringLiteral("+moveForward")));
+    ASSERT_TRUE(KeyBindWindow::existing()->isVisible());
+    shot(QStringLiteral("12-key-binding"));
+    KeyBindWindow::existing()->reject();
+
+    menu->creditsSlot();
+    shot(QStringLiteral("13-credits"));
+    auto *credits = static_cast<CreditsWindow *>(page(CreditsPage));
+    EXPECT_EQ(credits->programmerLabel->text(), QStringLiteral("author and programmer"));
+    EXPECT_TRUE(anyBright(credits->programmerLabel->globalRect()));
+}
+
+TEST_F(MenusGlTest, TheIntroShowsItsPhasesAndEndsOnceOnAKey)
+{
+    ManualClock clock(1000);
+    int answers = 0;
+    MovieWindow movie;
+    QObject::connect(&movie, &GDialog::ret, [&answers](int code) {
+        EXPECT_EQ(code, 0);
+        ++answers;
+    });
+    movie.play(QStringLiteral("intro"));
+    EXPECT_TRUE(movie.isVisible());
+    EXPECT_GT(movie.introLineCount(), 3);
+    EXPECT_LE(movie.introLineCount(), MovieWindow::MaxIntroLines);
+    struct Step {
+        qint64 t;
+        const char *shotName;
+        bool picture;
+    };
+    const Step steps[] = {{0, nullptr, false},           {3500, "14-intro-publisher", true},
+                          {6500, "15-intro-developer", true}, {8100, nullptr, false},
+                          {20000, "16-intro-text", true},  {37400, nullptr, true},
+                          {60000, "17-intro-frame", true}, {87600, nullptr, false},
+                          {91000, "18-intro-game", true}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.t);
+        clock.set(1000 + s.t);
+        movie.step();
+        if (s.picture) {
+            EXPECT_FALSE(movie.picture(0).isNull());
+        } else {
+            // A pause shows nothing, whatever the phase before showed.
+            for (int i = 0; i < 3; ++i)
+                EXPECT_TRUE(movie.picture(i).isNull()) << i;
+        }
+        if (s.shotName) {
+            shot(QLatin1String(s.shotName));
+            EXPECT_TRUE(anyBright(QRect(0, 500, 4000, 2000), 60));
+        }
+    }
+    EXPECT_EQ(movie.currentFrame(), -1);
+    clock.set(1000 + 60000);
+    movie.step();
+    EXPECT_EQ(movie.currentFrame(), (60000 - 37400) / 40 + 182);
+    shot(QStringLiteral("17-intro-frame"));
+    EXPECT_TRUE(anyBright(QRect(0, 500, 4000, 2000), 60));
+
+    // Escape is the movie's, like any key: one answer, then nothing.
+    QKeyEvent escape(QEvent::KeyPress, GKey::Escape, Qt::NoModifier);
+    app->glWindow->input.key(&escape);
+    EXPECT_FALSE(movie.isPlaying());
+    EXPECT_TRUE(movie.isHidden());
+    EXPECT_EQ(answers, 1);
+    app->glWindow->input.key(&escape);
+    movie.endMovie();
+    clock.advance(100);
+    movie.step();
+    EXPECT_EQ(answers, 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(movie.picture(i).isNull());
+}
+
+// A translation whose intro text is far longer than the 50 lines kept.
+class LongIntro : public QTranslator {
+public:
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "MovieWindow") == 0 && qstrcmp(source, "intro") == 0)
+            return QString(QStringLiteral("a long line of the intro text that wraps\n")).repeated(120);
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(MenusGlTest, ALongIntroTextKeepsFiftyLines)
+{
+    LongIntro longIntro;
+    QCoreApplication::installTranslator(&longIntro);
+    ManualClock clock(0);
+    MovieWindow movie;
+    movie.play(QStringLiteral("intro"));
+    QCoreApplication::removeTranslator(&longIntro);
+    EXPECT_EQ(movie.introLineCount(), MovieWindow::MaxIntroLines);
+    // The last line kept ends where the next would begin, not at the text's end.
+    EXPECT_EQ(movie.introLine(MovieWindow::MaxIntroLines - 1), movie.introLine(0));
+    clock.set(8200 + 20000);
+    movie.step();
+    shot(QStringLiteral("19-intro-long-text"));
+}
+
+TEST_F(MenusGlTest, AnOutroOfThreeFramesEndsAfterThem)
+{
+    QFile frame(QStringLiteral(":/missing"));
+    const QByteArray jpeg = [] {
+        QImage picture(64, 32, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPEG");
+        return bytes;
+    }();
+    for (int i = 0; i < 3; ++i)
+        testsupport::writeFile(movieFramePath(QStringLiteral("three"), i), jpeg);
+    ManualClock clock(5000);
+    int answers = 0;
+    MovieWindow movie;
+    QObject::connect(&movie, &GDialog::ret, [&answers](int) { ++answers; });
+    movie.play(QStringLiteral("three"));
+    for (int t : {0, 10, 40, 80, 119}) {
+        clock.set(5000 + t);
+        movie.step();
+        EXPECT_TRUE(movie.isPlaying()) << t;
+        EXPECT_FALSE(movie.picture(0).isNull()) << t;
+    }
+    clock.set(5000 + 120);
+    movie.step();
+    EXPECT_FALSE(movie.isPlaying());
+    EXPECT_EQ(answers, 1);
+
+    // The generated outro plays to its end too.
+    answers = 0;
+    movie.play(QStringLiteral("outro"));
+    EXPECT_FALSE(movie.track().isNull());
+    clock.set(5000 + 120 + 40 * 30);
+    movie.step();
+    shot(QStringLiteral("20-outro"));
+    EXPECT_TRUE(movie.isPlaying());
+    clock.advance(40 * 60);
+    movie.step();
+    EXPECT_FALSE(movie.isPlaying());
+    EXPECT_EQ(answers, 1);
+}
+
+} // namespace
