@@ -4,7 +4,6 @@
 #include "engine/painter.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/scrollbar.h"
-#include "world/resources.h"
 
 #include <QEvent>
 
@@ -28,14 +27,11 @@ void loadMenuArt()
     g_menuArt.publisherLogo = logoTexture(QStringLiteral("textures/peltorin.jpg"), 1.0f);
     g_menuArt.developerLogo = logoTexture(QStringLiteral("textures/halvorn.jpg"), 1.0f);
     g_menuArt.gameLogo = logoTexture(QStringLiteral("textures/gameLogo.jpg"), 3.0f);
-    loadPersonLogos();
 }
 
 void releaseMenuArt()
 {
     g_menuArt = MenuArt();
-    for (GTexture &t : g_portraits.logo)
-        t = GTexture();
 }
 
 void paintPageBackground(const GWidget *page, const GColor &topLeft, const GColor &bottomLeft,

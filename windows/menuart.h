@@ -22,7 +22,7 @@ struct MenuArt {
 };
 extern MenuArt g_menuArt;
 
-// Loads the three logos and the person logos (needs a GL context).
+// Loads the three logos (needs a GL context).
 void loadMenuArt();
 // Drops them (before the GL context goes).
 void releaseMenuArt();

@@ -9,6 +9,7 @@
 #include "game/clientnet.h"
 #include "game/clientstate.h"
 #include "game/gamesetup.h"
+#include "game/personlogo.h"
 #include "windows/menuart.h"
 #include "world/clocks.h"
 #include "world/game.h"
@@ -518,9 +519,8 @@ void QuestWindow::paintEvent(QPaintEvent *)
         const QByteArray name = toCp1251(player.name.isEmpty() ? tr("Unnamed yet") : player.name);
         const int nameWidth = int(font.width(name) * float(textWidth));
         const int x = centre - (nameWidth + 120) / 2;
-        p.setColor(1.0f, 1.0f, 1.0f, 1.0f);
-        p.drawTexture(x, 180, 100, 100, personLogo(player.person));
         p.setColor(player.colour.isNull ? GColor(1, 1, 1, 1) : player.colour);
+        p.drawTexture(x, 180, 100, 100, personLogo(player.person));
         p.drawString(x + 120, 200, name);
         ++i;
     }

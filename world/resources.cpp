@@ -493,21 +493,6 @@ void loadPersonPortraits()
     }
 }
 
-void loadPersonLogos()
-{
-    if (!g_portraits.logo[0].isNull())
-        return;
-    for (int p = 0; p < PersonFamilyCount; ++p)
-        g_portraits.logo[p] = GTexture(
-            intensityImage("logos", QStringLiteral("textures/units/%1Logo.jpg").arg(QLatin1String(g_personFamilyNames[p])), 1.0f), 2);
-}
-
-const GTexture &personLogo(int32_t person)
-{
-    static const GTexture none;
-    return person >= 0 && person < PersonFamilyCount ? g_portraits.logo[person] : none;
-}
-
 void loadCursorTextures()
 {
     if (!g_effectsOn || !g_cursorArt.sheet.isNull())

@@ -53,12 +53,10 @@ extern PersonSheets g_personSheets;
 
 // --- other pictures ---------------------------------------------------------------------
 
-// Person portraits: the whole picture and a face rectangle of it; and the
-// small person logos of the menus, lobby and messages.
+// Person portraits: the whole picture and a face rectangle of it.
 struct PortraitArt {
     GTexture image[PersonFamilyCount];
     GTexture face[PersonFamilyCount];
-    GTexture logo[PersonFamilyCount];
 };
 extern PortraitArt g_portraits;
 
@@ -142,13 +140,6 @@ void loadElementTextures();
 void loadEffectTextures();
 void loadStampImages();
 void loadPersonPortraits();
-// The person logos "textures/units/<family>Logo.jpg", alpha from intensity,
-// indexed by person. Menu pictures: they load at start-up whatever the
-// effects switch says.
-void loadPersonLogos();
-// The logo of a person, the null texture outside 0..4 (a lobby seat or a
-// saved multiplayer quest may have no person yet).
-const GTexture &personLogo(int32_t person);
 void loadCursorTextures();
 void loadMetalSphere();
 // The 42 sounds, once "sound/akFire.ogg" is filled; not without a sound

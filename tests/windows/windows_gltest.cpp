@@ -19,6 +19,7 @@
 #include "game/client.h"
 #include "game/clientstate.h"
 #include "game/gamesetup.h"
+#include "game/personlogo.h"
 #include "tests/engine/fake_display_modes.h"
 #include "tests/support/test_support.h"
 #include "tests/windows/fake_menu_app.h"
@@ -77,6 +78,7 @@ protected:
         app->glWindow->input.setWindowSize(QSize(800, 600));
         ASSERT_TRUE(loadWidgetTextures());
         loadMenuArt();
+        loadPersonLogos();
         ASSERT_FALSE(g_menuArt.gameLogo.isNull());
         ASSERT_FALSE(personLogo(2).isNull());
         g_gameSetup = GameSetup();
@@ -98,6 +100,7 @@ protected:
             delete app->windows.last();
         client = nullptr;
         releaseMenuArt();
+        releasePersonLogos();
         clearWorldResources();
         releaseWidgetResources();
         app.reset();
