@@ -538,7 +538,7 @@ Nobody expected them to come back.</translation>
     </message>
     <message>
         <source>level </source>
-        <translation>level </translation>
+        <translation>Level</translation>
     </message>
     <message>
         <source> disabled</source>

@@ -95,9 +95,16 @@ void MainWindow::connectSlot()
     emit connectRequested();
 }
 
+void MainWindow::dimLogos()
+{
+    // The logos step back behind the side panel.
+    for (GLabel *l : {gameLogo, publisherLogo, developerLogo})
+        l->color = dimLogoColor();
+}
+
 void MainWindow::optionsSlot()
 {
-    gameLogo->color = dimLogoColor();
+    dimLogos();
     options->refresh();
     sidePanel->raiseWidget(OptionsPanel);
 }
@@ -106,7 +113,7 @@ void MainWindow::replaySlot()
 {
     if (!replays)
         return;
-    gameLogo->color = dimLogoColor();
+    dimLogos();
     sidePanel->raiseWidget(ReplayPanel);
     QMetaObject::invokeMethod(replays, "rescan");
 }

@@ -54,4 +54,5 @@ public slots:
 
 private:
     void openNewQuest(int mode);
+    void dimLogos();
 };

@@ -406,7 +406,8 @@ TEST_F(OptionsTest, OpeningTheOptionsKeepsEverySetting)
     menu->optionsSlot();
     OptionsWidget *o = menu->options;
     EXPECT_EQ(menu->sidePanel->visibleWidget(), o);
-    EXPECT_EQ(menu->gameLogo->color.r, 0.4f);
+    for (GLabel *logo : {menu->gameLogo, menu->publisherLogo, menu->developerLogo})
+        EXPECT_EQ(logo->color.r, 0.4f);
     EXPECT_EQ(client->latency, 55);
     EXPECT_EQ(o->latencyLabel->text(), QStringLiteral("55 ms"));
     EXPECT_FLOAT_EQ(menuApp.music, 0.3333f);
