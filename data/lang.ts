@@ -700,4 +700,93 @@ Nobody expected them to come back.</translation>
         <translation>Cancel</translation>
     </message>
 </context>
+<context>
+    <name>E1M1</name>
+    <message>
+        <source>angry</source>
+        <translation>They are angry tonight. Stay close to each other.</translation>
+    </message>
+    <message>
+        <source>zombie</source>
+        <translation>Zombies! They come from the east.</translation>
+    </message>
+    <message>
+        <source>grenade</source>
+        <translation>One of them carried grenades. Take them!</translation>
+    </message>
+    <message>
+        <source>grenadetaken</source>
+        <translation>Grenades taken. Now the rest of them wake up.</translation>
+    </message>
+</context>
+<context>
+    <name>E1M4</name>
+    <message>
+        <source>night</source>
+        <translation>Night falls. Keep your lights on the dark corners.</translation>
+    </message>
+    <message>
+        <source>caves</source>
+        <translation>The caves in the east are full of spiders.</translation>
+    </message>
+    <message>
+        <source>nothing</source>
+        <translation>Nothing here... for now.</translation>
+    </message>
+    <message>
+        <source>sudden</source>
+        <translation>Suddenly the cave comes alive!</translation>
+    </message>
+</context>
+<context>
+    <name>E1M5</name>
+    <message>
+        <source>looksclear</source>
+        <translation>Looks clear. Something big is coming, though.</translation>
+    </message>
+</context>
+<context>
+    <name>E1M6</name>
+    <message>
+        <source>weapon</source>
+        <translation>A new weapon! Take it before the spiders do.</translation>
+    </message>
+</context>
+<context>
+    <name>E1M7</name>
+    <message>
+        <source>generators</source>
+        <translation>The generators hum. Hold the line until they are done.</translation>
+    </message>
+</context>
+<context>
+    <name>E1M8</name>
+    <message>
+        <source>gate</source>
+        <translation>The gate is shut. Find the switch to open it.</translation>
+    </message>
+    <message>
+        <source>escape</source>
+        <translation>Now get out of here!</translation>
+    </message>
+    <message>
+        <source>bats</source>
+        <translation>Bats! Watch the sky.</translation>
+    </message>
+</context>
+<context>
+    <name>E1M9</name>
+    <message>
+        <source>needclear</source>
+        <translation>Clear the area before they swarm us.</translation>
+    </message>
+    <message>
+        <source>boss</source>
+        <translation>The ground trembles. Something huge is coming.</translation>
+    </message>
+    <message>
+        <source>bossdead</source>
+        <translation>The beast is dead. Get to the exit!</translation>
+    </message>
+</context>
 </TS>

@@ -324,9 +324,9 @@ int32_t createRectEffect(int32_t x, int32_t y, int32_t x2, int32_t y2, const GCo
     return e ? e->id : 0;
 }
 
-int32_t createSwitchEffect(int32_t x, int32_t y, float angle, const QString &)
+int32_t createSwitchEffect(int32_t x, int32_t y, float angle, const GColor &colour)
 {
-    Effect *e = makeEffectOf<LightingSwitchEffect>(toCells(x), toCells(y), angle, GColor(1.0f, 1.0f, 1.0f, 1.0f));
+    Effect *e = makeEffectOf<LightingSwitchEffect>(toCells(x), toCells(y), angle, colour);
     return e ? e->id : 0;
 }
 

@@ -67,9 +67,8 @@ bool closeWall(const QString &wall);
 
 // A lightning door between two cells.
 int32_t createRectEffect(int32_t x, int32_t y, int32_t x2, int32_t y2, const GColor &colour);
-// A glowing switch at a cell; the text labels it for the mission (the
-// effect shows no text).
-int32_t createSwitchEffect(int32_t x, int32_t y, float angle, const QString &text);
+// A glowing switch of that colour at a cell.
+int32_t createSwitchEffect(int32_t x, int32_t y, float angle, const GColor &colour);
 // A white splinter at the cell flying along the angle.
 int32_t createSplinterEffect(int32_t x, int32_t y, float angle);
 

@@ -513,7 +513,7 @@ TEST_F(MissionTest, EffectsAreMadeOnlyWhileVisualEffectsAreOn)
 {
     resetEffectPool();
     EXPECT_EQ(createRectEffect(10, 10, 20, 10, GColor(0.5f, 0.5f, 1.0f, 1.0f)), 0);
-    EXPECT_EQ(createSwitchEffect(10, 10, 0.0f, QStringLiteral("switch")), 0);
+    EXPECT_EQ(createSwitchEffect(10, 10, 0.0f, GColor(0.8f, 0.0f, 0.0f, 1.0f)), 0);
     EXPECT_EQ(createSplinterEffect(10, 10, 1.0f), 0);
     const uint32_t state = g_randomState;
     g_effectsOn = true;
@@ -521,9 +521,10 @@ TEST_F(MissionTest, EffectsAreMadeOnlyWhileVisualEffectsAreOn)
     ASSERT_NE(door, 0);
     EXPECT_EQ(effectById(door)->type, int32_t(TypeLightingDoor));
     EXPECT_EQ(effectById(door)->x, 10 << 16);
-    const int32_t lever = createSwitchEffect(12, 14, 1.5f, QStringLiteral("switch"));
+    const int32_t lever = createSwitchEffect(12, 14, 1.5f, GColor(0.8f, 0.0f, 0.0f, 1.0f));
     ASSERT_NE(lever, 0);
     EXPECT_EQ(effectById(lever)->type, int32_t(TypeLightingSwitch));
+    EXPECT_EQ(effectById(lever)->color, GColor(0.8f, 0.0f, 0.0f, 1.0f)) << "the switch takes the mission's colour";
     const int32_t splinter = createSplinterEffect(10, 10, 1.0f);
     ASSERT_NE(splinter, 0);
     EXPECT_EQ(effectById(splinter)->color, GColor(1.0f, 1.0f, 1.0f, 1.0f));

@@ -14,6 +14,7 @@
 #include <QTranslator>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
@@ -473,6 +474,130 @@ TEST(Datagen, BrokenSourcesFailTheBuildNamingTheFault)
         EXPECT_TRUE(result.errors.contains(QLatin1String(c.error))) << result.errors.toStdString();
         EXPECT_FALSE(QFile::exists(run.filePath(QStringLiteral("pak0.pak"))));
     }
+}
+
+
+// --- The map family ----------------------------------------------------------
+
+TEST(MapGenerator, BrokenDescriptionsFailNamingTheFault)
+{
+    struct Case {
+        const char *text;
+        const char *error;
+    } cases[] = {
+        {"regions 1 1\n", "size must be given"},
+        {"size 60 60\nblock 30,30 40,30 40,30 30,40\n", "repeats point 40,30"},
+        {"size 60 60\nblock 30,30 40,30 50,30\n", "has no area"},
+        {"size 60 60\nblock 30,30 70,30 40,40\n", "lies off the map"},
+        {"size 60 60\nregion 0 0 40 60\nregion 30 0 30 60\n", "overlap at 30,0"},
+        {"size 60 60\nregion 0 0 30 60\n", "open cell 30,0 lies in no region"},
+        {"size 60 60\nregions 1 1\nuse zombie dragon\n", "unknown kind in use: dragon"},
+        {"size 60 60\nregions 1 1\nhidden h 10 30 10 10\n", "hidden area h leaves the ground"},
+        {"size 1000 60\nregions 1 1\nground cell=8\n", "over 4096 pixels"},
+        {"size 60 60\nregions 1 1\nflood 1 2\n", "unknown word flood"},
+        {"size 60 60\nregions 1 1\nreach exit door=ajar\n", "unknown gate word door=ajar"},
+        {"size 60 60\nregions 1 1\ndoor d 30,30 30,30\n", "a door needs two distinct ends"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        QTemporaryDir data, run;
+        testsupport::writeFile(data.filePath(QStringLiteral("maps/m.txt")), QByteArray(c.text));
+        const RunResult result = runDatagen(data.path(), run.path());
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.errors.contains(QLatin1String(c.error))) << result.errors.toStdString();
+        EXPECT_TRUE(result.errors.contains(QLatin1String("maps/m.txt"))) << result.errors.toStdString();
+    }
+    // Too many walls: 100 small blocks.
+    QByteArray many = "size 400 60\nregions 1 1\n";
+    for (int i = 0; i < 100; ++i)
+        many += QStringLiteral("block %1,30 %2,30 %2,32\n").arg(2 + i * 3).arg(4 + i * 3).toUtf8();
+    QTemporaryDir data, run;
+    testsupport::writeFile(data.filePath(QStringLiteral("maps/m.txt")), many);
+    EXPECT_TRUE(runDatagen(data.path(), run.path()).errors.contains(QLatin1String("100 walls, at most 99")));
+}
+
+// A small map: outlines come out counter-clockwise with points of their own,
+// a branch joins two regions along the open part of their common side, the
+// hidden area sits on the ground picture where its cells are.
+TEST(MapGenerator, WritesTheMapItsGroundAndHiddenPictures)
+{
+    const QByteArray text =
+        "size 80 60\n"
+        "ground cell=4\n"
+        "region 0 0 40 60\n"
+        "region 40 0 40 60\n"
+        "block 35,20 35,30 45,30 45,20   # clockwise, across the regions' common side\n"
+        "door gate 60,25 60,35\n"
+        "hidden vault 25 22 10 8\n"
+        "use zombie\n";
+    QTemporaryDir data, run;
+    testsupport::writeFile(data.filePath(QStringLiteral("maps/m.txt")), text);
+    const RunResult result = runDatagen(data.path(), run.path());
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    ASSERT_TRUE(openPak(run.filePath(QStringLiteral("pak0.pak"))));
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(gameFile(QStringLiteral("maps/m.map"))));
+    const QDomElement root = doc.documentElement();
+    EXPECT_EQ(root.firstChildElement(QStringLiteral("settings")).attribute(QStringLiteral("texture")),
+              QStringLiteral("textures/maps/m/ground.jpg"));
+
+    std::map<int, QPoint> points;
+    const QDomNodeList ps = root.elementsByTagName(QStringLiteral("point"));
+    for (int i = 0; i < ps.count(); ++i) {
+        const QDomElement e = ps.at(i).toElement();
+        points[e.attribute(QStringLiteral("id")).toInt()] =
+            QPoint(e.attribute(QStringLiteral("x")).toInt(), e.attribute(QStringLiteral("y")).toInt());
+    }
+    EXPECT_EQ(ps.count(), 4 + 4 + 2 * 4) << "every outline has points of its own";
+    const QDomNodeList walls = root.elementsByTagName(QStringLiteral("wall"));
+    ASSERT_EQ(walls.count(), 2);
+    EXPECT_EQ(walls.at(1).toElement().attribute(QStringLiteral("name")), QStringLiteral("gate"));
+    for (int w = 0; w < walls.count(); ++w) {
+        const QDomNodeList outline = walls.at(w).toElement().elementsByTagName(QStringLiteral("p"));
+        double area = 0;
+        for (int i = 0; i < outline.count(); ++i) {
+            const QPoint a = points[outline.at(i).toElement().attribute(QStringLiteral("id")).toInt()];
+            const QPoint b = points[outline.at((i + 1) % outline.count()).toElement().attribute(QStringLiteral("id")).toInt()];
+            area += double(a.x()) * b.y() - double(b.x()) * a.y();
+        }
+        EXPECT_GT(area, 0.0) << "wall " << w << " runs counter-clockwise with y up";
+    }
+    // The common side x = 40 is open on rows 0..18 and 31..59 (the block
+    // touches rows 19..30 on one side or the other).
+    const QDomNodeList branches = root.elementsByTagName(QStringLiteral("branch"));
+    ASSERT_EQ(branches.count(), 2);
+    const QDomElement low = branches.at(0).toElement(), high = branches.at(1).toElement();
+    EXPECT_EQ(low.attribute(QStringLiteral("x1")), QStringLiteral("40"));
+    EXPECT_EQ(low.attribute(QStringLiteral("y1")), QStringLiteral("0"));
+    EXPECT_EQ(low.attribute(QStringLiteral("y2")), QStringLiteral("18"));
+    EXPECT_EQ(high.attribute(QStringLiteral("y1")), QStringLiteral("31"));
+    EXPECT_EQ(high.attribute(QStringLiteral("y2")), QStringLiteral("59"));
+    EXPECT_EQ(low.attribute(QStringLiteral("r1")), QStringLiteral("1"));
+    EXPECT_EQ(low.attribute(QStringLiteral("r2")), QStringLiteral("2"));
+
+    // Ground: 40 x 20 cells of ground at 4 pixels; the hidden area's cells
+    // 25..34 x 22..29 are pixels 20..59 x 40..71 (the ground's top row is
+    // cell row 39).
+    QImage ground;
+    ASSERT_TRUE(ground.loadFromData(gameFile(QStringLiteral("textures/maps/m/ground.jpg"))));
+    EXPECT_EQ(ground.size(), QSize(160, 80));
+    const QDomElement hidden = root.firstChildElement(QStringLiteral("hidden"));
+    EXPECT_EQ(hidden.attribute(QStringLiteral("x")), QStringLiteral("20"));
+    EXPECT_EQ(hidden.attribute(QStringLiteral("y")), QStringLiteral("40"));
+    EXPECT_EQ(hidden.attribute(QStringLiteral("w")), QStringLiteral("40"));
+    EXPECT_EQ(hidden.attribute(QStringLiteral("h")), QStringLiteral("32"));
+    QImage picture, mask;
+    ASSERT_TRUE(picture.loadFromData(gameFile(QStringLiteral("textures/maps/m/vault.jpg"))));
+    ASSERT_TRUE(mask.loadFromData(gameFile(QStringLiteral("textures/maps/m/vaultMask.jpg"))));
+    EXPECT_EQ(picture.size(), QSize(40, 32));
+    EXPECT_EQ(mask.size(), QSize(40, 32));
+    EXPECT_GT(qGray(mask.pixel(20, 16)), 240) << "opaque inside";
+    EXPECT_LT(qGray(mask.pixel(0, 16)), 80) << "soft at the edge";
+    // Rock (dark) where the block and the hidden area lie, floor elsewhere.
+    const int floor = qGray(ground.pixel(140, 20));
+    EXPECT_LT(qGray(ground.pixel(80, 60)), floor - 20) << "the block";
+    EXPECT_LT(qGray(ground.pixel(40, 56)), floor - 20) << "the hidden area";
+    closeAllPaks();
 }
 
 } // namespace

@@ -244,7 +244,9 @@ TEST_F(MenusGlTest, AMapThatDoesNotLoadReturnsToTheMenu)
     p->mission(101)->available = 1;
     g_gameSetup.name = QStringLiteral("quest01");
     QDir().mkpath(QStringLiteral("replays/quest01"));
-    client->startGame(1, 1); // no maps/e1m1.map in this folder
+    // A loose map file wins over the archive's: this one does not parse.
+    testsupport::writeFile(QStringLiteral("maps/e1m1.map"), QByteArray("<map><settings width="));
+    client->startGame(1, 1);
     auto *loading = qobject_cast<LoadingWindow *>(page(LoadingPage));
     ASSERT_NE(loading, nullptr);
     EXPECT_FALSE(client->running);

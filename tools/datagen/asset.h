@@ -73,5 +73,8 @@ QList<ManifestLine> readManifest(const QString &dataDir, const QString &name);
 
 // Helpers shared by the families.
 QByteArray encodeJpeg(const QImage &image, int quality);
+// Checks a map file against the rules the map loader relies on (throws);
+// returns the entries it names (ground, hidden-area and ceiling pictures).
+QStringList checkMapXml(const QString &origin, const QByteArray &bytes);
 
 } // namespace datagen

@@ -157,11 +157,8 @@ void addFileAssets(const QString &dataDir, AssetList &out)
                 if (!file.open(QIODevice::ReadOnly))
                     throw Error(QStringLiteral("cannot read ") + source);
                 OutputFile out{entry, file.readAll(), {}};
-                if (entry.endsWith(QLatin1String(".map"))) {
-                    MapChecker checker{origin, {}};
-                    checker.check(out.bytes);
-                    out.needs = checker.needs;
-                }
+                if (entry.endsWith(QLatin1String(".map")))
+                    out.needs = checkMapXml(origin, out.bytes);
                 return QList<OutputFile>{out};
             };
             out << asset;
@@ -172,5 +169,12 @@ void addFileAssets(const QString &dataDir, AssetList &out)
 const FamilyRegistrar registrar("files", addFileAssets);
 
 } // namespace
+
+QStringList checkMapXml(const QString &origin, const QByteArray &bytes)
+{
+    MapChecker checker{origin, {}};
+    checker.check(bytes);
+    return checker.needs;
+}
 
 } // namespace datagen

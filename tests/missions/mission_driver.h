@@ -1,0 +1,593 @@
+#pragma once
+// The mission driver: plays a campaign key headless and seeded with p
+// invulnerable soldiers, acting only through the world, and checks the map
+// contract on the way.
+//
+// Clear policy, every tick: kill every creature with applyDamage (the real
+// death path), break every box and every breakable wall by damage; then the
+// soldiers walk (one cell a tick, only through cells no closed wall edge
+// touches) to the exit once it is enabled, else to the nearest open trigger
+// region not yet visited (and stand in it for its stay), else to the nearest
+// pick-up lying on the ground not yet visited (taking it by standing on it).
+//
+// Map contract (see checkContract): the map loads; everything made lies
+// inside the grid, in a routing region, with no closed wall edge touching
+// its footprint; every creature kind made is in the map's `use` list; the
+// gate lines of data/maps/<key>.txt hold on the cell grid; no console line
+// names an unknown wall or a cell off the map.
+//
+// Later episodes use it as it stands: driveMission(game, {key, players}).
+
+#include "missions/campaign.h"
+#include "missions/mission.h"
+#include "missions/mtimer.h"
+#include "tests/missions/mission_fixture.h"
+#include "tools/datagen/mapdesc.h"
+#include "world/damage.h"
+#include "world/effect.h"
+#include "world/digest.h"
+#include "world/item.h"
+#include "world/monster.h"
+#include "world/objectfactory.h"
+#include "world/region.h"
+#include "world/spawner.h"
+#include "world/trooperrestore.h"
+
+#include <QSet>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace missiontest {
+
+struct DriveOptions {
+    QString key;
+    int32_t players = 1;
+    uint32_t seed = 1;
+    int32_t boundMs = 15 * 60000;
+    int32_t difficulty = 0;
+    bool effects = false;
+    bool clear = true; // false: only load and tick (scenario tests drive themselves)
+    // Runs after the soldiers are made, before the mission (fixtures).
+    std::function<void()> afterSoldiers;
+};
+
+struct DriveResult {
+    bool loaded = false;
+    bool ended = false;
+    int32_t result = 0;
+    int32_t next = -2;
+    int32_t timeMs = 0;
+    QStringList contract;     // broken rules of the map contract
+    QStringList errorLines;   // console lines that report an error
+    std::set<int32_t> kinds;  // creature kinds made
+    QString state;            // where a mission that did not end stood
+    uint64_t digest = 0;
+};
+
+// The name a creature kind has in a map's `use` list.
+inline QString useName(int32_t kind, bool smallSpawner = false)
+{
+    static const char *const names[] = {"", "", "alien", "zombie", "spider", "mantis", "lightworm", "medusa",
+                                        "scorp", "farshman", "bug", "brain", "gecko", "ptero", "bat"};
+    if (kind >= KindAlien && kind <= KindBat)
+        return QLatin1String(names[kind]);
+    if (kind == KindSpawner)
+        return QLatin1String(smallSpawner ? "minispawner" : "spawner");
+    return QString();
+}
+
+// Cells of the map that closed walls touch or enclose, and where a body of
+// a footprint fits.
+class CellGrid {
+public:
+    void build(const QSet<QString> &forceOpen = {}, bool forceAll = false, bool allOpen = false)
+    {
+        w = g_map.width;
+        h = g_map.height;
+        blocked.assign(size_t(w) * size_t(h), 0);
+        for (int32_t id = g_wallRecords.firstUsed; id; id = g_wallRecords[id].next) {
+            const Wall &wall = g_wallRecords[id];
+            bool closed = wall.closed != 0;
+            if (forceAll && !wall.name.isEmpty())
+                closed = !allOpen;
+            if (forceOpen.contains(wall.name))
+                closed = false;
+            if (!closed)
+                continue;
+            std::vector<mapdesc::Point> pts;
+            for (int32_t e = wall.firstEdge; e; e = g_wallEdges[e].nextInWall) {
+                const MapPoint &a = g_mapPoints[g_wallEdges[e].pointA];
+                pts.push_back({a.x >> 16, a.y >> 16});
+                if (e == wall.lastEdge)
+                    break;
+            }
+            markOutline(pts);
+        }
+    }
+
+    bool isBlocked(int32_t x, int32_t y) const
+    {
+        return x < 0 || y < 0 || x >= w || y >= h || blocked[size_t(y) * size_t(w) + size_t(x)] != 0;
+    }
+
+    // A square of the footprint at the cell lies on the map on open cells.
+    bool fits(int32_t x, int32_t y, int32_t f) const
+    {
+        for (int32_t j = y - f; j <= y + f; ++j)
+            for (int32_t i = x - f; i <= x + f; ++i)
+                if (isBlocked(i, j))
+                    return false;
+        return true;
+    }
+
+    // Cells from (sx, sy) to the nearest cell of the rectangle where a body
+    // of the footprint fits, moving only through such cells (4 ways); empty
+    // when none is reached (the start alone when it lies inside).
+    std::vector<std::pair<int32_t, int32_t>> path(int32_t sx, int32_t sy, const mapdesc::Rect &goal, int32_t f) const
+    {
+        std::vector<int32_t> from(size_t(w) * size_t(h), -2);
+        std::deque<int32_t> queue;
+        auto index = [this](int32_t x, int32_t y) { return y * w + x; };
+        sx = std::clamp(sx, 0, w - 1);
+        sy = std::clamp(sy, 0, h - 1);
+        from[size_t(index(sx, sy))] = -1;
+        queue.push_back(index(sx, sy));
+        int32_t found = -1;
+        while (!queue.empty()) {
+            const int32_t c = queue.front();
+            queue.pop_front();
+            const int32_t x = c % w, y = c / w;
+            if (goal.contains(x, y) && fits(x, y, f)) {
+                found = c;
+                break;
+            }
+            const int32_t next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+            for (const auto &n : next) {
+                if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h)
+                    continue;
+                const int32_t i = index(n[0], n[1]);
+                if (from[size_t(i)] != -2 || !fits(n[0], n[1], f))
+                    continue;
+                from[size_t(i)] = c;
+                queue.push_back(i);
+            }
+        }
+        std::vector<std::pair<int32_t, int32_t>> cells;
+        for (int32_t c = found; c >= 0; c = from[size_t(c)])
+            cells.insert(cells.begin(), {c % w, c / w});
+        return cells;
+    }
+
+    int32_t w = 0, h = 0;
+    std::vector<uint8_t> blocked;
+
+private:
+    void markOutline(const std::vector<mapdesc::Point> &pts)
+    {
+        if (pts.size() < 3)
+            return;
+        int32_t x0 = w, y0 = h, x1 = 0, y1 = 0;
+        for (const auto &p : pts) {
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+        for (int32_t y = std::max(0, y0 - 1); y <= std::min(h - 1, y1); ++y)
+            for (int32_t x = std::max(0, x0 - 1); x <= std::min(w - 1, x1); ++x) {
+                bool solid = mapdesc::pointInPolygon(x + 0.5, y + 0.5, pts, int(pts.size()));
+                for (size_t i = 0; !solid && i < pts.size(); ++i) {
+                    const auto &a = pts[i], &b = pts[(i + 1) % pts.size()];
+                    solid = mapdesc::segmentTouchesBox(a.x, a.y, b.x, b.y, x, y, x + 1, y + 1);
+                }
+                if (solid)
+                    blocked[size_t(y) * size_t(w) + size_t(x)] = 1;
+            }
+    }
+};
+
+// Plays one key by the clear policy (or only ticks it) until it ends or the
+// bound passes.
+class MissionDriver {
+public:
+    MissionDriver(FakeGame &game, Console &log, const DriveOptions &options)
+        : m_game(game), m_log(log), m_options(options)
+    {
+    }
+
+    DriveResult run()
+    {
+        if (!load())
+            return m_result;
+        while (!m_result.ended && g_gameTime < m_options.boundMs)
+            tick();
+        finish();
+        return m_result;
+    }
+
+    // --- steps, for the scenario tests --------------------------------------------------
+
+    bool load()
+    {
+        clearObjectTable();
+        resetGameClocks();
+        g_effectsOn = m_options.effects;
+        if (m_options.effects)
+            resetEffectPool();
+        g_randomState = m_options.seed;
+        g_playerCount = m_options.players;
+        m_game.level = m_options.difficulty;
+        m_game.soldiers.clear();
+        m_log.clear();
+        g_mapHooks.createSoldiers = [this] {
+            for (int32_t slot = 1; slot <= m_options.players; ++slot) {
+                Trooper *t = createSoldier(slot, 0, GColor(1, 1, 1, 1), nullptr);
+                if (!t)
+                    return;
+                t->invulnerable = true;
+                m_game.soldiers.push_back(t->id);
+            }
+            if (m_options.afterSoldiers)
+                m_options.afterSoldiers();
+        };
+        g_missionHooks.endGame = [this](int32_t result, int32_t next) {
+            if (m_result.ended)
+                return;
+            m_result.ended = true;
+            m_result.result = result;
+            m_result.next = next;
+            m_result.timeMs = g_gameTime;
+        };
+        g_missionHooks.creatureMade = [this](WorldObject *c) { m_result.kinds.insert(c->kind); };
+        m_result.loaded = g_map.load(m_options.key);
+        if (!m_result.loaded) {
+            m_result.contract << QStringLiteral("the map does not load");
+            return false;
+        }
+        try {
+            m_desc = mapdesc::load(QStringLiteral(PELTORIN_SOURCE_DIR "/data"), m_options.key);
+        } catch (const std::exception &e) {
+            m_result.contract << QString::fromStdString(e.what());
+        }
+        m_grid.build();
+        m_walls = wallState();
+        if (Trooper *lead = soldier(1))
+            m_start = {lead->cellX, lead->cellY};
+        checkObjects(true);
+        checkGates();
+        return true;
+    }
+
+    void tick()
+    {
+        if (m_options.clear)
+            act();
+        gameTick();
+        if (wallState() != m_walls) {
+            m_walls = wallState();
+            m_grid.build();
+            m_paths.clear();
+        }
+        checkObjects(false);
+    }
+
+    void finish()
+    {
+        for (const QString &line : m_log.lines) {
+            if (line.startsWith(QLatin1String("   ")))
+                m_result.errorLines << line;
+        }
+        const QStringList used = m_desc.use;
+        for (int32_t kind : m_result.kinds) {
+            if (kind == KindSpawner)
+                continue; // named by the object checks, which see its size
+            const QString name = useName(kind);
+            if (!name.isEmpty() && !used.contains(name))
+                m_result.contract << QStringLiteral("kind %1 is made but not in use").arg(name);
+        }
+        for (const QString &n : m_spawnerNames)
+            if (!used.contains(n))
+                m_result.contract << QStringLiteral("kind %1 is made but not in use").arg(n);
+        m_result.digest = worldDigest();
+        if (!m_result.ended) {
+            m_result.timeMs = g_gameTime;
+            m_result.state = stateText();
+        }
+        g_mapHooks.createSoldiers = nullptr;
+        g_missionHooks.endGame = nullptr;
+        g_missionHooks.creatureMade = nullptr;
+    }
+
+    // The waves, the kill counter, the exit and the soldiers.
+    QString stateText() const
+    {
+        QString s;
+        if (const auto *c = qobject_cast<const CampaignMission *>(g_mission)) {
+            s += QStringLiteral("kill counter %1; waves").arg(c->killCounter);
+            for (int32_t n = 0; n < CampaignMission::MaxWaves; ++n)
+                if (c->wave[n].timer)
+                    s += QStringLiteral(" w%1 %2%3").arg(n).arg(c->wave[n].count).arg(c->wave[n].timer->isRunning() ? "+" : "");
+        }
+        if (g_mission) {
+            const Region *exit = regionById(g_mission->exitRegion());
+            s += QStringLiteral("; exit %1").arg(!exit ? "none" : exit->enabled ? "enabled" : "disabled");
+        }
+        for (int32_t n = 1; soldier(n); ++n)
+            s += QStringLiteral("; soldier %1 at %2,%3").arg(n).arg(soldier(n)->cellX).arg(soldier(n)->cellY);
+        return s;
+    }
+
+    const DriveResult &result() const { return m_result; }
+    const mapdesc::Description &description() const { return m_desc; }
+    const CellGrid &grid() const { return m_grid; }
+    Trooper *soldier(int32_t n) const
+    {
+        return n >= 1 && n <= int32_t(m_game.soldiers.size()) ? trooperById(m_game.soldiers[size_t(n - 1)]) : nullptr;
+    }
+    // The soldiers of the first `walkers` players (all: -1) walk onto the
+    // rectangle's nearest cell (one cell a tick), the others to the start;
+    // true once the walkers stand inside.
+    bool walkTo(const mapdesc::Rect &goal, int32_t walkers = -1)
+    {
+        bool all = true;
+        for (int32_t n = 1; n <= int32_t(m_game.soldiers.size()); ++n) {
+            Trooper *t = soldier(n);
+            if (!t)
+                continue;
+            const bool walker = walkers < 0 || n <= walkers;
+            if (!walker) {
+                step(t, startRect());
+                continue;
+            }
+            if (goal.contains(t->cellX, t->cellY))
+                continue;
+            all = false;
+            step(t, goal);
+        }
+        return all;
+    }
+
+    // One cell along the soldier's way to the rectangle.
+    void step(Trooper *t, const mapdesc::Rect &goal)
+    {
+        {
+            if (goal.contains(t->cellX, t->cellY))
+                return;
+            auto &path = m_paths[t->id];
+            // A new goal, or pushed off the way: a fresh route.
+            if (path.size() <= 1 || path.back().first != goalKey(goal)
+                || path.front().second != std::make_pair(t->cellX, t->cellY))
+                path = route(t, goal);
+            if (path.size() <= 1) {
+                m_unreachable.insert(goalKey(goal));
+                return;
+            }
+            path.erase(path.begin());
+            setObjectCell(t, path.front().second.first, path.front().second.second);
+        }
+    }
+
+    mapdesc::Rect startRect() const { return mapdesc::Rect{m_start.first - 1, m_start.second - 1, 3, 3}; }
+
+    static mapdesc::Rect regionRect(const Region &r)
+    {
+        return mapdesc::Rect{r.x >> 16, r.y >> 16, std::max(1, (r.x2 - r.x) >> 16), std::max(1, (r.y2 - r.y) >> 16)};
+    }
+
+private:
+    using Step = std::pair<int64_t, std::pair<int32_t, int32_t>>;
+
+    static int64_t goalKey(const mapdesc::Rect &r)
+    {
+        return (int64_t(r.x) << 48) ^ (int64_t(r.y) << 32) ^ (int64_t(r.w) << 16) ^ int64_t(r.h);
+    }
+
+    std::vector<Step> route(Trooper *t, const mapdesc::Rect &goal) const
+    {
+        std::vector<Step> out;
+        for (const auto &c : m_grid.path(t->cellX, t->cellY, goal, t->footprint))
+            out.push_back({goalKey(goal), c});
+        return out;
+    }
+
+    std::vector<uint8_t> wallState() const
+    {
+        std::vector<uint8_t> s;
+        for (int32_t id = g_wallRecords.firstUsed; id; id = g_wallRecords[id].next)
+            s.push_back(g_wallRecords[id].closed);
+        return s;
+    }
+
+    // Kill, break, then walk toward the policy's goal.
+    void act()
+    {
+        const int32_t attacker = m_game.soldiers.empty() ? 0 : m_game.soldiers.front();
+        std::vector<int32_t> targets;
+        for (int32_t id = g_allObjects.head; id;) {
+            WorldObject *o = objectById(id);
+            if (!o)
+                break;
+            id = o->allNext;
+            if (!o->placed || o->health <= 0.0f || o->isDying())
+                continue;
+            if ((o->flags & ObjMonster) || o->kind == KindBox)
+                targets.push_back(o->id);
+        }
+        for (int32_t id : targets) {
+            if (WorldObject *o = objectById(id))
+                applyDamage(attacker, id, o->health + 1.0e6f, 0.0f, 0.0f);
+        }
+        for (int32_t id = g_wallRecords.firstUsed; id; id = g_wallRecords[id].next) {
+            const Wall &wall = g_wallRecords[id];
+            if (wall.closed && wall.health > 0.0f && wall.firstEdge)
+                damageMapElement(wall.firstEdge, wall.health + 1.0f);
+        }
+        walkPolicy();
+    }
+
+    void walkPolicy()
+    {
+        Trooper *lead = soldier(1);
+        if (!lead || !g_mission)
+            return;
+        // The exit once enabled.
+        if (const Region *exit = regionById(g_mission->exitRegion())) {
+            if (exit->enabled) {
+                walkTo(regionRect(*exit));
+                return;
+            }
+        }
+        // The nearest open trigger region not yet visited.
+        const Region *best = nullptr;
+        int64_t bestD = INT64_MAX;
+        for (int32_t id = g_allObjects.head; id;) {
+            WorldObject *o = objectById(id);
+            if (!o)
+                break;
+            id = o->allNext;
+            const Region *r = regionById(o->id);
+            if (!r || !r->enabled || r->id == g_mission->exitRegion() || m_visited.count(r->id)
+                || g_mission->eventSlot(r->id, QStringLiteral("in")).isEmpty()
+                || m_unreachable.count(goalKey(regionRect(*r))))
+                continue;
+            const int64_t d = distance2(lead, r->x, r->y);
+            if (d < bestD) {
+                bestD = d;
+                best = r;
+            }
+        }
+        if (best) {
+            // A region counts exactly its required number of soldiers in.
+            if (walkTo(regionRect(*best), best->requiredCount)) {
+                int32_t &since = m_inside[best->id];
+                if (since == 0)
+                    since = g_gameTime;
+                // Held for the stay; a reusable region counts as visited then.
+                if (g_gameTime - since > best->stayDelay + 600)
+                    m_visited.insert(best->id);
+            }
+            return;
+        }
+        // The nearest pick-up on the ground not yet visited.
+        const Item *item = nullptr;
+        bestD = INT64_MAX;
+        for (int32_t i = g_items.head; i;) {
+            const Item *it = itemById(i);
+            if (!it)
+                break;
+            i = it->nextItem;
+            if (!it->placed || it->removeRequested || m_visited.count(it->id) || it->kind < KindWeapon)
+                continue;
+            const mapdesc::Rect near = itemRect(*it);
+            if (m_unreachable.count(goalKey(near)))
+                continue;
+            const int64_t d = distance2(lead, it->x, it->y);
+            if (d < bestD) {
+                bestD = d;
+                item = it;
+            }
+        }
+        if (item) {
+            if (walkTo(itemRect(*item), 1)) {
+                int32_t &since = m_inside[item->id];
+                if (since == 0)
+                    since = g_gameTime;
+                if (g_gameTime - since > 200)
+                    m_visited.insert(item->id); // one that cannot be taken stays
+            }
+            return;
+        }
+        // Nothing to do: back to the start, out of the waves' way.
+        walkTo(startRect());
+    }
+
+    static mapdesc::Rect itemRect(const Item &it)
+    {
+        return mapdesc::Rect{it.cellX - 1, it.cellY - 1, 3, 3};
+    }
+
+    static int64_t distance2(const WorldObject *a, int32_t x, int32_t y)
+    {
+        const int64_t dx = (int64_t(a->x) - x) >> 16, dy = (int64_t(a->y) - y) >> 16;
+        return dx * dx + dy * dy;
+    }
+
+    // Everything new lies inside the grid, in a region, clear of closed walls.
+    void checkObjects(bool first)
+    {
+        for (int32_t id = g_allObjects.head; id;) {
+            WorldObject *o = objectById(id);
+            if (!o)
+                break;
+            id = o->allNext;
+            if (!o->placed || m_seen[size_t(o->id)] == o)
+                continue;
+            const bool item = (o->flags & ObjItem) != 0;
+            const bool thing = (o->flags & (ObjMonster | ObjSoldier)) || (o->kind >= KindBarrelFire && o->kind <= KindBox);
+            if (!thing && !(item && first))
+                continue;
+            m_seen[size_t(o->id)] = o;
+            if (const Spawner *s = spawnerById(o->id))
+                m_spawnerNames.insert(useName(KindSpawner, s->small));
+            const int32_t f = o->footprint;
+            const QString what = QStringLiteral("kind %1 at %2,%3 (footprint %4) at %5 ms")
+                                     .arg(o->kind).arg(o->cellX).arg(o->cellY).arg(f).arg(g_gameTime);
+            if (o->cellX - f < 0 || o->cellY - f < 0 || o->cellX + f >= g_map.width || o->cellY + f >= g_map.height)
+                m_result.contract << what + QStringLiteral(" leaves the grid");
+            else if (g_map.regionAt(o->cellX, o->cellY) == 0)
+                m_result.contract << what + QStringLiteral(" lies in no region");
+            else if (!m_grid.fits(o->cellX, o->cellY, f))
+                m_result.contract << what + QStringLiteral(" meets a closed wall");
+        }
+    }
+
+    // Each gate line holds from player 1's start with the named walls as it says.
+    void checkGates()
+    {
+        Trooper *lead = soldier(1);
+        if (!lead)
+            return;
+        for (const mapdesc::Gate &gate : m_desc.gates) {
+            mapdesc::Rect target = gate.rect;
+            if (gate.exit) {
+                const Region *exit = g_mission ? regionById(g_mission->exitRegion()) : nullptr;
+                if (!exit) {
+                    m_result.contract << gate.text + QStringLiteral(": the mission has no exit region");
+                    continue;
+                }
+                target = regionRect(*exit);
+            }
+            CellGrid grid;
+            grid.build({}, true, gate.doorsOpen);
+            const bool reached = !grid.path(lead->cellX, lead->cellY, target, lead->footprint).empty();
+            if (reached != gate.reach)
+                m_result.contract << gate.text + QStringLiteral(": does not hold");
+        }
+        m_grid.build();
+    }
+
+    FakeGame &m_game;
+    Console &m_log;
+    DriveOptions m_options;
+    DriveResult m_result;
+    mapdesc::Description m_desc;
+    CellGrid m_grid;
+    std::vector<uint8_t> m_walls;
+    std::map<int32_t, std::vector<Step>> m_paths;
+    std::set<int64_t> m_unreachable;
+    std::set<int32_t> m_visited;
+    std::map<int32_t, int32_t> m_inside;
+    std::set<QString> m_spawnerNames;
+    std::pair<int32_t, int32_t> m_start{0, 0};
+    std::vector<const WorldObject *> m_seen = std::vector<const WorldObject *>(ObjectTableSize, nullptr);
+};
+
+inline DriveResult driveMission(FakeGame &game, Console &log, const DriveOptions &options)
+{
+    MissionDriver driver(game, log, options);
+    return driver.run();
+}
+
+} // namespace missiontest
