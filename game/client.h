@@ -152,6 +152,14 @@ public:
     bool saveReplay(const QString &name);
     void closeReplayFile();
     int replayError() const { return m_replayError; }
+    // The version words of the last file playReplay opened (what code 2
+    // names), 0, 0 when it had none.
+    uint32_t replayVersionA() const { return m_replayVersionA; }
+    uint32_t replayVersionB() const { return m_replayVersionB; }
+    // The replay controls' pause: stops the replay step timer, or starts it
+    // again with the time spent stopped dropped (the first step finds a
+    // stall and runs nothing). Nothing outside a paced playback.
+    void setReplayStepsPaused(bool pausedSteps);
     // The text of a playReplay code (0..4), untranslated.
     static QString replayErrorMessage(int code);
     const TimedRunResult &lastTimedRun() const { return m_timedRun; }
@@ -383,6 +391,8 @@ private:
     // A command of the playback was refused (the game stopped in its frame).
     bool m_commandRefused = false;
     int m_replayError = 0;
+    uint32_t m_replayVersionA = 0;
+    uint32_t m_replayVersionB = 0;
     TimedRunResult m_timedRun;
     QList<HudMessage> m_messages;
     GTextView *m_missionView = nullptr;

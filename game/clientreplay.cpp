@@ -94,6 +94,8 @@ bool Client::playReplay(const QString &fileName, bool runAtOnce, bool draw, bool
 
     auto reader = std::make_unique<ReplayReader>();
     const int code = reader->open(fileName);
+    m_replayVersionA = reader->fileVersionA();
+    m_replayVersionB = reader->fileVersionB();
     if (code != ReplayNoError) {
         m_replayError = code;
         return false;
@@ -184,6 +186,19 @@ bool Client::readReplayFrame()
         return false; // the end of the file, a cut frame or a bad command
     ++frameCount;
     return tick(localCommands);
+}
+
+void Client::setReplayStepsPaused(bool pausedSteps)
+{
+    if (mode != ReplayMode || !running || g_runAtOnce)
+        return;
+    if (pausedSteps) {
+        stopStepTimer(ReplayStepTimer);
+        return;
+    }
+    // A stall of a second or more is dropped by the step, not run as a burst.
+    stepRemainder = 1000;
+    startStepTimer(ReplayStepTimer);
 }
 
 void Client::replayStep()

@@ -244,6 +244,8 @@ int ReplayReader::readHeader()
     uint32_t versionA = 0, versionB = 0;
     versions.u32(versionA);
     versions.u32(versionB);
+    m_versionA = versionA;
+    m_versionB = versionB;
     if (versionA != GameSetup::VersionA || versionB != GameSetup::VersionB)
         return ReplayBadVersion;
 

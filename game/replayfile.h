@@ -130,6 +130,10 @@ public:
     // Frames read whole so far.
     int frameCount() const { return m_frames; }
     int error() const { return m_error; }
+    // The version words the file carries (0, 0 before they were read): what
+    // an "incorrect replay version" names.
+    uint32_t fileVersionA() const { return m_versionA; }
+    uint32_t fileVersionB() const { return m_versionB; }
     void close();
 
 private:
@@ -142,6 +146,8 @@ private:
     ReplayHeader m_header;
     int m_error = ReplayNoError;
     int m_frames = 0;
+    uint32_t m_versionA = 0;
+    uint32_t m_versionB = 0;
 };
 
 // "replays/last.zvr", the recording of the game in progress or last played.

@@ -1,0 +1,50 @@
+#include "windows/clientswindow.h"
+
+#include "engine/painter.h"
+#include "engine/widgets/button.h"
+#include "game/clientstate.h"
+#include "windows/playerpaint.h"
+
+ClientsWindow *g_clientsWindow = nullptr;
+
+ClientsWindow::ClientsWindow() : GWidget(nullptr)
+{
+    resize(1000, 860);
+    textWidth = 80;
+    textHeight = 70;
+    m_ready = new GButton(tr("ready"), this);
+    m_ready->setGeometry(200, 600, 600, 160);
+    g_clientsWindow = this;
+}
+
+ClientsWindow::~ClientsWindow()
+{
+    if (g_clientsWindow == this)
+        g_clientsWindow = nullptr;
+}
+
+void ClientsWindow::paintEvent(QPaintEvent *)
+{
+    GPainter p;
+    p.setBlendMode(2);
+    p.setColor(0.0f, 0.0f, 0.0f, 0.5f);
+    p.fillRect(0, 0, width(), height());
+    const bool several = g_players.count() > 1;
+    const int w = width();
+    int centre = 175;
+    for (uint32_t s = 1; s < uint32_t(PlayerTable::Size); ++s) {
+        const PlayerEntry *e = g_players.entry(s);
+        if (!e)
+            continue;
+        const QRect row(0, centre - 60, w, 120);
+        drawPersonLogo(p, 100, centre - 50, 100, personOf(e), colourOf(e));
+        p.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+        p.drawText(QRect(QPoint(240, row.top()), QPoint(w - 101, row.bottom())), e->name,
+                   Qt::AlignLeft | Qt::AlignVCenter);
+        if (several)
+            p.drawText(QRect(QPoint(w - 539, row.top()), QPoint(w - 340, row.bottom())),
+                       QString::number(e->latency), Qt::AlignRight | Qt::AlignVCenter);
+        drawReadyMark(p, w - 199, centre - 50, e->ready != 0);
+        centre += 120;
+    }
+}

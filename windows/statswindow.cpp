@@ -1,0 +1,308 @@
+#include "windows/statswindow.h"
+
+#include "engine/painter.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
+#include "engine/widgets/lineedit.h"
+#include "engine/widgets/textview.h"
+#include "game/client.h"
+#include "game/clientnet.h"
+#include "game/clientstate.h"
+#include "game/gamesetup.h"
+#include "game/server.h"
+#include "windows/playerpaint.h"
+#include "windows/replaywidget.h"
+#include "world/clocks.h"
+#include "world/game.h"
+#include "world/trooper.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEvent>
+
+namespace {
+
+const GColor White(1.0f, 1.0f, 1.0f, 1.0f);
+
+} // namespace
+
+// ---------------------------------------------------------------- StatsListItem
+
+StatsListItem::StatsListItem(GListBox *box, const Values &values) : GListBoxItem(box), m_values(values)
+{
+    setHeight(160);
+}
+
+void StatsListItem::paint(GPainter &p, int)
+{
+    const auto cell = [](int from, int to) { return QRect(QPoint(from, 0), QPoint(to, 159)); };
+    const Qt::Alignment centred = Qt::AlignCenter;
+    p.setBlendMode(2);
+    p.setColor(m_values.colour);
+    p.drawText(cell(40, 559), m_values.name, Qt::AlignLeft | Qt::AlignVCenter);
+    drawPersonLogo(p, 660, 30, 100, m_values.person, m_values.colour);
+    p.setColor(White);
+    p.drawText(cell(790, 1039), QString::number(m_values.level), Qt::AlignLeft | Qt::AlignVCenter);
+    p.drawText(cell(1040, 1519), QString::number(m_values.experience), centred);
+    p.drawText(cell(1520, 1999), QString::number(m_values.dealt), centred);
+    p.drawText(cell(2000, 2479), QString::number(m_values.taken), centred);
+    p.drawText(cell(2480, 2959), QString::number(m_values.frags), centred);
+    p.drawText(cell(2960, 3439), formatPlayTime(m_values.time), centred);
+}
+
+// ---------------------------------------------------------------- EndWindow
+
+EndWindow::EndWindow()
+{
+    setCentredGeometry(1600, 2000);
+    m_text = new GTextView(this);
+    m_text->setGeometry(100, 100, 1400, 1500);
+    m_text->setVScrollBarMode(GScrollView::AlwaysOn);
+    m_text->alignment = Qt::AlignCenter;
+    m_text->setMargins(40, 40, 40, 40);
+    auto *ok = new GButton(tr("ok"), this);
+    ok->setGeometry(400, 1700, 800, 200);
+    connect(ok, &GButton::clicked, this, &GDialog::accept);
+}
+
+void EndWindow::setText(const QString &text)
+{
+    m_text->setText(text);
+}
+
+// ---------------------------------------------------------------- StatsWindow
+
+StatsWindow::StatsWindow() : PageWidget(StatsPage)
+{
+    setFullScreenGeometry();
+    const auto title = [this](int y) {
+        auto *l = new GLabel(QString(), this);
+        l->setGeometry(0, y, width(), 200);
+        l->alignment = Qt::AlignCenter;
+        l->textWidth = 120;
+        l->textHeight = 110;
+        return l;
+    };
+    m_episode = title(400);
+    m_mission = title(600);
+    m_result = title(800);
+
+    m_list = new GListBox(this);
+    m_list->setGeometry(QRect(QPoint(200, 1200), QPoint(3799, 2129)));
+    m_list->setTopMargin(230);
+    m_list->setVScrollBarMode(GScrollView::AlwaysOn);
+    m_list->frameOn = true;
+    m_list->border = 60;
+    m_list->textWidth = 80;
+    m_list->textHeight = 70;
+    struct Head {
+        const char *key;
+        int x, y, w, h;
+    };
+    static const Head heads[] = {{"name", 160, 60, 560, 150},  {"person", 640, 60, 480, 150},
+                                 {"exp", 1120, 60, 480, 150},  {"dg1", 1600, 60, 480, 80},
+                                 {"dg2", 1600, 130, 480, 80},  {"dr1", 2080, 60, 480, 80},
+                                 {"dr2", 2080, 130, 480, 80},  {"frags", 2560, 60, 480, 150},
+                                 {"time", 3040, 60, 480, 150}};
+    for (const Head &h : heads) {
+        auto *l = new GLabel(tr(h.key), m_list);
+        l->setGeometry(h.x, h.y, h.w, h.h);
+        l->textWidth = 70;
+        l->textHeight = 60;
+    }
+
+    m_hint = new GLabel(QString(), this);
+    m_hint->setGeometry(3040, 2300, 960, 200);
+    m_menu = new GButton(tr("menu"), this);
+    m_menu->setGeometry(350, 2500, 900, 200);
+    connect(m_menu, &GButton::clicked, this, &StatsWindow::menuSlot);
+    m_replay = new GButton(tr("replay"), this);
+    m_replay->setGeometry(1550, 2500, 900, 200);
+    connect(m_replay, &GButton::clicked, this, &StatsWindow::replaySlot);
+    m_continue = new GButton(tr("continue"), this);
+    m_continue->setGeometry(2750, 2500, 900, 200);
+    connect(m_continue, &GButton::clicked, this, &StatsWindow::saveContinueSlot);
+    for (GButton *b : {m_menu, m_replay, m_continue})
+        b->installEventFilter(this);
+}
+
+StatsWindow::~StatsWindow()
+{
+    delete m_save;
+    delete m_end;
+}
+
+void StatsWindow::paintEvent(QPaintEvent *)
+{
+    GPainter p;
+    p.setBlendMode(2);
+    p.setCornerColors(GColor(0.3f, 0.0f, 0.0f, 1.0f), GColor(0.0f, 0.0f, 0.0f, 1.0f), GColor(0.0f, 0.0f, 0.0f, 1.0f),
+                      GColor(0.6f, 0.0f, 0.0f, 1.0f));
+    p.fillRect(0, 0, width(), height());
+    p.setColor(White);
+}
+
+bool StatsWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter) {
+        if (watched == m_menu) {
+            m_hint->setText(tr("back to menu"));
+        } else if (watched == m_replay) {
+            m_hint->setText(tr("replay mission"));
+        } else if (watched == m_continue) {
+            const bool saving = !m_quest && m_mode != Client::ReplayMode;
+            m_hint->setText(saving ? tr("save game replay to file") : tr("continue quest"));
+        }
+    } else if (event->type() == QEvent::Leave) {
+        m_hint->setText(QString());
+    }
+    return PageWidget::eventFilter(watched, event);
+}
+
+void StatsWindow::pageShown()
+{
+    m_mode = g_client ? g_client->mode : Client::NoMode;
+    m_quest = g_episode != 0;
+    const bool won = g_client && g_client->endRequest == Client::EndWon;
+    bool replay = false, further = false;
+    QString furtherText = tr("continue");
+    switch (m_mode) {
+    case Client::LocalMode:
+        replay = true;
+        further = m_quest ? won : true;
+        if (!m_quest)
+            furtherText = tr("save replay");
+        break;
+    case Client::NetworkMode:
+        replay = m_quest ? !won : true;
+        further = m_quest ? won : true;
+        if (!m_quest)
+            furtherText = tr("save replay");
+        break;
+    default: // a replay played back (or a game already stopped): nothing to go on to
+        break;
+    }
+    m_replay->setEnabled(replay);
+    m_continue->setEnabled(further);
+    m_continue->setText(furtherText);
+
+    if (m_quest) {
+        m_episode->setText(gameText(QStringLiteral("e%1name").arg(g_episode)));
+        m_mission->setText(gameText(QStringLiteral("e%1m%2name").arg(g_episode).arg(g_missionNumber)));
+    } else {
+        m_episode->setText(gameText(QStringLiteral("survival")));
+        m_mission->setText(QString());
+    }
+    m_result->setText(won ? tr("victory") : tr("defeat"));
+    m_hint->setText(QString());
+
+    m_list->clear();
+    for (uint32_t s = 1; s < uint32_t(PlayerTable::Size); ++s) {
+        const PlayerEntry *e = g_players.entry(s);
+        if (!e)
+            continue;
+        StatsListItem::Values v;
+        const SetupPlayer *seat = seatOf(e);
+        v.name = seat && !seat->name.isEmpty() ? seat->name : e->name;
+        v.colour = colourOf(e);
+        v.person = personOf(e);
+        v.time = g_gameTime;
+        if (const Trooper *t = trooperById(int32_t(e->unit))) {
+            v.person = t->person;
+            v.level = t->level;
+            v.experience = int64_t(t->experience);
+            v.dealt = int64_t(t->damageDealt);
+            v.taken = int64_t(t->damageTaken);
+            v.frags = t->kills;
+        }
+        new StatsListItem(m_list, v);
+    }
+}
+
+void StatsWindow::menuSlot()
+{
+    // Stopping the network forgets the mode: it decides the page first. Only
+    // a local quest goes back to its missions; after survival the quest page
+    // would offer a campaign that was never begun.
+    const bool localQuest = g_client && g_client->mode == Client::LocalMode && g_episode != 0;
+    if (g_client)
+        g_client->stopNetwork();
+    if (g_server)
+        g_server->shutdown();
+    showPage(localQuest ? QuestPage : MainPage);
+}
+
+void StatsWindow::replaySlot()
+{
+    if (!g_client)
+        return;
+    if (g_client->mode == Client::NetworkMode) {
+        if (g_clientNet)
+            g_clientNet->sendReady(true);
+        m_replay->setEnabled(false);
+        return;
+    }
+    if (g_client->mode != Client::LocalMode)
+        return;
+    const int episode = g_episode, mission = g_missionNumber;
+    g_client->stopNetwork();
+    g_client->startGame(episode, mission);
+}
+
+void StatsWindow::saveContinueSlot()
+{
+    if (!g_client)
+        return;
+    if (m_quest) {
+        const int next = g_client->nextMission;
+        if (next < 0) {
+            if (playOutro)
+                playOutro();
+            else
+                movieSlot(0);
+            return;
+        }
+        const int episode = next == 0 ? g_episode + 1 : g_episode;
+        const int mission = next == 0 ? 1 : next;
+        if (g_client->mode == Client::NetworkMode) {
+            g_episode = episode;
+            g_missionNumber = mission;
+            g_gameName = QStringLiteral("e%1m%2").arg(episode).arg(mission);
+            if (g_clientNet)
+                g_clientNet->sendReady(true);
+            m_continue->setEnabled(false);
+        } else if (g_client->mode == Client::LocalMode) {
+            g_gameName.clear();
+            g_client->startGame(episode, mission);
+        }
+        return;
+    }
+    if (!m_save)
+        m_save = new SaveReplayWindow(this, SLOT(saveAnswer(int)));
+    const SetupPlayer *first = g_gameSetup.player(1);
+    const QDateTime now = QDateTime::currentDateTime();
+    m_save->open(QStringLiteral("%1-%2-%3")
+                     .arg(first ? first->name : QString(), now.toString(QStringLiteral("yyyy.MM.dd")),
+                          now.toString(QStringLiteral("hh.mm"))));
+}
+
+void StatsWindow::saveAnswer(int answer)
+{
+    if (answer != GDialog::Rejected)
+        m_continue->setEnabled(false);
+}
+
+void StatsWindow::movieSlot(int)
+{
+    const uint32_t difficulty = g_gameSetup.difficulty;
+    if (difficulty == 1)
+        g_useHard = true;
+    else if (difficulty == 2)
+        g_useJady = true;
+    showPage(MainPage);
+    if (!m_end)
+        m_end = new EndWindow;
+    static const char *const notes[3] = {"notes eazy", "notes medium", "notes hard"};
+    m_end->setText(gameText(QLatin1String(notes[std::min<uint32_t>(difficulty, 2)])));
+    m_end->showAndFocus();
+}
