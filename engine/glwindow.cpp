@@ -89,6 +89,8 @@ void InputRouter::mouseMove(const QPoint &pixel, Qt::KeyboardModifiers modifiers
     }
     const QPoint cursor(gApp->cursorX, gApp->cursorY);
     GMouseEvent event(GEventType::MouseMove, cursor, Qt::NoButton, gApp->buttons, modifiers);
+    // Every move finds its hovered widget anew, also inside a modal window.
+    gApp->hoverCandidate = nullptr;
     if (GWidget *t = target()) {
         QPointer<GWidget> guard(t);
         event.setPos(cursor - t->mapToGlobal());

@@ -77,8 +77,10 @@ GameWindows::GameWindows(QObject *parent) : QObject(parent)
         {m_chat, 1.0f, QPoint(100, 3000), QPoint(700, 2400)},
         {m_send, 1.0f, QPoint(3300, 3000), QPoint(2700, 2400)},
     };
-    for (const Slide &s : qAsConst(m_slides))
+    for (const Slide &s : qAsConst(m_slides)) {
         s.widget->move(s.hidden.x(), s.hidden.y());
+        m_owned.append(s.widget);
+    }
 
     static const char *const texts[ReplayControlCount] = {"next", "<", "", ">", "pause", "stop", "screenshot"};
     static const int rects[ReplayControlCount][4] = {{3300, 500, 600, 160}, {3300, 700, 180, 160},
@@ -89,6 +91,7 @@ GameWindows::GameWindows(QObject *parent) : QObject(parent)
         m_controls[i] = new GButton(tr(texts[i]));
         m_controls[i]->setGeometry(rects[i][0], rects[i][1], rects[i][2], rects[i][3]);
         m_controls[i]->fillColor = HalfBlack;
+        m_owned.append(m_controls[i]);
     }
     // The speed shows; it is no button to press.
     m_controls[SpeedControl]->setEnabled(false);
@@ -126,15 +129,9 @@ GameWindows::~GameWindows()
 {
     if (g_gameWindows == this)
         g_gameWindows = nullptr;
-    // The windows are top-level widgets; the application may have gone with
-    // its window list already.
-    if (gApp) {
-        for (const Slide &s : qAsConst(m_slides))
-            delete s.widget;
-        for (GButton *b : m_controls)
-            delete b;
-        delete m_wait;
-    }
+    for (const QPointer<GWidget> &w : qAsConst(m_owned))
+        delete w.data();
+    delete m_wait.data();
 }
 
 QString GameWindows::speedText(int index)

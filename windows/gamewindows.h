@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 
 class ClientsWindow;
@@ -94,6 +95,9 @@ public slots:
 private:
     void setSpeed(int index);
 
+    // The windows are top-level widgets, which the application may delete
+    // before this object: every one is held through a guard.
+    QList<QPointer<GWidget>> m_owned;
     PersonWindow *m_person;
     ClientsWindow *m_clients;
     GButton *m_suicide;
@@ -102,7 +106,7 @@ private:
     GButton *m_send;
     QList<Slide> m_slides;
     GButton *m_controls[ReplayControlCount];
-    WaitWindow *m_wait = nullptr;
+    QPointer<WaitWindow> m_wait;
     bool m_replayPaused = false;
 };
 

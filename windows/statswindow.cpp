@@ -128,8 +128,8 @@ StatsWindow::StatsWindow() : PageWidget(StatsPage)
 
 StatsWindow::~StatsWindow()
 {
-    delete m_save;
-    delete m_end;
+    delete m_save.data();
+    delete m_end.data();
 }
 
 void StatsWindow::paintEvent(QPaintEvent *)

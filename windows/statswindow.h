@@ -12,6 +12,7 @@
 #include "engine/widgets/listbox.h"
 #include "engine/widgets/page.h"
 
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -19,7 +20,7 @@
 class GButton;
 class GLabel;
 class GTextView;
-class SaveReplayWindow;
+#include "windows/replaywidget.h"
 
 // One player's row; the values are copied when the page is filled, so the
 // row stays as it was whatever happens to the world afterwards.
@@ -99,8 +100,9 @@ private:
     GButton *m_menu;
     GButton *m_replay;
     GButton *m_continue;
-    SaveReplayWindow *m_save = nullptr;
-    EndWindow *m_end = nullptr;
+    // Top-level windows of their own, which the application may delete first.
+    QPointer<SaveReplayWindow> m_save;
+    QPointer<EndWindow> m_end;
     int m_mode = 0;
     bool m_quest = false;
 };

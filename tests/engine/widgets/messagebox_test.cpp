@@ -170,6 +170,19 @@ TEST_F(MessageBoxTest, ButtonsAnswerTheirCodeAndTheBoxLivesUntilTheLoopTurns)
     }
 }
 
+TEST_F(MessageBoxTest, TheHoverFollowsTheMouseInsideTheBox)
+{
+    GMessageBox *box = showMessageBox(QStringLiteral("save?"), nullptr, nullptr, 1, 2, 4);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 3; ++i) {
+            moveTo(box->button(i)->globalRect().center());
+            EXPECT_EQ(app->hoverWidget, box->button(i)) << "pass " << pass << " button " << i;
+        }
+    }
+    moveTo(box->textLabel()->globalRect().center());
+    EXPECT_EQ(app->hoverWidget, box);
+}
+
 TEST_F(MessageBoxTest, AReceiverThatDeletesTheBoxInItsSlotIsSafe)
 {
     GMessageBox *box = showMessageBox(QStringLiteral("quit?"), nullptr, nullptr, 1, 2);

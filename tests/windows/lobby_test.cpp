@@ -1,0 +1,235 @@
+// Joining a game and its lobby, against a server of this process on a free
+// loopback port: the connect window's status for each way an attempt ends,
+// cancelling (by button or Escape) ending the attempt, and the lobby's
+// rules of what a client may press and choose with and without a seat.
+
+#include "engine/widgets/combobox.h"
+#include "engine/widgets/listbox.h"
+#include "tests/windows/windows_fixture.h"
+#include "windows/clientswindow.h"
+#include "windows/connectwindow.h"
+#include "windows/multiwindow.h"
+
+#include <QTcpServer>
+
+using namespace windowstest;
+
+namespace {
+
+class LobbyTest : public WindowsTest {
+protected:
+    void SetUp() override
+    {
+        WindowsTest::SetUp();
+        lobby = new MultiWindow;
+        connectWindow = new ConnectWindow;
+        showPage(MainPage);
+    }
+
+    // A free port nothing listens on.
+    static quint16 freePort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        return port;
+    }
+
+    // Hosts a two-seat survival on a free port (the set-up is this
+    // process's, as for a hosting player).
+    void host(bool open = true)
+    {
+        clienttest::makeSetup(2);
+        for (auto &p : g_gameSetup.players) {
+            p.second.name.clear();
+            p.second.person = -1;
+        }
+        server = new Server;
+        ASSERT_TRUE(server->prepare(g_gameSetup, 0, 0, 0));
+        if (!open)
+            server->setupOpen = 0;
+        net->port = server->port();
+    }
+
+    void attempt(const QString &name, const QString &hostName)
+    {
+        connectWindow->open();
+        connectWindow->nameEdit()->setText(name);
+        connectWindow->hostEdit()->setText(hostName);
+        clickOn(connectWindow->connectButton());
+    }
+
+    void join()
+    {
+        attempt(QStringLiteral("alpha"), QStringLiteral("127.0.0.1"));
+        ASSERT_TRUE(waitFor([&] { return currentPage() == lobby && g_players.entry(client->ownSlot); }));
+    }
+
+    const PlayerEntry *own() const { return g_players.entry(client->ownSlot); }
+    // Waits until the own record satisfies done.
+    bool ownRecord(const std::function<bool(const PlayerEntry &)> &done)
+    {
+        return waitFor([&] { return own() && done(*own()); });
+    }
+
+    MultiWindow *lobby = nullptr;
+    ConnectWindow *connectWindow = nullptr;
+    Server *server = nullptr;
+};
+
+TEST_F(LobbyTest, ConnectStatusFollowsTheAttempt)
+{
+    // Nothing listening.
+    net->port = freePort();
+    attempt(QStringLiteral("alpha"), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(connectWindow->statusText(), QStringLiteral("connecting to 127.0.0.1..."));
+    EXPECT_EQ(g_lastHost, QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(waitFor([&] { return connectWindow->statusText() == QStringLiteral("game not found"); }));
+    EXPECT_TRUE(connectWindow->isVisible());
+    EXPECT_EQ(net->connectionState(), ClientNet::NotConnected);
+
+    // Missing name or host: a box, no attempt.
+    struct Case {
+        const char *name, *host, *box;
+    };
+    const Case cases[] = {{"", "127.0.0.1", "enter your name"}, {"   ", "127.0.0.1", "enter your name"},
+                          {"alpha", "", "enter host name"}};
+    for (const Case &c : cases) {
+        attempt(QLatin1String(c.name), QLatin1String(c.host));
+        EXPECT_EQ(messageText(), QLatin1String(c.box)) << c.box;
+        EXPECT_EQ(connectWindow->statusText(), QString()) << c.box;
+        closeBoxes();
+    }
+
+    // Hints while the mouse is over a control; leaving restores the status.
+    connectWindow->open();
+    moveTo(connectWindow->hostEdit()->globalRect().center());
+    EXPECT_EQ(connectWindow->statusText(), QStringLiteral("host address"));
+    moveTo(connectWindow->cancelButton()->globalRect().center());
+    EXPECT_EQ(connectWindow->statusText(), QStringLiteral("cancel connecting"));
+    moveTo(10, 10);
+    EXPECT_EQ(connectWindow->statusText(), QString());
+}
+
+TEST_F(LobbyTest, CancellingEndsTheAttemptAndNoLobbyAppears)
+{
+    host();
+    const char *ways[] = {"cancel", "Escape"};
+    for (const char *way : ways) {
+        attempt(QStringLiteral("alpha"), QStringLiteral("127.0.0.1"));
+        ASSERT_TRUE(connectWindow->isVisible()) << way;
+        if (QLatin1String(way) == QLatin1String("cancel"))
+            clickOn(connectWindow->cancelButton());
+        else
+            key(GKey::Escape);
+        EXPECT_TRUE(connectWindow->isHidden()) << way;
+        EXPECT_EQ(connectWindow->statusText(), QString()) << way;
+        // Whatever was on its way arrives now, and changes nothing.
+        waitFor([] { return false; }, 400);
+        EXPECT_EQ(currentPage(), mainPage) << way;
+        EXPECT_EQ(net->connectionState(), ClientNet::NotConnected) << way;
+        EXPECT_EQ(client->mode, Client::NoMode) << way;
+    }
+    // The same attempt left alone reaches the lobby and closes the dialog.
+    join();
+    EXPECT_TRUE(connectWindow->isHidden());
+    EXPECT_EQ(connectWindow->result, GDialog::Accepted);
+}
+
+TEST_F(LobbyTest, SeatsReadinessPersonAndColourFollowTheRecords)
+{
+    host();
+    join();
+    ASSERT_EQ(lobby->seatButtons().size(), 2);
+    EXPECT_EQ(lobby->episodeLabel()->text(), QStringLiteral("survival"));
+    EXPECT_EQ(lobby->difficultyLabel()->text(), QStringLiteral("dif0"));
+    EXPECT_EQ(lobby->personBox()->count(), 4) << "the fifth person is locked";
+    for (GWidget *w : {static_cast<GWidget *>(lobby->personBox()), static_cast<GWidget *>(lobby->colorBox()),
+                       static_cast<GWidget *>(lobby->customColorButton())})
+        EXPECT_TRUE(w->isVisible());
+
+    // No seat: nothing to be ready for, nothing to choose.
+    EXPECT_FALSE(lobby->readyButton()->isEnabled());
+    EXPECT_FALSE(lobby->personBox()->isEnabled());
+    EXPECT_FALSE(lobby->colorBox()->isEnabled());
+    EXPECT_FALSE(lobby->customColorButton()->isEnabled());
+    EXPECT_TRUE(lobby->sharedExpButton()->isEnabled()) << "the hosting machine's client sets the option";
+
+    // A seat.
+    lobby->seatView()->show();
+    clickOn(lobby->seatButtons().at(1));
+    ASSERT_TRUE(ownRecord([](const PlayerEntry &e) { return e.setupKey == 2; }));
+    EXPECT_EQ(g_gameSetup.player(2)->name, QStringLiteral("alpha"));
+    EXPECT_TRUE(lobby->readyButton()->isEnabled());
+    EXPECT_EQ(lobby->readyButton()->text(), QStringLiteral("ready"));
+    EXPECT_TRUE(lobby->personBox()->isEnabled());
+    EXPECT_TRUE(lobby->colorBox()->isEnabled());
+
+    // A person: the box shows what the server confirmed.
+    lobby->personSlot(2);
+    ASSERT_TRUE(waitFor([] { return g_gameSetup.player(2)->person == 2; }));
+    EXPECT_EQ(lobby->personBox()->currentIndex(), 2);
+
+    // A preset colour: the first entry stays current and takes the colour.
+    GComboBox *colours = lobby->colorBox();
+    lobby->colorSlot(colours->item(1));
+    EXPECT_EQ(colours->currentIndex(), 0);
+    ASSERT_TRUE(waitFor([] { return g_gameSetup.player(2)->colour == GColor(1, 0, 0, 1); }));
+    EXPECT_EQ(static_cast<ColorComboItem *>(colours->item(0))->colour, GColor(1, 0, 0, 1));
+
+    // Shared experience, asked of the server and shown when it answers.
+    clickOn(lobby->sharedExpButton());
+    ASSERT_TRUE(waitFor([] { return g_gameSetup.sharedExp == 1; }));
+    EXPECT_EQ(lobby->sharedExpButton()->text(), QStringLiteral("yes"));
+
+    // Ready: the choices lock.
+    clickOn(lobby->readyButton());
+    ASSERT_TRUE(ownRecord([](const PlayerEntry &e) { return e.ready == 1; }));
+    EXPECT_EQ(lobby->readyButton()->text(), QStringLiteral("not ready"));
+    EXPECT_FALSE(lobby->personBox()->isEnabled());
+    EXPECT_FALSE(lobby->colorBox()->isEnabled());
+    EXPECT_FALSE(lobby->sharedExpButton()->isEnabled());
+    clickOn(lobby->readyButton());
+    ASSERT_TRUE(ownRecord([](const PlayerEntry &e) { return e.ready == 0; }));
+    EXPECT_TRUE(lobby->personBox()->isEnabled());
+
+    // Chat goes through the server and comes back with the sender's name.
+    lobby->chatLine()->setFocus();
+    key(Qt::Key_H, QStringLiteral("h"));
+    key(Qt::Key_I, QStringLiteral("i"));
+    key(GKey::Return);
+    EXPECT_EQ(lobby->chatLine()->text(), QString());
+    ASSERT_TRUE(waitFor([&] { return lobby->chatLines().contains(QStringLiteral("alpha : hi")); }));
+
+    // Cancel: back to the menu, the server closed.
+    clickOn(lobby->cancelButton());
+    EXPECT_EQ(currentPage(), mainPage);
+    EXPECT_FALSE(server->isListening());
+    EXPECT_EQ(client->mode, Client::NoMode);
+}
+
+TEST_F(LobbyTest, AClosedSetupHidesTheChoices)
+{
+    host(false);
+    join();
+    for (GWidget *w : {static_cast<GWidget *>(lobby->personBox()), static_cast<GWidget *>(lobby->colorBox()),
+                       static_cast<GWidget *>(lobby->customColorButton()), static_cast<GWidget *>(lobby->personCaption()),
+                       static_cast<GWidget *>(lobby->colorCaption())})
+        EXPECT_TRUE(w->isHidden());
+    clickOn(lobby->seatButtons().at(0));
+    ASSERT_TRUE(ownRecord([](const PlayerEntry &e) { return e.setupKey == 1; }));
+    EXPECT_TRUE(lobby->readyButton()->isEnabled());
+    EXPECT_FALSE(lobby->sharedExpButton()->isEnabled());
+}
+
+TEST_F(LobbyTest, LostConnectionLeavesTheLobby)
+{
+    host();
+    join();
+    server->shutdown();
+    EXPECT_TRUE(waitFor([&] { return currentPage() == mainPage; }));
+    EXPECT_EQ(client->mode, Client::NoMode);
+}
+
+} // namespace
