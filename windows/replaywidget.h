@@ -45,7 +45,6 @@ public:
 
     explicit ReplayWidget(GWidget *parent = nullptr);
 
-    void rescan();
     int mode() const { return m_mode; }
     QString currentFolder() const { return m_folder; }
     QString chosenQuest() const { return m_quest; }
@@ -61,6 +60,9 @@ public:
     static QString errorText(int code, uint32_t versionA, uint32_t versionB);
 
 public slots:
+    // Lists the current mode's lines anew (the main menu calls it by name
+    // when it raises the browser).
+    void rescan();
     void modeChanged();
     void replaySelectedSlot(GListBoxItem *item);
 

@@ -10,6 +10,7 @@
 #include "game/clientstate.h"
 #include "game/gamesetup.h"
 #include "game/server.h"
+#include "windows/moviewindow.h"
 #include "windows/playerpaint.h"
 #include "windows/replaywidget.h"
 #include "world/clocks.h"
@@ -130,6 +131,7 @@ StatsWindow::~StatsWindow()
 {
     delete m_save.data();
     delete m_end.data();
+    delete m_movie.data();
 }
 
 void StatsWindow::paintEvent(QPaintEvent *)
@@ -256,10 +258,9 @@ void StatsWindow::saveContinueSlot()
     if (m_quest) {
         const int next = g_client->nextMission;
         if (next < 0) {
-            if (playOutro)
-                playOutro();
-            else
-                movieSlot(0);
+            if (!m_movie)
+                m_movie = new MovieWindow(this, SLOT(movieSlot(int)));
+            m_movie->play(QStringLiteral("outro"));
             return;
         }
         const int episode = next == 0 ? g_episode + 1 : g_episode;

@@ -15,11 +15,11 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 class GButton;
 class GLabel;
 class GTextView;
+#include "windows/moviewindow.h"
 #include "windows/replaywidget.h"
 
 // One player's row; the values are copied when the page is filled, so the
@@ -80,9 +80,7 @@ public:
     // What the page was filled for (the controller's mode, quest or not).
     int shownMode() const { return m_mode; }
 
-    // Plays the outro (the movie window answers movieSlot); tests and hosts
-    // without the movie replace it.
-    std::function<void()> playOutro;
+    MovieWindow *movieWindow() const { return m_movie; }
 
 public slots:
     void menuSlot();
@@ -103,6 +101,7 @@ private:
     // Top-level windows of their own, which the application may delete first.
     QPointer<SaveReplayWindow> m_save;
     QPointer<EndWindow> m_end;
+    QPointer<MovieWindow> m_movie;
     int m_mode = 0;
     bool m_quest = false;
 };

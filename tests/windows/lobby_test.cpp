@@ -8,6 +8,9 @@
 #include "tests/windows/windows_fixture.h"
 #include "windows/clientswindow.h"
 #include "windows/connectwindow.h"
+#include "windows/lobbywindows.h"
+#include "windows/mainwindow.h"
+#include "windows/replaywidget.h"
 #include "windows/multiwindow.h"
 
 #include <QTcpServer>
@@ -230,6 +233,59 @@ TEST_F(LobbyTest, LostConnectionLeavesTheLobby)
     server->shutdown();
     EXPECT_TRUE(waitFor([&] { return currentPage() == mainPage; }));
     EXPECT_EQ(client->mode, Client::NoMode);
+}
+
+} // namespace
+
+namespace {
+
+// The windows as the application makes them at start-up, with the menu.
+class InstalledWindowsTest : public WindowsTest {
+protected:
+    void SetUp() override
+    {
+        WindowsTest::SetUp();
+        delete windows; // LobbyWindows makes the in-game windows itself
+        windows = nullptr;
+        menu = new MainWindow;
+        installed = new LobbyWindows(menu);
+        showPage(MainPage);
+    }
+    void TearDown() override
+    {
+        delete installed;
+        WindowsTest::TearDown();
+    }
+    MainWindow *menu = nullptr;
+    LobbyWindows *installed = nullptr;
+};
+
+TEST_F(InstalledWindowsTest, TheMenuReachesConnectAndReplaysAndTheLobbyIsPageThree)
+{
+    EXPECT_EQ(page(MultiPage), installed->multiWindow());
+    EXPECT_EQ(g_gameWindows, installed->gameWindows());
+
+    ASSERT_EQ(installed->connectWindow(), nullptr);
+    clickOn(menu->buttons[3]); // "connect"
+    ASSERT_NE(installed->connectWindow(), nullptr);
+    EXPECT_TRUE(installed->connectWindow()->isVisible());
+    EXPECT_TRUE(installed->connectWindow()->hostEdit()->hasFocus());
+    key(GKey::Escape);
+    EXPECT_TRUE(installed->connectWindow()->isHidden());
+
+    testsupport::writeFile(QStringLiteral("replays/a.zvr"), "x");
+    GameSetup quest;
+    quest.name = QStringLiteral("quest01");
+    quest.addPlayer(1)->name = QStringLiteral("ann");
+    ASSERT_TRUE(quest.saveQuest());
+    clickOn(menu->buttons[5]); // "replays": raised and scanned
+    ReplayWidget *replays = installed->replayWidget();
+    ASSERT_NE(replays, nullptr);
+    EXPECT_TRUE(replays->isVisible());
+    EXPECT_EQ(replays->lines(), QStringList{QStringLiteral("ann - dif0")});
+    EXPECT_EQ(replays->mapToGlobal(), QPoint(1400, 200));
+    clickOn(replays->otherButton());
+    EXPECT_EQ(replays->lines(), QStringList{QStringLiteral("a")});
 }
 
 } // namespace

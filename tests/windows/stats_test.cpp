@@ -4,6 +4,7 @@
 
 #include "engine/widgets/textview.h"
 #include "tests/windows/windows_fixture.h"
+#include "windows/moviewindow.h"
 #include "windows/replaywidget.h"
 #include "windows/statswindow.h"
 #include "world/trooper.h"
@@ -282,13 +283,13 @@ TEST_F(StatsTest, TheCampaignsEndPlaysTheOutroAndUnlocks)
         client->endRequest = Client::EndWon;
         client->nextMission = -1;
         StatsWindow *stats = showStats();
-        int outros = 0;
-        stats->playOutro = [&] {
-            ++outros;
-            stats->movieSlot(0);
-        };
         clickOn(stats->continueButton());
-        EXPECT_EQ(outros, 1);
+        // The outro plays; any key ends it.
+        ASSERT_NE(stats->movieWindow(), nullptr);
+        EXPECT_TRUE(stats->movieWindow()->isPlaying());
+        EXPECT_EQ(stats->movieWindow()->movieName(), QStringLiteral("outro"));
+        key(Qt::Key_Space, QStringLiteral(" "));
+        EXPECT_FALSE(stats->movieWindow()->isPlaying());
         EXPECT_EQ(g_useHard, c.hard) << c.difficulty;
         EXPECT_EQ(g_useJady, c.jady) << c.difficulty;
         EXPECT_EQ(currentPage(), mainPage);
