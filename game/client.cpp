@@ -67,6 +67,9 @@ Client::Client() : PageWidget(GamePage)
     setFlag(NoFocus, false);
     createMissionView();
     installWorldHooks();
+    messageFont = GFont::arialFont();
+    if (console)
+        registerCommands();
 }
 
 Client::~Client()

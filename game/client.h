@@ -11,6 +11,8 @@
 // Nothing here needs a window: with visual effects off (a replay run at once,
 // the benchmark, the tests) the controller runs headless.
 
+#include "engine/color.h"
+#include "engine/font.h"
 #include "engine/widgets/page.h"
 #include "game/clientstate.h"
 #include "game/gamecommand.h"
@@ -183,6 +185,8 @@ public:
     float messageAlpha(const HudMessage &message) const;
     const QList<HudMessage> &hudMessages() const { return m_messages; }
     QStringList messages() const;
+    // Sets the maximum and drops the oldest lines above it at once.
+    void setMessageMax(int max);
     int messageMax = 10;
     int messageTime = 5000; // ms a line stays opaque
     int messageFade = 2000; // ms it then takes to fade out
@@ -210,6 +214,24 @@ public:
     void drawCursor();
     // The soldier the view follows, null when none.
     Trooper *followedTrooper() const;
+
+    // --- player, view and HUD settings ("config.cfg" keeps them) -----------------
+    // The console commands that read and set them; the Client constructor
+    // registers them when the console exists.
+    static void registerCommands();
+    GColor playerColor{1.0f, 1.0f, 1.0f, 1.0f};
+    float scale = 32.0f; // the player's view scale, 1..500
+    float sensitivity = 5.0f;
+    float acceleration = 0.0f;
+    int messageTime = 5000; // ms a HUD line stays
+    int messageFade = 2000; // ms it takes to fade
+    GFont messageFont;      // the widgets' default font until set
+    int messageFontSize = 100;
+    int messageLineHeight = 100;
+    bool showFPS = false;
+    bool showTimer = false;
+    bool showFrags = false;
+    float musicVolume = 0.1f; // the effects volume is the widgets' (setEffectsVolume)
 
     // --- ScriptGame -------------------------------------------------------------
     int32_t playerCount() override;

@@ -1,0 +1,417 @@
+// The application: start-up, shutdown, input that no widget took, the music
+// and the mouse cursor.
+
+#include "app/app.h"
+
+#include "app/consolewidget.h"
+#include "engine/clock.h"
+#include "engine/console.h"
+#include "engine/events.h"
+#include "engine/glwindow.h"
+#include "engine/pak.h"
+#include "engine/painter.h"
+#include "engine/widgets/page.h"
+#include "engine/widgets/resources.h"
+#include "game/appsettings.h"
+#include "game/client.h"
+#include "game/clientnet.h"
+#include "game/clientstate.h"
+#include "game/commandline.h"
+#include "game/server.h"
+#include "game/sharedart.h"
+#include "world/clocks.h"
+#include "world/map.h"
+#include "world/resources.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <cstdlib>
+
+App *g_app = nullptr;
+
+namespace {
+
+// Runs a start-up loader of the world's pictures, which load only while
+// visual effects are on (they are off until a game starts).
+template <typename Loader>
+void loadWithEffects(Loader load)
+{
+    const bool was = g_effectsOn;
+    g_effectsOn = true;
+    load();
+    g_effectsOn = was;
+}
+
+bool gameFileExists(const QString &path)
+{
+    return QFile::exists(path) || findPakEntry(path);
+}
+
+} // namespace
+
+App::App(int &argc, char **argv)
+{
+    g_app = this;
+    if (!QCoreApplication::instance())
+        m_qtApp = std::make_unique<QApplication>(argc, argv);
+    // A later archive supplies an entry that several hold.
+    for (const char *pak : {"pak0.pak", "movie.pak", "music.pak"})
+        openPak(QString::fromLatin1(pak));
+    // The translation file is read by its exact name from the working folder.
+    QFile lang(QStringLiteral("lang"));
+    if (lang.open(QIODevice::ReadOnly)) {
+        m_translation = lang.readAll();
+        if (m_translator.load(reinterpret_cast<const uchar *>(m_translation.constData()), m_translation.size()))
+            QCoreApplication::installTranslator(&m_translator);
+    }
+    defaultCursorDraw = drawCursor;
+    connect(&keys, &KeyBindings::bindChanged, this, &App::bindChanged);
+}
+
+App::~App()
+{
+    delete consoleWidget;
+    consoleWidget = nullptr;
+    delete clientNet;
+    clientNet = nullptr;
+    delete client;
+    client = nullptr;
+    delete server;
+    server = nullptr;
+    music = Sound();
+    QCoreApplication::removeTranslator(&m_translator);
+    // The window cannot outlive Qt's application object.
+    delete glWindow;
+    glWindow = nullptr;
+    if (g_app == this)
+        g_app = nullptr;
+    m_qtApp.reset();
+}
+
+QString App::caption()
+{
+    return QStringLiteral("Peltorin");
+}
+
+int App::run()
+{
+    if (!init())
+        return 1;
+    int result = 0;
+    // A "quit" from "config" or "autoexec" came before the loop could end:
+    // start-up is complete, so the loop is not entered.
+    if (!m_quitRequested) {
+        m_eventLoop = true;
+        result = QCoreApplication::exec();
+        m_eventLoop = false;
+    }
+    shutdown();
+    return result;
+}
+
+void App::requestQuit()
+{
+    m_quitRequested = true;
+    if (m_eventLoop)
+        quit();
+}
+
+// --- start-up -------------------------------------------------------------------
+
+void App::initialize()
+{
+    registerCommands();
+    loadSharedResources();
+    countMusic();
+    createObjects();
+    loadConfig();
+    startIntro();
+}
+
+void App::loadSharedResources()
+{
+    loadWithEffects(loadCursorTextures);
+    QDir().mkpath(QStringLiteral("replays"));
+    loadWithEffects(loadMetalSphere);
+    loadSharedArt();
+    loadWidgetTextures();
+    loadButtonSounds();
+}
+
+void App::countMusic()
+{
+    int n = 0;
+    while (gameFileExists(QStringLiteral("music/track%1.ogg").arg(n + 1)))
+        ++n;
+    g_appSettings.musicTrackCount = n;
+
+    modeIndex = 9;
+    depthIndex = 1;
+    fullscreen = 1;
+    g_appSettings.playMovie = 1;
+    g_appSettings.customMusic = false;
+    g_appSettings.customMusicRandom = true;
+    g_appSettings.nextCustomTrack = 0;
+
+    QStringList files = QDir(QStringLiteral("music")).entryList({QStringLiteral("*.ogg")}, QDir::Files, QDir::Name);
+    files.removeAll(QStringLiteral("menu.ogg"));
+    g_appSettings.customMusicFiles = files;
+}
+
+void App::createObjects()
+{
+    client = new Client;
+    clientNet = new ClientNet(client);
+    server = new Server;
+    connect(client, &Client::musicCue, this, &App::musicCue);
+    connect(client, &Client::musicVolumeChanged, this, &App::musicVolumeChanged);
+    connect(client, &Client::consoleCloseRequested, this, &App::consoleCloseRequested);
+    if (soundSystem)
+        g_appSettings.masterVolume = soundSystem->hasDevice() ? soundSystem->masterVolume() : 1.0f;
+
+    consoleWidget = new ConsoleWidget;
+    connect(consoleWidget, &ConsoleWidget::showing, this, &App::consoleShowing);
+}
+
+void App::startIntro()
+{
+    const int mode = g_appSettings.playMovie;
+    if (mode == 2)
+        g_appSettings.playMovie = 0;
+    // The intro movie window is made here once it exists; until then the
+    // menu follows at once.
+    movieSlot(0);
+}
+
+void App::shutdown()
+{
+    if (!writeConfig(QStringLiteral("config.cfg")))
+        consolePrint(QStringLiteral("   can't write to config.cfg"));
+    music = Sound();
+    delete consoleWidget;
+    consoleWidget = nullptr;
+    delete clientNet;
+    clientNet = nullptr;
+    delete client;
+    client = nullptr;
+    delete server;
+    server = nullptr;
+    releaseSharedArt();
+}
+
+// --- music -----------------------------------------------------------------------
+
+void App::movieSlot(int)
+{
+    playMusic(QStringLiteral("music/menu.ogg"), 2000);
+    if (page(MainPage))
+        showPage(MainPage);
+}
+
+void App::playMusic(const QString &file, int fadeMs)
+{
+    music = Sound(false);
+    if (!music.openStream(file)) {
+        music = Sound();
+        return;
+    }
+    music.setVolume(client ? client->musicVolume : 0.1f);
+    music.play(fadeMs);
+}
+
+QString App::nextGameTrack()
+{
+    // Picture and sound choices use the library's generator, never the game's.
+    AppSettings &s = g_appSettings;
+    if (s.customMusic && !s.customMusicFiles.isEmpty()) {
+        const int n = s.customMusicFiles.size();
+        int index;
+        if (s.customMusicRandom) {
+            index = std::rand() % n;
+        } else {
+            index = s.nextCustomTrack % n;
+            s.nextCustomTrack = (index + 1) % n;
+        }
+        return QStringLiteral("music/") + s.customMusicFiles.at(index);
+    }
+    if (s.musicTrackCount > 0)
+        return QStringLiteral("music/track%1.ogg").arg(std::rand() % s.musicTrackCount + 1);
+    return QString();
+}
+
+void App::musicCue(int cue, int fadeMs)
+{
+    switch (cue) {
+    case Client::MenuMusic:
+        playMusic(QStringLiteral("music/menu.ogg"), fadeMs);
+        break;
+    case Client::GameMusic: {
+        const QString track = nextGameTrack();
+        if (track.isEmpty())
+            music = Sound();
+        else
+            playMusic(track, fadeMs);
+        break;
+    }
+    case Client::StopMusic:
+        music.stop(fadeMs);
+        break;
+    case Client::RestartMusic:
+        music.play(fadeMs);
+        break;
+    default:
+        break;
+    }
+}
+
+void App::musicVolumeChanged()
+{
+    if (client)
+        music.setVolume(client->musicVolume);
+}
+
+// --- the console window ------------------------------------------------------------
+
+void App::consoleShowing()
+{
+    releaseHeldKeys();
+}
+
+void App::consoleCloseRequested()
+{
+    if (consoleWidget)
+        consoleWidget->hide();
+}
+
+// --- input -----------------------------------------------------------------------------
+
+void App::keyPressFilter(QKeyEvent *event)
+{
+    if (g_client && g_client->running && g_client->mode == Client::ReplayMode && g_runAtOnce) {
+        g_stopReplay = true;
+        event->accept();
+        return;
+    }
+    const int code = storedKeyCode(event->key());
+    if (code == 0x60 || code == 0x7e) {
+        if (consoleWidget && !event->isAutoRepeat())
+            consoleWidget->toggle();
+        event->accept();
+        return;
+    }
+    if (!event->isAutoRepeat() && keys.pressCommand(code) == QLatin1String("screenshot")) {
+        execCommand(QStringLiteral("screenshot"));
+        event->accept();
+    }
+}
+
+void App::unhandledKeyPress(QKeyEvent *event)
+{
+    if (g_client && g_client->running && g_client->mode == Client::ReplayMode && g_runAtOnce) {
+        g_stopReplay = true;
+        return;
+    }
+    if (!event->isAutoRepeat())
+        runBinding(storedKeyCode(event->key()), true);
+}
+
+void App::unhandledKeyRelease(QKeyEvent *event)
+{
+    if (!event->isAutoRepeat())
+        runBinding(storedKeyCode(event->key()), false);
+}
+
+namespace {
+int mouseCode(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return MouseKey::Left;
+    case Qt::RightButton:
+        return MouseKey::Right;
+    case Qt::MiddleButton:
+        return MouseKey::Middle;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+void App::unhandledMousePress(GMouseEvent *event)
+{
+    if (const int code = mouseCode(event->button()))
+        runBinding(code, true);
+}
+
+void App::unhandledMouseRelease(GMouseEvent *event)
+{
+    if (const int code = mouseCode(event->button()))
+        runBinding(code, false);
+}
+
+void App::unhandledWheel(GWheelEvent *event)
+{
+    runBinding(event->delta() < 0 ? MouseKey::WheelDown : MouseKey::WheelUp, true);
+}
+
+void App::runBinding(int code, bool press)
+{
+    if (press) {
+        const QString command = keys.pressCommand(code);
+        if (command.isEmpty())
+            return;
+        if (!keys.releaseCommand(code).isEmpty())
+            m_held.insert(code);
+        execCommand(command);
+    } else {
+        m_held.erase(code);
+        const QString command = keys.releaseCommand(code);
+        if (!command.isEmpty())
+            execCommand(command);
+    }
+}
+
+void App::releaseHeldKeys()
+{
+    const std::set<int> held = std::move(m_held);
+    m_held.clear();
+    for (const int code : held) {
+        const QString command = keys.releaseCommand(code);
+        if (!command.isEmpty())
+            execCommand(command);
+    }
+}
+
+void App::execCommand(const QString &line, bool echo)
+{
+    ::execCommand(line, echo);
+}
+
+void App::videoModeAboutToChange()
+{
+    // The ground keeps what was stamped on it across the change.
+    if (g_client && g_client->running && g_effectsOn && g_map.loaded())
+        g_map.reloadTextures();
+}
+
+void App::videoModeChanged()
+{
+    if (g_client && g_client->running && g_effectsOn && g_map.loaded())
+        g_map.buildTextures();
+}
+
+// --- cursor ------------------------------------------------------------------------------
+
+void App::drawCursor()
+{
+    static qint64 start = -1;
+    const qint64 now = Clock::now();
+    if (start < 0 || now < start)
+        start = now;
+    const int frame = int((now - start) % 1280 / 40);
+    GPainter p;
+    p.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+    p.drawTexture(0, 0, 256, 256, g_cursorArt.frames[frame]);
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The game's application: the archives, the translation, the key bindings,
+// the application's console commands, the shared pictures and sounds, the
+// music, the controller, the server, the windows, "config.cfg" and
+// "autoexec", and the intro. Keys and mouse buttons that no widget takes run
+// their bound command here.
+
+#include "engine/application.h"
+#include "engine/sound.h"
+#include "game/keybindings.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTranslator>
+#include <memory>
+#include <set>
+
+class Client;
+class ClientNet;
+class ConsoleWidget;
+class QApplication;
+class Server;
+
+class App : public GApplication {
+    Q_OBJECT
+public:
+    // Builds Qt's application object when there is none yet, opens the
+    // archives "pak0.pak", "movie.pak" and "music.pak", installs the
+    // translation "lang" and sets the default cursor.
+    App(int &argc, char **argv);
+    ~App() override;
+
+    // Start-up, the event loop, shutdown; the event loop's result.
+    int run();
+
+    // --- GApplication hooks ---
+    QString caption() override;
+    void initialize() override;
+    void shutdown() override;
+    void keyPressFilter(QKeyEvent *event) override;
+    void unhandledKeyPress(QKeyEvent *event) override;
+    void unhandledKeyRelease(QKeyEvent *event) override;
+    void unhandledMousePress(GMouseEvent *event) override;
+    void unhandledMouseRelease(GMouseEvent *event) override;
+    void unhandledWheel(GWheelEvent *event) override;
+    void videoModeAboutToChange() override;
+    void videoModeChanged() override;
+
+    // --- start-up steps (initialize runs them in this order) ---
+    void registerCommands();
+    void loadSharedResources();
+    void countMusic();
+    void createObjects();
+    // "config" (else the default bindings, written to "config.cfg"), then "autoexec".
+    void loadConfig();
+    void startIntro();
+
+    // --- command lines, bindings, files ---
+    static void execCommand(const QString &line, bool echo = false);
+    void setBinding(int code, const QString &command) { keys.setBinding(code, command); }
+    void unbindKey(int code) { keys.unbindKey(code); }
+    void bindDefaultKeys() { keys.bindDefaultKeys(); }
+    // Runs the file name, else name + ".cfg"; false when neither opens.
+    bool execFile(const QString &name);
+    bool writeConfig(const QString &fileName);
+    // The first free "shot%06d.jpg" (or name), grabbed and saved: the file
+    // written, empty on failure.
+    QString screenshot(const QString &name = QString());
+
+    // The release commands of every key and button held down, run now (the
+    // console takes the keyboard, and their releases would not come here).
+    void releaseHeldKeys();
+
+    // "quit": ends the event loop, or, asked for during start-up, ends it as
+    // soon as it runs.
+    void requestQuit();
+    bool quitRequested() const { return m_quitRequested; }
+
+    static void drawCursor();
+    // The file of the next game music: the custom list (random or in turn)
+    // when it is on and not empty, else a random numbered track; empty when
+    // there is none.
+    QString nextGameTrack();
+
+    KeyBindings keys;
+    Client *client = nullptr;
+    ClientNet *clientNet = nullptr;
+    Server *server = nullptr;
+    ConsoleWidget *consoleWidget = nullptr;
+    // The playing music (menu or game), null when none.
+    Sound music;
+
+    // Nesting of command files that exec others.
+    static constexpr int MaxExecDepth = 8;
+
+public slots:
+    // The intro is over (or was not played): the menu music and the main menu.
+    void movieSlot(int);
+    // The controller asks for menu or game music, a stop or a restart.
+    void musicCue(int cue, int fadeMs);
+    void musicVolumeChanged();
+    void consoleShowing();
+    void consoleCloseRequested();
+
+signals:
+    void volumeChanged();
+    void bindChanged(const QString &command);
+
+private:
+    void runBinding(int code, bool press);
+    void playMusic(const QString &file, int fadeMs);
+
+    std::unique_ptr<QApplication> m_qtApp;
+    QTranslator m_translator;
+    QByteArray m_translation;
+    std::set<int> m_held;
+    int m_execDepth = 0;
+    bool m_eventLoop = false;
+    bool m_quitRequested = false;
+};
+
+// The one application (null before and after).
+extern App *g_app;

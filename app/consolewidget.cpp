@@ -1,0 +1,295 @@
+#include "app/consolewidget.h"
+
+#include "engine/clock.h"
+#include "engine/console.h"
+#include "engine/painter.h"
+#include "engine/widgets/lineedit.h"
+#include "game/client.h"
+#include "game/commandline.h"
+#include "world/game.h"
+
+#include <QTimerEvent>
+#include <algorithm>
+
+ConsoleWidget *g_consoleWidget = nullptr;
+
+namespace {
+
+// Commands that unlock a person and a difficulty: completion never offers them.
+bool isUnlockCommand(const QString &name)
+{
+    return name.compare(QLatin1String("useJady"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("useHard"), Qt::CaseInsensitive) == 0;
+}
+
+QString commonBeginning(const QStringList &names)
+{
+    if (names.isEmpty())
+        return QString();
+    QString prefix = names.first();
+    for (const QString &name : names) {
+        int n = 0;
+        while (n < prefix.size() && n < name.size() && prefix.at(n).toLower() == name.at(n).toLower())
+            ++n;
+        prefix.truncate(n);
+    }
+    return prefix;
+}
+
+} // namespace
+
+ConsoleWidget::ConsoleWidget() : GWidget(nullptr, StayOnTop)
+{
+    g_consoleWidget = this;
+    // The window list keeps stay-on-top windows above the others.
+    if (gApp) {
+        gApp->removeWindow(this);
+        gApp->addWindow(this);
+    }
+    textWidth = 100;
+    textHeight = 100;
+    setGeometry(0, -Height, 4000, Height);
+    edit = new GLineEdit(this);
+    edit->setMaxLength(GLineEdit::DefaultMaxLength);
+    edit->installEventFilter(this);
+    connect(edit, &GLineEdit::returnPressed, this, &ConsoleWidget::execSlot);
+    layoutEdit();
+    GWidget::hide();
+}
+
+ConsoleWidget::~ConsoleWidget()
+{
+    if (g_consoleWidget == this)
+        g_consoleWidget = nullptr;
+}
+
+void ConsoleWidget::layoutEdit()
+{
+    edit->font = font;
+    edit->textWidth = textWidth;
+    edit->textHeight = textHeight;
+    edit->setGeometry(0, height() - textHeight, width(), textHeight);
+}
+
+void ConsoleWidget::setFont(const GFont &f)
+{
+    font = f;
+    layoutEdit();
+}
+
+void ConsoleWidget::setFontSize(int w, int h)
+{
+    textWidth = w;
+    textHeight = h;
+    layoutEdit();
+}
+
+// --- sliding ------------------------------------------------------------------
+
+void ConsoleWidget::toggle()
+{
+    edit->setText(QString());
+    stopTimer();
+    if (direction > 0) {
+        startSlide(-1);
+        edit->releaseKeyboard();
+        if (speed == 0) {
+            move(0, -Height);
+            GWidget::hide();
+        } else {
+            timerId = startTimer(1, Qt::PreciseTimer);
+        }
+        emit hiding();
+    } else {
+        show();
+        startSlide(1);
+        edit->setFocus();
+        if (speed == 0)
+            move(0, 0);
+        else
+            timerId = startTimer(1, Qt::PreciseTimer);
+        edit->grabKeyboard();
+        emit showing();
+    }
+}
+
+void ConsoleWidget::hide()
+{
+    if (direction > 0)
+        toggle();
+}
+
+void ConsoleWidget::startSlide(int dir)
+{
+    direction = dir;
+    slideStart = Clock::now();
+    slideFrom = top;
+}
+
+void ConsoleWidget::stopTimer()
+{
+    if (timerId) {
+        killTimer(timerId);
+        timerId = 0;
+    }
+}
+
+void ConsoleWidget::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == timerId)
+        timerSlot();
+    else
+        GWidget::timerEvent(event);
+}
+
+void ConsoleWidget::timerSlot()
+{
+    // The position follows the time since the slide began, so the pace is
+    // the speed whatever the timer's rate.
+    const qint64 elapsed = std::max<qint64>(0, Clock::now() - slideStart);
+    const qint64 travel = qint64(speed) * elapsed / 1000;
+    const qint64 y = std::clamp<qint64>(slideFrom + direction * travel, -Height, 0);
+    move(0, int(y));
+    if (direction > 0 && y >= 0) {
+        stopTimer();
+    } else if (direction < 0 && y <= -Height) {
+        stopTimer();
+        GWidget::hide();
+    }
+}
+
+// --- lines ----------------------------------------------------------------------
+
+void ConsoleWidget::execSlot()
+{
+    const QString typed = edit->text();
+    if (typed.isEmpty())
+        return;
+    if (historyPosition < history.size())
+        history.removeLast();
+    history.append(typed);
+    historyPosition = history.size();
+    if (console)
+        console->print(typed);
+    const QString line = typed.simplified();
+    edit->setText(QString());
+    scroll = 0;
+    if (line.startsWith(QLatin1Char('\\'))) {
+        execCommand(line.mid(1));
+    } else if (g_client && g_client->running) {
+        // Chat goes out as typed: quotes and all.
+        g_client->say(line);
+    }
+}
+
+void ConsoleWidget::completeSlot()
+{
+    QString line = edit->text().simplified();
+    if (line.startsWith(QLatin1Char('\\')))
+        line.remove(0, 1);
+    const QString word = line.section(QLatin1Char(' '), 0, 0);
+    QStringList matches;
+    if (console) {
+        // The console completes no empty prefix: an empty line lists every command.
+        const QStringList found = word.isEmpty() ? console->names : console->complete(word);
+        for (const QString &name : found) {
+            if (!isUnlockCommand(name) && !matches.contains(name, Qt::CaseInsensitive))
+                matches << name;
+        }
+    }
+    if (matches.isEmpty())
+        return;
+    if (matches.size() == 1) {
+        edit->setText(QLatin1Char('\\') + matches.first() + QLatin1Char(' '));
+        return;
+    }
+    for (const QString &name : qAsConst(matches))
+        consolePrint(QStringLiteral("   ") + name);
+    edit->setText(QLatin1Char('\\') + commonBeginning(matches));
+}
+
+void ConsoleWidget::showHistory(int position)
+{
+    if (position < 0 || position > history.size())
+        return;
+    historyPosition = position;
+    edit->setText(position < history.size() ? history.at(position) : QString());
+    edit->setCursorPosition(edit->text().size());
+}
+
+int ConsoleWidget::scrollPosition() const
+{
+    const int count = console ? console->lines.size() : 0;
+    return std::clamp(scroll, 0, std::max(0, count - 1));
+}
+
+void ConsoleWidget::scrollBy(int lines)
+{
+    // Clamped against the lines there are now: "clear" or the line cap may
+    // have taken the ones scrolled to.
+    scroll = scrollPosition() + lines;
+    scroll = scrollPosition();
+}
+
+bool ConsoleWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != edit || event->type() != QEvent::KeyPress)
+        return GWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    switch (storedKeyCode(key->key())) {
+    case GKey::Tab:
+        completeSlot();
+        break;
+    case GKey::Up:
+        showHistory(historyPosition - 1);
+        break;
+    case GKey::Down:
+        showHistory(historyPosition + 1);
+        break;
+    case GKey::PageUp:
+        scrollBy(1);
+        break;
+    case GKey::PageDown:
+        scrollBy(-1);
+        break;
+    default:
+        return false;
+    }
+    key->accept();
+    return true;
+}
+
+void ConsoleWidget::wheelEvent(GWheelEvent *event)
+{
+    scrollBy(event->delta() / 120);
+    event->accept();
+}
+
+// --- paint ----------------------------------------------------------------------
+
+void ConsoleWidget::paintEvent(QPaintEvent *)
+{
+    GPainter p;
+    const float light = std::clamp(float(top + Height) / 2400.0f, 0.0f, 1.0f);
+    p.setBlendMode(2);
+    p.setCornerColors(GColor(0.35f * light, 0.04f * light, 0.04f * light, 0.92f),
+                      GColor(0.12f * light, 0.0f, 0.0f, 0.92f), GColor(0.12f * light, 0.0f, 0.0f, 0.92f),
+                      GColor(0.35f * light, 0.04f * light, 0.04f * light, 0.92f));
+    p.fillRect(0, 0, width(), height());
+    p.setColor(0.8f * light, 0.1f * light, 0.1f * light, 1.0f);
+    p.fillRect(0, height() - 12, width(), 12);
+
+    p.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+    if (console) {
+        const QStringList &lines = console->lines;
+        int y = height() - 2 * textHeight;
+        for (int i = lines.size() - 1 - scrollPosition(); i >= 0 && y > -textHeight; --i, y -= textHeight)
+            p.drawString(0, y, lines.at(i));
+    }
+
+    p.setFontSize(100, 70);
+    p.setColor(1.0f, 1.0f, 1.0f, 0.8f);
+    p.drawText(QRect(0, 0, width() - 20, height() - textHeight - 10),
+               QStringLiteral("zorvamet version ") + formatVersion(g_versionMajor, g_versionMinor),
+               Qt::AlignRight | Qt::AlignBottom);
+}

@@ -1,0 +1,171 @@
+// The application started whole in its window under Xvfb: screenshots of the
+// window, the console window open over the screen, and the font commands.
+
+#include "app/app.h"
+#include "app/consolewidget.h"
+#include "engine/console.h"
+#include "engine/font.h"
+#include "engine/glwindow.h"
+#include "engine/painter.h"
+#include "engine/widget.h"
+#include "game/commandline.h"
+#include "engine/widgets/resources.h"
+#include "tests/support/test_support.h"
+#include "world/clocks.h"
+#include "world/resources.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window whose upper half is red and lower half blue.
+class Halves : public GWidget {
+public:
+    Halves() : GWidget(nullptr, 0) { setGeometry(0, 0, 4000, 3000); }
+    void paintEvent(QPaintEvent *) override
+    {
+        GPainter p;
+        p.setBlendMode(0);
+        p.setColor(1.0f, 0.0f, 0.0f, 1.0f);
+        p.fillRect(0, 0, 4000, 1500);
+        p.setColor(0.0f, 0.0f, 1.0f, 1.0f);
+        p.fillRect(0, 1500, 4000, 1500);
+    }
+};
+
+class RunningApp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The game's data beside it, as in its run directory.
+        for (const char *file : {"pak0.pak", "lang"})
+            ASSERT_TRUE(QFile::link(testsupport::runFile(QString::fromLatin1(file)), QString::fromLatin1(file)));
+        testsupport::writeFile(QStringLiteral("autoexec"), "r_fullscreen 0\nr_mode 6\nplayMovie 0\n");
+        app = std::make_unique<App>(argc, argv);
+        ASSERT_TRUE(app->init());
+        settle();
+    }
+
+    void settle(int ms = 200)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    QString lastLine() const { return console->lines.isEmpty() ? QString() : console->lines.last(); }
+
+    // Kept for a look when PELTORIN_SHOT_DIR names a folder.
+    void keep(const QImage &image, const char *name)
+    {
+        const QString dir = qEnvironmentVariable("PELTORIN_SHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            image.save(dir + QLatin1Char('/') + QString::fromLatin1(name));
+        }
+    }
+
+    int argc = 1;
+    char arg0[5] = "test";
+    char *argv[2] = {arg0, nullptr};
+    std::unique_ptr<App> app;
+};
+
+TEST_F(RunningApp, ScreenshotsAreNumberedJpegsOfTheWindowTheRightWayUp)
+{
+    ASSERT_EQ(app->glWindow->width(), 640);
+    ASSERT_EQ(app->glWindow->height(), 480);
+    Halves halves;
+    halves.show();
+    app->cursorVisible = false;
+
+    execCommand(QStringLiteral("screenshot"));
+    EXPECT_EQ(lastLine(), QStringLiteral("   saved in 'shot000001.jpg'"));
+    execCommand(QStringLiteral("screenshot"));
+    EXPECT_EQ(lastLine(), QStringLiteral("   saved in 'shot000002.jpg'"));
+    for (const char *name : {"shot000001.jpg", "shot000002.jpg"}) {
+        QImage shot(QString::fromLatin1(name), "JPEG");
+        ASSERT_FALSE(shot.isNull()) << name;
+        EXPECT_EQ(shot.size(), QSize(640, 480)) << name;
+        const QColor top = shot.pixelColor(320, 20);
+        const QColor bottom = shot.pixelColor(320, 460);
+        EXPECT_GT(top.red(), 200) << name;
+        EXPECT_LT(top.blue(), 60) << name;
+        EXPECT_GT(bottom.blue(), 200) << name;
+        EXPECT_LT(bottom.red(), 60) << name;
+    }
+    // The screenshot key works while a widget has the keyboard.
+    QKeyEvent f12(QEvent::KeyPress, GKey::F1 + 11, Qt::NoModifier);
+    app->keyPressFilter(&f12);
+    EXPECT_TRUE(f12.isAccepted());
+    EXPECT_TRUE(QFile::exists(QStringLiteral("shot000003.jpg")));
+
+    execCommand(QStringLiteral("screenshot nosuchdir/x.jpg"));
+    EXPECT_EQ(lastLine(), QStringLiteral("   can't save screenshot to 'nosuchdir/x.jpg'"));
+}
+
+TEST_F(RunningApp, ConsoleOpensOverTheUpperHalf)
+{
+    execCommand(QStringLiteral("con_speed 0"));
+    for (int i = 0; i < 40; ++i)
+        console->print(QStringLiteral("   line %1 of the console").arg(i));
+    app->consoleWidget->toggle();
+    settle(50);
+    const QImage open = app->grabScreen();
+    keep(open, "console.png");
+    ASSERT_EQ(open.size(), QSize(640, 480));
+
+    // The console's upper half holds text (light pixels on the dark red),
+    // the lower half of the screen stays as it was.
+    int light = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const QColor c = open.pixelColor(x, y);
+            light += (c.red() > 200 && c.green() > 200 && c.blue() > 200) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(light, 200);
+    const QColor below = open.pixelColor(320, 400);
+    EXPECT_LT(below.red() + below.green() + below.blue(), 30);
+
+    app->consoleWidget->toggle();
+    settle(50);
+    const QImage closed = app->grabScreen();
+    const QColor top = closed.pixelColor(100, 100);
+    EXPECT_LT(top.red() + top.green() + top.blue(), 30);
+}
+
+TEST_F(RunningApp, FontCommandsKnowTheLoadedFonts)
+{
+    execCommand(QStringLiteral("con_font"));
+    EXPECT_EQ(lastLine(), QStringLiteral("   console font is Arial"));
+    execCommand(QStringLiteral("con_font VQ"));
+    execCommand(QStringLiteral("con_font"));
+    EXPECT_EQ(lastLine(), QStringLiteral("   console font is VQ"));
+    execCommand(QStringLiteral("h_messageFont"));
+    EXPECT_EQ(lastLine(), QStringLiteral("   message font is Arial"));
+    const int before = console->lines.size();
+    execCommand(QStringLiteral("fonts"));
+    EXPECT_EQ(console->lines.mid(before), (QStringList{"   Arial", "   VQ"}));
+}
+
+TEST_F(RunningApp, StartUpLoadsTheCursorAndTheWidgetPictures)
+{
+    EXPECT_EQ(app->defaultCursorDraw, &App::drawCursor);
+    EXPECT_FALSE(g_cursorArt.frames[0].isNull());
+    EXPECT_FALSE(g_sphereArt.metal.isNull());
+    EXPECT_FALSE(frameTexture(FrameTopLeft).isNull());
+    EXPECT_FALSE(tickTexture().isNull());
+    EXPECT_FALSE(buttonClickSound().isEmpty());
+    EXPECT_TRUE(QDir(QStringLiteral("replays")).exists());
+    // The loaders ran with effects on only for themselves.
+    EXPECT_FALSE(g_effectsOn);
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+// From outside: the game, started with an "autoexec" that connects to a
+// scripted server on 127.0.0.1 (the game's fixed port 4112), says hello with
+// the name its "config.cfg" holds.
+
+#include "engine/codec.h"
+#include "game/protocol.h"
+#include "tests/game/protocol_test_util.h"
+#include "tests/support/test_support.h"
+
+#include <QProcess>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OutsideGame, ConnectsAndSaysHelloWithTheConfiguredName)
+{
+    QTcpServer fake;
+    ASSERT_TRUE(fake.listen(QHostAddress(QStringLiteral("127.0.0.1")), 4112))
+        << "port 4112 is taken: run the tests of that port one at a time";
+    testsupport::writeFile(QStringLiteral("config.cfg"), "name \"" + toCp1251(QString::fromUtf8("Иван Петров")) + "\"\n");
+    testsupport::writeFile(QStringLiteral("autoexec"), "connect 127.0.0.1\n");
+
+    QProcess game;
+    game.setProcessChannelMode(QProcess::MergedChannels);
+    game.start(QString::fromUtf8(PELTORIN_EXE), QStringList());
+    ASSERT_TRUE(game.waitForStarted(10000));
+
+    ASSERT_TRUE(nettest::waitUntil([&] { return fake.hasPendingConnections(); }, 20000))
+        << game.readAll().toStdString();
+    prototest::Peer peer(fake.nextPendingConnection());
+    ASSERT_TRUE(peer.waitFor(protocol::CmHello, 1, 10000));
+    const QByteArray hello = peer.last(protocol::CmHello);
+    EXPECT_EQ(hello.size(), 104);
+    protocol::ClientHello decoded;
+    ASSERT_TRUE(protocol::decodeClientHello(hello.constData(), hello.size(), decoded));
+    EXPECT_EQ(decoded.name, QString::fromUtf8("Иван Петров"));
+    EXPECT_EQ(decoded.product, QString::fromLatin1(protocol::ProductName));
+
+    game.kill();
+    game.waitForFinished(10000);
+}
+
+} // namespace
