@@ -107,7 +107,7 @@ bool App::writeConfig(const QString &fileName)
         out << QStringLiteral("// HUD") << QStringLiteral("h_messageMax %1").arg(c->messageMax)
             << QStringLiteral("h_messageTime %1").arg(c->messageTime)
             << QStringLiteral("h_messageFade %1").arg(c->messageFade)
-            << QStringLiteral("h_messageFont ") + quoteArgument(c->messageFont.name())
+            << QStringLiteral("h_messageFont ") + quoteArgument(c->messageFontName())
             << QStringLiteral("h_messageFontSize %1").arg(c->messageFontSize)
             << QStringLiteral("showFPS ") + flag(c->showFPS) << QStringLiteral("showTimer ") + flag(c->showTimer)
             << QStringLiteral("showFrags ") + flag(c->showFrags) << QString();

@@ -67,7 +67,6 @@ Client::Client() : PageWidget(GamePage)
     setFlag(NoFocus, false);
     createMissionView();
     installWorldHooks();
-    messageFont = GFont::arialFont();
     if (console)
         registerCommands();
 }

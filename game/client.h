@@ -185,8 +185,6 @@ public:
     float messageAlpha(const HudMessage &message) const;
     const QList<HudMessage> &hudMessages() const { return m_messages; }
     QStringList messages() const;
-    // Sets the maximum and drops the oldest lines above it at once.
-    void setMessageMax(int max);
     int messageMax = 10;
     int messageTime = 5000; // ms a line stays opaque
     int messageFade = 2000; // ms it then takes to fade out
@@ -218,19 +216,13 @@ public:
     // --- player, view and HUD settings ("config.cfg" keeps them) -----------------
     // The console commands that read and set them; the Client constructor
     // registers them when the console exists.
+    // (The view scale, the HUD message and counter settings are above.)
     static void registerCommands();
+    // The name of the font HUD messages are drawn in ("h_messageFont").
+    QString messageFontName() const;
     GColor playerColor{1.0f, 1.0f, 1.0f, 1.0f};
-    float scale = 32.0f; // the player's view scale, 1..500
     float sensitivity = 5.0f;
     float acceleration = 0.0f;
-    int messageTime = 5000; // ms a HUD line stays
-    int messageFade = 2000; // ms it takes to fade
-    GFont messageFont;      // the widgets' default font until set
-    int messageFontSize = 100;
-    int messageLineHeight = 100;
-    bool showFPS = false;
-    bool showTimer = false;
-    bool showFrags = false;
     float musicVolume = 0.1f; // the effects volume is the widgets' (setEffectsVolume)
 
     // --- ScriptGame -------------------------------------------------------------

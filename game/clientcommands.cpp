@@ -275,7 +275,7 @@ void cmdMessageFont(const QString &text)
         return;
     const QStringList args = commandArguments(text);
     if (args.isEmpty()) {
-        say(QStringLiteral("message font is ") + g_client->messageFont.name());
+        say(QStringLiteral("message font is ") + g_client->messageFontName());
         return;
     }
     const GFont font(args.first());
@@ -298,8 +298,8 @@ void cmdMessageFontSize(const QString &text)
         say(QStringLiteral("invalid font size"));
         return;
     }
+    // (The HUD's line height follows the size.)
     g_client->messageFontSize = size;
-    g_client->messageLineHeight = size;
 }
 
 template <bool Client::*Field>
@@ -350,11 +350,9 @@ int builderIndex(const char *name)
 
 } // namespace
 
-void Client::setMessageMax(int max)
+QString Client::messageFontName() const
 {
-    messageMax = max;
-    while (m_messages.size() > std::max(max, 0))
-        m_messages.removeFirst();
+    return (messageFont.isEmpty() ? font : messageFont).name();
 }
 
 void Client::registerCommands()

@@ -1,6 +1,8 @@
 #include "game/sharedart.h"
 
 #include "engine/image.h"
+#include "game/hud.h"
+#include "game/personlogo.h"
 
 SharedArt g_sharedArt;
 
@@ -22,15 +24,14 @@ void loadSharedArt()
     g_sharedArt.publisherLogo = intensityTexture(QStringLiteral("textures/peltorin.jpg"), 1.0f);
     g_sharedArt.developerLogo = intensityTexture(QStringLiteral("textures/halvorn.jpg"), 1.0f);
     g_sharedArt.gameLogo = intensityTexture(QStringLiteral("textures/gameLogo.jpg"), 3.0f);
+    loadHudPieces();
     g_sharedArt.round = intensityTexture(QStringLiteral("textures/game/round.jpg"), 1.0f);
-    for (int person = 0; person < PersonFamilyCount; ++person) {
-        const QString file = QStringLiteral("textures/units/%1Logo.jpg")
-                                 .arg(QLatin1String(g_personFamilyNames[person]));
-        g_sharedArt.personLogos[person] = intensityTexture(file, 1.0f);
-    }
+    loadPersonLogos();
 }
 
 void releaseSharedArt()
 {
     g_sharedArt = SharedArt();
+    clearHudPieces();
+    releasePersonLogos();
 }

@@ -10,6 +10,8 @@
 #include "engine/widget.h"
 #include "game/commandline.h"
 #include "engine/widgets/resources.h"
+#include "game/hud.h"
+#include "game/personlogo.h"
 #include "tests/support/test_support.h"
 #include "world/clocks.h"
 #include "world/resources.h"
@@ -164,6 +166,11 @@ TEST_F(RunningApp, StartUpLoadsTheCursorAndTheWidgetPictures)
     EXPECT_FALSE(tickTexture().isNull());
     EXPECT_FALSE(buttonClickSound().isEmpty());
     EXPECT_TRUE(QDir(QStringLiteral("replays")).exists());
+    // The HUD pieces and the person logos, indexed by person.
+    for (int piece = 0; piece < HudPieceCount; ++piece)
+        EXPECT_FALSE(g_hudPieces[piece].isNull()) << piece;
+    for (int person = 0; person < PersonFamilyCount; ++person)
+        EXPECT_FALSE(personLogo(person).isNull()) << person;
     // The loaders ran with effects on only for themselves.
     EXPECT_FALSE(g_effectsOn);
 }
