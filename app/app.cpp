@@ -7,6 +7,7 @@
 #include "engine/clock.h"
 #include "engine/console.h"
 #include "engine/events.h"
+#include "engine/image.h"
 #include "engine/glwindow.h"
 #include "engine/pak.h"
 #include "engine/painter.h"
@@ -18,15 +19,21 @@
 #include "game/clientstate.h"
 #include "game/commandline.h"
 #include "game/server.h"
-#include "game/sharedart.h"
+#include "game/hud.h"
+#include "game/personlogo.h"
 #include "world/clocks.h"
 #include "world/map.h"
+#include "windows/mainwindow.h"
+#include "windows/menuart.h"
+#include "windows/moviewindow.h"
+#include "windows/questwindows.h"
 #include "world/resources.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <algorithm>
 #include <cstdlib>
 
 App *g_app = nullptr;
@@ -54,6 +61,7 @@ bool gameFileExists(const QString &path)
 App::App(int &argc, char **argv)
 {
     g_app = this;
+    g_menuApp = this;
     if (!QCoreApplication::instance())
         m_qtApp = std::make_unique<QApplication>(argc, argv);
     // A later archive supplies an entry that several hold.
@@ -72,15 +80,9 @@ App::App(int &argc, char **argv)
 
 App::~App()
 {
-    delete consoleWidget;
-    consoleWidget = nullptr;
-    delete clientNet;
-    clientNet = nullptr;
-    delete client;
-    client = nullptr;
-    delete server;
-    server = nullptr;
-    music = Sound();
+    deleteObjects();
+    if (g_menuApp == this)
+        g_menuApp = nullptr;
     QCoreApplication::removeTranslator(&m_translator);
     // The window cannot outlive Qt's application object.
     delete glWindow;
@@ -135,7 +137,14 @@ void App::loadSharedResources()
     loadWithEffects(loadCursorTextures);
     QDir().mkpath(QStringLiteral("replays"));
     loadWithEffects(loadMetalSphere);
-    loadSharedArt();
+    loadMenuArt();
+    loadHudPieces();
+    GImage round(QStringLiteral("textures/game/round.jpg"));
+    if (!round.isNull()) {
+        round.setAlphaFromIntensity(1.0f);
+        roundTexture = GTexture(round, 2);
+    }
+    loadPersonLogos();
     loadWidgetTextures();
     loadButtonSounds();
 }
@@ -171,40 +180,64 @@ void App::createObjects()
     if (soundSystem)
         g_appSettings.masterVolume = soundSystem->hasDevice() ? soundSystem->masterVolume() : 1.0f;
 
+    mainWindow = new MainWindow;
+    questWindow = new QuestWindow;
     consoleWidget = new ConsoleWidget;
     connect(consoleWidget, &ConsoleWidget::showing, this, &App::consoleShowing);
 }
 
-void App::startIntro()
+void App::deleteObjects()
 {
-    const int mode = g_appSettings.playMovie;
-    if (mode == 2)
-        g_appSettings.playMovie = 0;
-    // The intro movie window is made here once it exists; until then the
-    // menu follows at once.
-    movieSlot(0);
-}
-
-void App::shutdown()
-{
-    if (!writeConfig(QStringLiteral("config.cfg")))
-        consolePrint(QStringLiteral("   can't write to config.cfg"));
     music = Sound();
+    delete intro;
+    intro = nullptr;
     delete consoleWidget;
     consoleWidget = nullptr;
+    delete questWindow;
+    questWindow = nullptr;
+    delete mainWindow;
+    mainWindow = nullptr;
     delete clientNet;
     clientNet = nullptr;
     delete client;
     client = nullptr;
     delete server;
     server = nullptr;
-    releaseSharedArt();
+}
+
+void App::startIntro()
+{
+    const int mode = g_appSettings.playMovie;
+    if (mode != 1 && mode != 2) {
+        movieSlot(0);
+        return;
+    }
+    if (mode == 2)
+        g_appSettings.playMovie = 0;
+    intro = new MovieWindow(this, SLOT(movieSlot(int)));
+    intro->play(QStringLiteral("intro"));
+}
+
+void App::shutdown()
+{
+    if (!writeConfig(QStringLiteral("config.cfg")))
+        consolePrint(QStringLiteral("   can't write to config.cfg"));
+    deleteObjects();
+    releaseMenuArt();
+    clearHudPieces();
+    roundTexture = GTexture();
+    releasePersonLogos();
 }
 
 // --- music -----------------------------------------------------------------------
 
 void App::movieSlot(int)
 {
+    if (intro) {
+        // The dialog is still in its own accept: it goes later.
+        intro->deleteLater();
+        intro = nullptr;
+    }
     playMusic(QStringLiteral("music/menu.ogg"), 2000);
     if (page(MainPage))
         showPage(MainPage);
@@ -414,4 +447,61 @@ void App::drawCursor()
     GPainter p;
     p.setColor(1.0f, 1.0f, 1.0f, 1.0f);
     p.drawTexture(0, 0, 256, 256, g_cursorArt.frames[frame]);
+}
+
+// --- the menus' settings ----------------------------------------------------------------
+
+int App::playMovie() const
+{
+    return g_appSettings.playMovie;
+}
+
+void App::setPlayMovie(int mode)
+{
+    if (mode >= 0 && mode <= 2)
+        g_appSettings.playMovie = mode;
+}
+
+bool App::customMusic() const
+{
+    return g_appSettings.customMusic;
+}
+
+void App::setCustomMusic(bool on)
+{
+    g_appSettings.customMusic = on;
+}
+
+bool App::customMusicRandom() const
+{
+    return g_appSettings.customMusicRandom;
+}
+
+void App::setCustomMusicRandom(bool on)
+{
+    g_appSettings.customMusicRandom = on;
+}
+
+float App::musicVolume() const
+{
+    return client ? client->musicVolume : 0.1f;
+}
+
+void App::setMusicVolume(float volume)
+{
+    if (!client)
+        return;
+    client->musicVolume = std::clamp(volume, 0.0f, 1.0f);
+    music.setVolume(client->musicVolume);
+}
+
+float App::masterVolume() const
+{
+    return g_appSettings.masterVolume;
+}
+
+void App::setMasterVolume(float volume)
+{
+    ::setMasterVolume(std::clamp(volume, 0.0f, 1.0f));
+    emit volumeChanged();
 }

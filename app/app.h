@@ -5,9 +5,11 @@
 // "autoexec", and the intro. Keys and mouse buttons that no widget takes run
 // their bound command here.
 
+#include "app/keybindings.h"
 #include "engine/application.h"
 #include "engine/sound.h"
-#include "game/keybindings.h"
+#include "engine/texture.h"
+#include "windows/menuapp.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,10 +20,13 @@
 class Client;
 class ClientNet;
 class ConsoleWidget;
+class MainWindow;
+class MovieWindow;
 class QApplication;
+class QuestWindow;
 class Server;
 
-class App : public GApplication {
+class App : public GApplication, public MenuApp {
     Q_OBJECT
 public:
     // Builds Qt's application object when there is none yet, opens the
@@ -56,10 +61,10 @@ public:
     void startIntro();
 
     // --- command lines, bindings, files ---
-    static void execCommand(const QString &line, bool echo = false);
+    static void execCommand(const QString &line, bool echo);
     void setBinding(int code, const QString &command) { keys.setBinding(code, command); }
     void unbindKey(int code) { keys.unbindKey(code); }
-    void bindDefaultKeys() { keys.bindDefaultKeys(); }
+    void bindDefaultKeys() override { keys.bindDefaultKeys(); }
     // Runs the file name, else name + ".cfg"; false when neither opens.
     bool execFile(const QString &name);
     bool writeConfig(const QString &fileName);
@@ -77,6 +82,23 @@ public:
     bool quitRequested() const { return m_quitRequested; }
 
     static void drawCursor();
+
+    // --- what the menus ask of the application ---
+    QString keyName(int code) const override { return keys.keyName(code); }
+    int keyCode(const QString &name) const override { return keys.keyCode(name); }
+    int boundKey(const QString &command) const override { return keys.keyOf(command); }
+    void execCommand(const QString &line) override { execCommand(line, false); }
+    int playMovie() const override;
+    void setPlayMovie(int mode) override;
+    bool customMusic() const override;
+    void setCustomMusic(bool on) override;
+    bool customMusicRandom() const override;
+    void setCustomMusicRandom(bool on) override;
+    float musicVolume() const override;
+    void setMusicVolume(float volume) override;
+    float masterVolume() const override;
+    void setMasterVolume(float volume) override;
+    QObject *menuAppObject() override { return this; }
     // The file of the next game music: the custom list (random or in turn)
     // when it is on and not empty, else a random numbered track; empty when
     // there is none.
@@ -87,6 +109,10 @@ public:
     ClientNet *clientNet = nullptr;
     Server *server = nullptr;
     ConsoleWidget *consoleWidget = nullptr;
+    MainWindow *mainWindow = nullptr;
+    QuestWindow *questWindow = nullptr;
+    MovieWindow *intro = nullptr;
+    GTexture roundTexture; // "textures/game/round.jpg"
     // The playing music (menu or game), null when none.
     Sound music;
 
@@ -107,6 +133,7 @@ signals:
     void bindChanged(const QString &command);
 
 private:
+    void deleteObjects();
     void runBinding(int code, bool press);
     void playMusic(const QString &file, int fadeMs);
 

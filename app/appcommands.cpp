@@ -170,8 +170,7 @@ void cmdVolume(const QString &text)
         say(QStringLiteral("volume must be in range [0..1]"));
         return;
     }
-    setMasterVolume(v);
-    emit g_app->volumeChanged();
+    g_app->setMasterVolume(v);
 }
 
 void cmdCustomMusic(const QString &text)

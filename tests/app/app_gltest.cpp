@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,30 +118,39 @@ TEST_F(RunningApp, ConsoleOpensOverTheUpperHalf)
     execCommand(QStringLiteral("con_speed 0"));
     for (int i = 0; i < 40; ++i)
         console->print(QStringLiteral("   line %1 of the console").arg(i));
+    const QImage before = app->grabScreen();
+    keep(before, "menu.png");
     app->consoleWidget->toggle();
     settle(50);
     const QImage open = app->grabScreen();
     keep(open, "console.png");
     ASSERT_EQ(open.size(), QSize(640, 480));
 
-    // The console's upper half holds text (light pixels on the dark red),
-    // the lower half of the screen stays as it was.
+    // The console's upper half holds text (white on dark red), the lower
+    // half of the screen stays as it was.
     int light = 0;
+    int red = 0;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 400; ++x) {
             const QColor c = open.pixelColor(x, y);
             light += (c.red() > 200 && c.green() > 200 && c.blue() > 200) ? 1 : 0;
+            red += (c.red() > c.green() + 20 && c.green() < 40) ? 1 : 0;
         }
     }
     EXPECT_GT(light, 200);
-    const QColor below = open.pixelColor(320, 400);
-    EXPECT_LT(below.red() + below.green() + below.blue(), 30);
+    EXPECT_GT(red, 20000);
+    const auto same = [](const QImage &a, const QImage &b, int x, int y) {
+        const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+        return std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) < 24;
+    };
+    for (int x = 20; x < 640; x += 100)
+        EXPECT_TRUE(same(before, open, x, 400)) << x;
 
     app->consoleWidget->toggle();
     settle(50);
     const QImage closed = app->grabScreen();
-    const QColor top = closed.pixelColor(100, 100);
-    EXPECT_LT(top.red() + top.green() + top.blue(), 30);
+    for (int x = 20; x < 640; x += 100)
+        EXPECT_TRUE(same(before, closed, x, 100)) << x;
 }
 
 TEST_F(RunningApp, FontCommandsKnowTheLoadedFonts)

@@ -5,7 +5,7 @@
 #include "engine/console.h"
 #include "engine/events.h"
 #include "game/commandline.h"
-#include "game/keybindings.h"
+#include "app/keybindings.h"
 
 #include <gtest/gtest.h>
 

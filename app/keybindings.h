@@ -3,7 +3,7 @@
 // has a name ("w", "f12", "mouse1", "wheelUp"); a key is bound to one command
 // line, and a key bound to a "+" command also runs its "-" command on release.
 // A command line is bound to at most one key. The application owns the one
-// table; the options window reads it and changes it through the console.
+// table; the options window reaches it through the application.
 //
 // Key codes are the stored key codes (engine/events.h) plus five of our own
 // for the mouse buttons and the wheel.
@@ -75,6 +75,3 @@ private:
     std::map<int, QString> m_release;
     std::map<QString, int> m_keyOfCommand; // lower-case command -> code
 };
-
-// The application's table (null before it is made).
-extern KeyBindings *g_keyBindings;

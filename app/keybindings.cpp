@@ -1,8 +1,6 @@
-#include "game/keybindings.h"
+#include "app/keybindings.h"
 
 #include "engine/events.h"
-
-KeyBindings *g_keyBindings = nullptr;
 
 namespace {
 
@@ -56,15 +54,9 @@ KeyBindings::KeyBindings(QObject *parent) : QObject(parent)
         m_codeOfName[name.toLower()] = k.code;
         m_nameOfCode[k.code] = name;
     }
-    if (!g_keyBindings)
-        g_keyBindings = this;
 }
 
-KeyBindings::~KeyBindings()
-{
-    if (g_keyBindings == this)
-        g_keyBindings = nullptr;
-}
+KeyBindings::~KeyBindings() = default;
 
 const QStringList &KeyBindings::keyNames()
 {
