@@ -23,10 +23,14 @@
 #include "game/personlogo.h"
 #include "world/clocks.h"
 #include "world/map.h"
+#include "windows/connectwindow.h"
+#include "windows/lobbywindows.h"
 #include "windows/mainwindow.h"
 #include "windows/menuart.h"
 #include "windows/moviewindow.h"
+#include "windows/multiwindow.h"
 #include "windows/questwindows.h"
+#include "windows/replaywidget.h"
 #include "world/resources.h"
 
 #include <QApplication>
@@ -182,6 +186,7 @@ void App::createObjects()
 
     mainWindow = new MainWindow;
     questWindow = new QuestWindow;
+    lobbyWindows = new LobbyWindows(mainWindow, this);
     consoleWidget = new ConsoleWidget;
     connect(consoleWidget, &ConsoleWidget::showing, this, &App::consoleShowing);
 }
@@ -193,6 +198,8 @@ void App::deleteObjects()
     intro = nullptr;
     delete consoleWidget;
     consoleWidget = nullptr;
+    delete lobbyWindows;
+    lobbyWindows = nullptr;
     delete questWindow;
     questWindow = nullptr;
     delete mainWindow;

@@ -20,6 +20,7 @@
 class Client;
 class ClientNet;
 class ConsoleWidget;
+class LobbyWindows;
 class MainWindow;
 class MovieWindow;
 class QApplication;
@@ -111,6 +112,7 @@ public:
     ConsoleWidget *consoleWidget = nullptr;
     MainWindow *mainWindow = nullptr;
     QuestWindow *questWindow = nullptr;
+    LobbyWindows *lobbyWindows = nullptr;
     MovieWindow *intro = nullptr;
     GTexture roundTexture; // "textures/game/round.jpg"
     // The playing music (menu or game), null when none.

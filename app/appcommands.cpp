@@ -10,6 +10,7 @@
 #include "engine/font.h"
 #include "game/appsettings.h"
 #include "game/commandline.h"
+#include "windows/connectwindow.h"
 #include "world/game.h"
 
 #include <QFile>
@@ -366,9 +367,9 @@ void cmdHost(const QString &text)
 {
     const QStringList args = commandArguments(text);
     if (args.isEmpty())
-        say(QStringLiteral("last used host = '%1'").arg(g_appSettings.lastHost));
+        say(QStringLiteral("last used host = '%1'").arg(g_lastHost));
     else
-        g_appSettings.lastHost = args.first();
+        g_lastHost = args.first();
 }
 
 } // namespace

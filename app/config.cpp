@@ -11,6 +11,7 @@
 #include "game/client.h"
 #include "game/clientnet.h"
 #include "game/commandline.h"
+#include "windows/connectwindow.h"
 #include "world/game.h"
 
 #include <QFile>
@@ -140,7 +141,7 @@ bool App::writeConfig(const QString &fileName)
         out << QStringLiteral("latency %1").arg(c->latency);
     out << QString();
     out << QStringLiteral("lastGame ") + quoteArgument(g_appSettings.lastGame)
-        << QStringLiteral("host ") + quoteArgument(g_appSettings.lastHost);
+        << QStringLiteral("host ") + quoteArgument(g_lastHost);
     if (g_useJady)
         out << QStringLiteral("useJady");
     if (g_useHard)

@@ -1,8 +1,8 @@
 #pragma once
-// The application's own settings that the console commands, the option and
-// connect windows and "config.cfg" share (the screen mode lives in
-// GApplication, the player and HUD settings in the Client, the game
-// parameters in world/game.h).
+// The application's own settings that the console commands, the menus and
+// "config.cfg" share (the screen mode lives in GApplication, the player and
+// HUD settings in the Client, the game parameters in world/game.h, the last
+// host in the connect window).
 
 #include <QString>
 #include <QStringList>
@@ -15,7 +15,6 @@ struct AppSettings {
     QStringList customMusicFiles;   // file names in the folder "music"
     int musicTrackCount = 0;        // "music/track1.ogg" .. "music/track<n>.ogg"
     QString lastGame;               // the name of the last game played
-    QString lastHost;               // the last host connected to
     // The configured master volume: kept as set also without a sound device,
     // where the device's own volume reads 0.
     float masterVolume = 1.0f;

@@ -148,7 +148,7 @@ MultiWindow::MultiWindow() : PageWidget(MultiPage)
     playerHead->setGeometry(1150, 80, 440, 80);
     connect(m_seatView->verticalScrollBar(), &GScrollBar::valueChanged, this, [this](int) { rebuildSeats(); });
 
-    m_chat = new GListBox(this);
+    m_chat = new ChatListBox(this);
     m_chat->setGeometry(100, 1380, 2500, 1320);
     m_chat->frameOn = true;
     m_chat->border = 60;
@@ -342,8 +342,7 @@ void MultiWindow::sendMessage()
 
 void MultiWindow::addChatLine(const QString &sender, const QString &text)
 {
-    auto *item = m_chat->insertItem(sender + QStringLiteral(" : ") + text);
-    m_chat->ensureItemVisible(item);
+    m_chat->addMessage(sender, text, GColor(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
 QStringList MultiWindow::chatLines() const

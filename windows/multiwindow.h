@@ -11,6 +11,7 @@
 #include "engine/widgets/combobox.h"
 #include "engine/widgets/page.h"
 #include "engine/widgets/scrollview.h"
+#include "windows/chatlistbox.h"
 
 #include <QList>
 #include <QString>
@@ -114,7 +115,7 @@ private:
     GLabel *m_title;
     GScrollView *m_seatView;
     ClientRowsView *m_clients;
-    GListBox *m_chat;
+    ChatListBox *m_chat;
     GLineEdit *m_chatLine;
     GButton *m_send;
     GLabel *m_episode;

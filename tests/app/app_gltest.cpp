@@ -10,7 +10,11 @@
 #include "engine/widget.h"
 #include "game/commandline.h"
 #include "engine/widgets/resources.h"
+#include "engine/widgets/page.h"
+#include "game/client.h"
 #include "game/hud.h"
+#include "windows/mainwindow.h"
+#include "windows/questwindows.h"
 #include "game/personlogo.h"
 #include "tests/support/test_support.h"
 #include "world/clocks.h"
@@ -151,6 +155,19 @@ TEST_F(RunningApp, ConsoleOpensOverTheUpperHalf)
     const QImage closed = app->grabScreen();
     for (int x = 20; x < 640; x += 100)
         EXPECT_TRUE(same(before, closed, x, 100)) << x;
+}
+
+TEST_F(RunningApp, StartsOnTheMainMenuWithEveryPageMade)
+{
+    EXPECT_EQ(currentPage(), page(MainPage));
+    EXPECT_EQ(page(MainPage), app->mainWindow);
+    EXPECT_EQ(page(QuestPage), app->questWindow);
+    EXPECT_NE(page(MultiPage), nullptr);
+    EXPECT_EQ(page(GamePage), app->client);
+    EXPECT_NE(app->mainWindow->replays, nullptr);
+    EXPECT_EQ(app->intro, nullptr);
+    // The console stays above every page.
+    EXPECT_EQ(app->windows.last(), app->consoleWidget);
 }
 
 TEST_F(RunningApp, FontCommandsKnowTheLoadedFonts)

@@ -339,3 +339,47 @@ TEST_F(AppFixture, CustomMusicListLeavesOutTheMenuTrack)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AppFixture, MenusReachTheBindingsAndSettingsThroughTheApplication)
+{
+    ASSERT_EQ(g_menuApp, app.get());
+    app->bindDefaultKeys();
+    EXPECT_EQ(g_menuApp->boundKey(QStringLiteral("+moveForward")), 0x57);
+    EXPECT_EQ(g_menuApp->keyName(g_menuApp->boundKey(QStringLiteral("prevWeapon"))), QStringLiteral("wheelDown"));
+    EXPECT_EQ(g_menuApp->keyCode(QStringLiteral("mouse2")), 0x10002);
+
+    // The options connect by name to these signals.
+    const QMetaObject *meta = g_menuApp->menuAppObject()->metaObject();
+    EXPECT_GE(meta->indexOfSignal("bindChanged(QString)"), 0);
+    EXPECT_GE(meta->indexOfSignal("volumeChanged()"), 0);
+    QStringList changed;
+    QObject::connect(app.get(), &App::bindChanged, [&](const QString &c) { changed << c; });
+    int volumes = 0;
+    QObject::connect(app.get(), &App::volumeChanged, [&] { ++volumes; });
+
+    // Moved from w to x: w's row loses it, x's row gains it.
+    g_menuApp->execCommand(QStringLiteral("bind x +moveForward"));
+    EXPECT_EQ(changed, (QStringList{"+moveForward", "+moveForward"}));
+    EXPECT_EQ(g_menuApp->boundKey(QStringLiteral("+moveForward")), 0x58);
+    g_menuApp->execCommand(QStringLiteral("unbindAll"));
+    EXPECT_EQ(changed.last(), QString());
+
+    g_menuApp->setMasterVolume(0.5f);
+    EXPECT_EQ(volumes, 1);
+    EXPECT_FLOAT_EQ(g_menuApp->masterVolume(), 0.5f);
+    run(QStringLiteral("s_volume 0.25"));
+    EXPECT_EQ(volumes, 2);
+    g_menuApp->setMusicVolume(0.3f);
+    EXPECT_FLOAT_EQ(app->client->musicVolume, 0.3f);
+    g_menuApp->setPlayMovie(2);
+    g_menuApp->setCustomMusic(true);
+    g_menuApp->setCustomMusicRandom(false);
+    ASSERT_TRUE(app->writeConfig(QStringLiteral("menus.cfg")));
+    const QStringList lines = fileLines(QStringLiteral("menus.cfg"));
+    for (const char *line : {"playMovie 2", "s_customMusic 1", "s_customMusicRandom 0", "s_music 0.3", "s_volume 0.25"})
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(line))) << line;
+}
+
+} // namespace
