@@ -1,0 +1,223 @@
+// The menus inside the whole application under Xvfb, driven by synthetic
+// input: the intro at start and the key that ends it, a new quest from the
+// main menu to the running game, the key bindings the options write to
+// "config.cfg", and the options' settings and the menu music.
+
+#include "app/app.h"
+#include "engine/glwindow.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
+#include "engine/widgets/lineedit.h"
+#include "engine/widgets/slider.h"
+#include "engine/widgets/widgetstack.h"
+#include "game/appsettings.h"
+#include "game/client.h"
+#include "game/commandline.h"
+#include "game/gamesetup.h"
+#include "tests/support/test_support.h"
+#include "windows/loadingwindow.h"
+#include "windows/mainwindow.h"
+#include "windows/moviewindow.h"
+#include "windows/optionswidget.h"
+#include "windows/questwindows.h"
+#include "world/game.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MenusInTheApp : public ::testing::Test {
+protected:
+    // Starts the application in an 800 x 600 window (5 units a pixel).
+    void start(bool intro)
+    {
+        for (const char *file : {"pak0.pak", "movie.pak", "music.pak", "lang"})
+            ASSERT_TRUE(QFile::link(testsupport::runFile(QString::fromLatin1(file)), QString::fromLatin1(file)));
+        testsupport::writeFile(QStringLiteral("autoexec"),
+                               QByteArray("r_fullscreen 0\nr_mode 7\n") + (intro ? "" : "playMovie 0\n"));
+        app = std::make_unique<App>(argc, argv);
+        ASSERT_TRUE(app->init());
+        settle(200);
+        ASSERT_EQ(app->glWindow->size(), QSize(800, 600));
+        menu = app->mainWindow;
+        ASSERT_NE(menu, nullptr);
+    }
+
+    void settle(int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    void moveTo(const QPoint &p) { app->glWindow->input.mouseMove(QPoint(p.x() / 5, p.y() / 5)); }
+    void click(const GWidget *w, Qt::MouseButton button = Qt::LeftButton)
+    {
+        moveTo(w->globalRect().center());
+        app->glWindow->input.mousePress(button);
+        app->glWindow->input.mouseRelease(button);
+    }
+    void key(QEvent::Type type, int storedKey, const QString &text = QString())
+    {
+        QKeyEvent e(type, storedKey, Qt::NoModifier, text);
+        app->glWindow->input.key(&e);
+    }
+    void type(int storedKey, const QString &text = QString())
+    {
+        key(QEvent::KeyPress, storedKey, text);
+        key(QEvent::KeyRelease, storedKey, text);
+    }
+    QStringList configLines()
+    {
+        EXPECT_TRUE(app->writeConfig(QStringLiteral("check.cfg")));
+        return QString::fromUtf8(testsupport::readFile(QStringLiteral("check.cfg"))).split(QLatin1Char('\n'));
+    }
+
+    int argc = 1;
+    char arg0[5] = "test";
+    char *argv[2] = {arg0, nullptr};
+    std::unique_ptr<App> app;
+    MainWindow *menu = nullptr;
+};
+
+TEST_F(MenusInTheApp, TheIntroPlaysAtStartAndAKeyEndsItIntoTheMenu)
+{
+    start(true);
+    ASSERT_NE(app->intro, nullptr);
+    MovieWindow *intro = app->intro;
+    EXPECT_TRUE(intro->isPlaying());
+    EXPECT_TRUE(intro->isVisible());
+    EXPECT_NE(currentPage(), static_cast<PageWidget *>(menu));
+    type(GKey::Escape);
+    settle(50);
+    EXPECT_EQ(app->intro, nullptr);
+    EXPECT_EQ(currentPage(), menu);
+    EXPECT_FALSE(app->music.isNull()); // the menu music follows
+    EXPECT_EQ(app->music.streamState(), Sound::Playing);
+}
+
+TEST_F(MenusInTheApp, ANewQuestFromTheMainMenuToTheRunningGame)
+{
+    start(false);
+    ASSERT_EQ(currentPage(), menu);
+    click(menu->buttons[0]);
+    NewQuestWindow *quest = menu->newQuest;
+    ASSERT_NE(quest, nullptr);
+    ASSERT_TRUE(quest->nameEdit->hasFocus());
+    for (int i = 0; i < 20; ++i)
+        type(GKey::Backspace);
+    for (const char *c : {"Z", "o", "e"})
+        type(QChar::fromLatin1(c[0]).toUpper().unicode(), QString::fromLatin1(c));
+    type(GKey::Return);
+    ASSERT_NE(quest->singleWindow, nullptr);
+    ASSERT_TRUE(quest->singleWindow->isVisible());
+    click(quest->singleWindow->personButtons[2]);
+
+    auto *loading = qobject_cast<LoadingWindow *>(page(LoadingPage));
+    ASSERT_NE(loading, nullptr);
+    ASSERT_EQ(currentPage(), loading);
+    EXPECT_EQ(loading->playButton->text(), QStringLiteral("Press to play"));
+    const QByteArray save = testsupport::readFile(QStringLiteral("replays/quest01/quest.sav"));
+    EXPECT_EQ(save.size(), 24811);
+    GameSetup saved;
+    ASSERT_TRUE(saved.loadQuest(QStringLiteral("quest01")));
+    EXPECT_EQ(saved.player(1)->name, QStringLiteral("Zoe"));
+    EXPECT_EQ(saved.player(1)->person, 2);
+    EXPECT_EQ(saved.difficulty, 0u);
+    EXPECT_TRUE(questMissionOpen(saved, 1, 1));
+
+    click(loading->playButton);
+    ASSERT_EQ(currentPage(), app->client);
+    const int before = app->client->frameCount;
+    settle(300);
+    EXPECT_TRUE(app->client->running);
+    EXPECT_GT(app->client->frameCount, before + 3);
+}
+
+TEST_F(MenusInTheApp, KeyBindingsChosenInTheOptionsReachTheConfig)
+{
+    start(false);
+    click(menu->buttons[4]); // "options"
+    OptionsWidget *o = menu->options;
+    ASSERT_EQ(menu->sidePanel->visibleWidget(), o);
+    click(o->pageButtons[OptionsWidget::ControlsPageId]);
+    KeyBindRow *forward = o->rows.value(QStringLiteral("+moveForward"));
+    ASSERT_EQ(forward->keyName, QStringLiteral("w"));
+
+    click(forward); // the mouse stays where it clicked
+    auto *dialog = KeyBindWindow::existing();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(forward->keyName, QStringLiteral("w")); // the opening click bound nothing
+    type('X', QStringLiteral("x"));
+    EXPECT_TRUE(dialog->isHidden());
+    EXPECT_EQ(forward->keyName, QStringLiteral("x"));
+    QStringList config = configLines();
+    EXPECT_TRUE(config.contains(QStringLiteral("bind x +moveForward")));
+    EXPECT_FALSE(config.contains(QStringLiteral("bind w +moveForward")));
+
+    KeyBindRow *flash = o->rows.value(QStringLiteral("flash"));
+    click(flash);
+    ASSERT_TRUE(dialog->isVisible());
+    moveTo(dialog->globalRect().center());
+    app->glWindow->input.mousePress(Qt::RightButton);
+    app->glWindow->input.mouseRelease(Qt::RightButton);
+    EXPECT_EQ(flash->keyName, QStringLiteral("mouse2"));
+    EXPECT_EQ(o->rows.value(QStringLiteral("grenade"))->keyName, QString());
+
+    KeyBindRow *special = o->rows.value(QStringLiteral("special"));
+    click(special);
+    ASSERT_TRUE(dialog->isVisible());
+    app->glWindow->input.wheel(QPoint(400, 300), 120);
+    EXPECT_EQ(special->keyName, QStringLiteral("wheelUp"));
+    config = configLines();
+    EXPECT_TRUE(config.contains(QStringLiteral("bind mouse2 flash")));
+    EXPECT_TRUE(config.contains(QStringLiteral("bind wheelUp special")));
+
+    execCommand(QStringLiteral("unbindAll"));
+    for (KeyBindRow *row : qAsConst(o->rows))
+        EXPECT_EQ(row->keyName, QString()) << row->command.toStdString();
+    click(o->defaultsButton);
+    EXPECT_EQ(forward->keyName, QStringLiteral("w"));
+    EXPECT_TRUE(configLines().contains(QStringLiteral("bind w +moveForward")));
+}
+
+TEST_F(MenusInTheApp, OptionsKeepTheSettingsAndMoveTheMenuMusic)
+{
+    start(false);
+    execCommand(QStringLiteral("latency 55"));
+    execCommand(QStringLiteral("playMovie 0"));
+    ASSERT_FALSE(app->music.isNull());
+    click(menu->buttons[4]);
+    OptionsWidget *o = menu->options;
+    EXPECT_EQ(app->client->latency, 55);
+    EXPECT_EQ(o->latencyLabel->text(), QStringLiteral("55 ms"));
+
+    o->bloodSlider->setValue(0);
+    EXPECT_EQ(o->bloodLabel->text(), QStringLiteral(" disabled"));
+    o->bloodSlider->setValue(3);
+    EXPECT_EQ(o->bloodLabel->text(), QStringLiteral("Level 3"));
+    EXPECT_EQ(g_bloodLevel, 3);
+
+    QStringList movie;
+    for (int i = 0; i < 3; ++i) {
+        click(o->movieButton);
+        movie << o->movieButton->text() + QString::number(g_appSettings.playMovie);
+    }
+    EXPECT_EQ(movie, QStringList({"Yes1", "Once2", "No0"}));
+
+    click(o->pageButtons[OptionsWidget::AudioPageId]);
+    o->musicSlider->setValue(800);
+    EXPECT_FLOAT_EQ(app->client->musicVolume, 0.8f);
+    EXPECT_FLOAT_EQ(app->music.volume(), 0.8f);
+    EXPECT_EQ(o->musicLabel->text(), QStringLiteral("80.0%"));
+    // The console's "s_music" moves the slider back.
+    execCommand(QStringLiteral("s_music 0.25"));
+    EXPECT_EQ(o->musicSlider->value(), 250);
+    EXPECT_TRUE(configLines().contains(QStringLiteral("latency 55")));
+}
+
+} // namespace
