@@ -295,11 +295,20 @@ void Client::drawLightPass(const ViewTransform &v)
     for (Ceiling *ceiling : qAsConst(g_ceilings))
         ceiling->drawShadow();
     painter.setTarget(GTexture());
-    // The screen times the light map (the target's rows run bottom-up).
+    // The screen times the light map (the target's rows run bottom-up), only
+    // over the map's part of the view: beyond the map the screen is black,
+    // and every pixel of this pass costs a texture read and a blend.
+    const auto clampX = [](double x) { return std::clamp(x, 0.0, double(ViewTransform::Width)); };
+    const auto clampY = [](double y) { return std::clamp(y, 0.0, double(ViewTransform::Height)); };
+    const int x0 = int(std::floor(clampX(v.screenX(0)))), x1 = int(std::ceil(clampX(v.screenX(g_map.worldWidth))));
+    const int y0 = int(std::floor(clampY(v.screenY(g_map.worldHeight)))), y1 = int(std::ceil(clampY(v.screenY(0))));
+    if (x1 <= x0 || y1 <= y0)
+        return;
     GTexture light = g_shadowTarget;
-    light.setTexCoords(0.0f, 1.0f, 1.0f, -1.0f);
+    const float w = float(ViewTransform::Width), h = float(ViewTransform::Height);
+    light.setTexCoords(float(x0) / w, 1.0f - float(y0) / h, float(x1 - x0) / w, -float(y1 - y0) / h);
     painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
-    painter.drawTexture(0, 0, ViewTransform::Width, ViewTransform::Height, light);
+    painter.drawTexture(x0, y0, x1 - x0, y1 - y0, light);
 }
 
 // --- the heads-up display ------------------------------------------------------------------

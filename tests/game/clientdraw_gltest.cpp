@@ -218,6 +218,59 @@ TEST_F(SurvivalView, TheHealthBarIsGreenAtFullHealthAndRedAtAQuarter)
     EXPECT_LT(qRed(quarter.pixel(pixelOf(1100, 2755))), 120);
 }
 
+TEST_F(SurvivalView, TheAbilityBarsShowOnlyWithTheirPerksInTheirTints)
+{
+    startSurvival();
+    app->cursorVisible = false;
+    Trooper *t = soldier();
+    const QPoint special = pixelOf(2750, 2755), adrenalin = pixelOf(2750, 2905);
+    struct Case {
+        const char *name;
+        int fire, freeze, adrenalinLevel;
+        float charge;
+        // Expected dominant channel at the special and adrenalin fills:
+        // 'r', 'b', 'm' (red and blue), or 0 for no bar.
+        char specialTint, adrenalinTint;
+    };
+    const Case cases[] = {
+        {"no perks", 0, 0, 0, 1.0f, 0, 0},
+        {"fire and adrenalin", 1, 0, 1, 1.0f, 'r', 'm'},
+        {"freeze, half charged", 0, 1, 0, 0.5f, 'b', 0},
+    };
+    const QImage bare = frame();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        t->perkLevel[PerkFire] = c.fire;
+        t->perkLevel[PerkFreeze] = c.freeze;
+        t->perkLevel[PerkAdrenalin] = c.adrenalinLevel;
+        t->elementCharge = c.charge;
+        t->adrenalinCharge = c.charge;
+        const QImage image = frame(c.fire ? "abilities" : nullptr);
+        const struct {
+            QPoint at;
+            char tint;
+        } bars[2] = {{special, c.specialTint}, {adrenalin, c.adrenalinTint}};
+        for (const auto &bar : bars) {
+            const QRgb p = image.pixel(bar.at);
+            if (bar.tint == 0) {
+                EXPECT_EQ(p, bare.pixel(bar.at)) << "no bar";
+                continue;
+            }
+            EXPECT_NE(p, bare.pixel(bar.at));
+            if (bar.tint == 'r')
+                EXPECT_GT(qRed(p), qBlue(p) + 80);
+            if (bar.tint == 'b')
+                EXPECT_GT(qBlue(p), qRed(p) + 80);
+            if (bar.tint == 'm') {
+                EXPECT_GT(qRed(p), qGreen(p) + 80);
+                EXPECT_GT(qBlue(p), qGreen(p) + 50);
+            }
+        }
+    }
+    // Half charged, the fill stops half way along the bar.
+    EXPECT_EQ(frame().pixel(pixelOf(3300, 2755)), bare.pixel(pixelOf(3300, 2755)));
+}
+
 TEST_F(SurvivalView, ACreatureIsDrawnWhereItsWorldPositionMaps)
 {
     startSurvival();
