@@ -52,11 +52,6 @@ const RowSpec rowSpecs[] = {
 
 QPointer<KeyBindWindow> keyBindWindow;
 
-int sliderOf(float volume)
-{
-    return int(volume * 1000.0f + 0.5f);
-}
-
 } // namespace
 
 const GTexture &wheelArrowTexture()
@@ -547,24 +542,25 @@ void OptionsWidget::latencySlot(int value)
         g_client->latency = value * 10;
 }
 
+void OptionsWidget::showVolume(GSlider *slider, GLabel *label, float volume)
+{
+    setSilently(slider, int(volume * 1000.0f + 0.5f));
+    label->setText(volumeText(slider->value()));
+}
+
 void OptionsWidget::volumeChanged()
 {
-    const int v = sliderOf(g_menuApp ? g_menuApp->masterVolume() : 1.0f);
-    setSilently(volumeSlider, v);
-    volumeLabel->setText(volumeText(volumeSlider->value()));
+    showVolume(volumeSlider, volumeLabel, g_menuApp ? g_menuApp->masterVolume() : 1.0f);
 }
 
 void OptionsWidget::musicVolumeChanged()
 {
-    const int v = sliderOf(g_menuApp ? g_menuApp->musicVolume() : 1.0f);
-    setSilently(musicSlider, v);
-    musicLabel->setText(volumeText(musicSlider->value()));
+    showVolume(musicSlider, musicLabel, g_menuApp ? g_menuApp->musicVolume() : 1.0f);
 }
 
 void OptionsWidget::sfxVolumeChanged()
 {
-    setSilently(sfxSlider, sliderOf(effectsVolume()));
-    sfxLabel->setText(volumeText(sfxSlider->value()));
+    showVolume(sfxSlider, sfxLabel, effectsVolume());
 }
 
 void OptionsWidget::bindChanged(const QString &command)

@@ -126,6 +126,8 @@ private:
     void fillResolutions();
     // Sets a slider from a setting without its signal writing back.
     void setSilently(GSlider *slider, int value);
+    // A volume 0..1 on its slider and label.
+    void showVolume(GSlider *slider, GLabel *label, float volume);
     QString yesNo(bool on) const;
 
     bool refreshing = false;

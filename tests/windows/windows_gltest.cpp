@@ -338,7 +338,8 @@ TEST_F(MenusGlTest, TheIntroShowsItsPhasesAndEndsOnceOnAKey)
     };
     const Step steps[] = {{0, nullptr, false},           {3500, "14-intro-publisher", true},
                           {6500, "15-intro-developer", true}, {8100, nullptr, false},
-                          {20000, "16-intro-text", true},  {37400, nullptr, true},
+                          {20000, "16-intro-text", true},  {36500, nullptr, false},
+                          {37400, nullptr, true},
                           {60000, "17-intro-frame", true}, {87600, nullptr, false},
                           {91000, "18-intro-game", true}};
     for (const Step &s : steps) {
