@@ -183,7 +183,8 @@ public:
     // --- spawners ------------------------------------------------------------------------
     // createSpawnerUnit(a, b, footprint, heading, x, y); health
     // scaledHealth(health) unless health <= 0 (the spawner's own); queues
-    // `kind` once (Spawner::addUnit(kind, 1)); its "death" to the slot.
+    // `kind` once (Spawner::addUnit(kind, 1)), which it then releases until
+    // it dies; its "death" to the slot.
     Monster *spawnerAt(double a, double b, int32_t footprint, float heading, int32_t x, int32_t y, double health,
                        int32_t kind, const char *deathSlot);
 

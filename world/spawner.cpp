@@ -137,10 +137,6 @@ int Spawner::update()
         unit->setPosition(px, py);
         unit->heading = angle;
         applyDamage(0, unit->id, 0.0f, angle, unit->mass * 10000.0f);
-        auto it = queue.find(kind);
-        if (it != queue.end() && --it->second <= 0)
-            queue.erase(it);
-        --queued;
         if (g_effectsOn)
             bleedAt(px, py, 5 * g_bloodLevel, angle, 1.0f, 4000, 10000, bloodColor, bloodFlag);
     }

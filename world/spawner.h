@@ -3,12 +3,12 @@
 // around itself, one per interval, on a free spot of the square ring just
 // outside its footprint, pushed outward.
 //
-// The queue maps a kind to its remaining count. The counts are weights: each
-// release draws r = gameRandom(total) and walks the queue in rising kind
+// The queue maps a kind to its count. The counts are weights, not stock:
+// each release draws r = gameRandom(total) and walks the queue in rising kind
 // order, summing the counts, until the sum exceeds r; that kind goes out and
-// its count drops by one. So a kind queued three times as often as another
-// is released about three times as often, and every queued creature comes
-// out exactly once.
+// the queue stays as it is. So a kind queued three times as often as another
+// is released about three times as often, and a spawner with anything queued
+// keeps releasing until it dies.
 
 #include "world/monster.h"
 
@@ -38,7 +38,7 @@ public:
     bool small = false;         // the smaller spawner: its own pictures, releases only ahead
     int32_t interval = 0;       // ms between releases
     int32_t intervalRandom = 0; // up to this many ms more, drawn per release
-    std::map<int32_t, int32_t> queue; // kind -> remaining count (ordered: the draw walks it)
+    std::map<int32_t, int32_t> queue; // kind -> weight (ordered: the draw walks it)
     int32_t queued = 0;         // sum of the queue
     int32_t spawnFootprint = 0; // footprint of the creatures it releases
     int32_t nextSpawn = 0;      // game time of the next release

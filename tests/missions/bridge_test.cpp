@@ -228,10 +228,11 @@ TEST_F(BridgeTest, SpawnAddUnitQueuesCreaturesThatTheSpawnerReleases)
     ASSERT_NE(spawner, nullptr);
     EXPECT_EQ(spawner->queuedCount(KindZombie), 3);
     EXPECT_EQ(spawner->queuedCount(KindBat), 0);
-    for (int i = 0; i < 400 && spawner->queued > 0; ++i)
+    for (int i = 0; i < 400 && countKind(KindZombie) < 6; ++i)
         tick();
-    EXPECT_EQ(spawner->queued, 0);
-    EXPECT_EQ(countKind(KindZombie), 3) << "made by the object factory: no mission runs";
+    EXPECT_EQ(spawner->queued, 3) << "the counts are weights: releases do not lower them";
+    EXPECT_EQ(countKind(KindZombie), 6) << "made by the object factory: no mission runs";
+    EXPECT_EQ(countKind(KindBat), 0);
 }
 
 // The nastiest removal: a burning alien dies inside its own update, and its

@@ -7,6 +7,7 @@
 #include "world/body.h"
 #include "world/box.h"
 #include "world/clocks.h"
+#include "world/damage.h"
 #include "world/effect.h"
 #include "world/gun.h"
 #include "world/gunfx.h"
@@ -139,12 +140,25 @@ TEST(Fight, WhenEveryCreatureIsDeadOnlySoldiersHoldGridCells)
     createBox()->setPosition(110 * Cell, 60 * Cell);
     createRegion(60 * Cell, 70 * Cell, 40 * Cell, 20 * Cell, WatchAll, 2, false, false, 0);
 
+    // A spawner releases until it dies: after its first six creatures it is
+    // blown up.
+    const int32_t spawnerId = spawner->id;
+    std::set<int32_t> released;
     int tick = 0;
     for (; tick < 6000 && (livingCreatures() > 0 || nearestTarget(*a) != 0); ++tick) {
         shootNearest(a, tick);
         shootNearest(b, tick + 200);
         world.tick();
+        for (int32_t i = g_allObjects.head; i;) {
+            const WorldObject *o = objectById(i);
+            i = o->allNext;
+            if (o->kind == KindZombie || o->kind == KindPtero)
+                released.insert(o->id);
+        }
+        if (released.size() >= 6 && spawnerById(spawnerId))
+            applyDamage(a->id, spawnerId, 1.0e6f, 0.0f, 0.0f);
     }
+    EXPECT_GE(released.size(), 6u);
     ASSERT_EQ(livingCreatures(), 0) << "the fight did not end in " << tick << " ticks";
     EXPECT_LE(victim->health, 0.0f) << "the creatures killed the unarmed soldier";
     a->firing = b->firing = false;

@@ -67,29 +67,46 @@ TEST(SpawnerTest, SameSeedSameKindSequence)
     EXPECT_NE(a, kindSequence(100, 100)) << "another seed, another sequence";
 }
 
-TEST(SpawnerTest, QueueCountsAreWeightsAndAllComeOut)
+TEST(SpawnerTest, QueueCountsAreWeightsThatReleasesDoNotLower)
 {
     SpawnWorld w(3);
     w.spawner->addUnit(KindZombie, 100);
     w.spawner->addUnit(KindAlien, 300);
     EXPECT_EQ(w.spawner->queued, 400);
-    for (int i = 0; i < 2000 && w.spawner->queued > 0; ++i)
+    for (int i = 0; i < 2000 && w.kinds.size() < 800; ++i)
         w.world.run(1);
-    ASSERT_EQ(w.kinds.size(), 400u);
-    EXPECT_TRUE(w.spawner->queue.empty());
+    ASSERT_EQ(w.kinds.size(), 800u) << "twice the queue and still releasing";
+    EXPECT_EQ(w.spawner->queued, 400);
+    EXPECT_EQ(w.spawner->queuedCount(KindAlien), 300);
+    EXPECT_EQ(w.spawner->queuedCount(KindZombie), 100);
 
-    // Three aliens to one zombie among the first hundred (weights), and every
-    // queued creature exactly once in all.
+    // Three aliens to one zombie, in the first hundred as in all of them.
     std::map<int32_t, int> first, all;
     for (size_t i = 0; i < w.kinds.size(); ++i) {
         ++all[w.kinds[i]];
         if (i < 100)
             ++first[w.kinds[i]];
     }
-    EXPECT_EQ(all[KindAlien], 300);
-    EXPECT_EQ(all[KindZombie], 100);
     EXPECT_GE(first[KindAlien], 62);
     EXPECT_LE(first[KindAlien], 88);
+    EXPECT_GE(all[KindAlien], 540);
+    EXPECT_LE(all[KindAlien], 660);
+    EXPECT_EQ(all[KindAlien] + all[KindZombie], 800);
+}
+
+TEST(SpawnerTest, OneQueuedCreatureKeepsComingUntilTheSpawnerDies)
+{
+    // A mission spawner queues its kind once: it releases again and again,
+    // one per interval, and only its death stops it.
+    SpawnWorld w(6, false, 0, 0, 1);
+    w.spawner->addUnit(KindBat, 1);
+    w.world.run(30);
+    EXPECT_EQ(w.kinds.size(), 30u);
+    EXPECT_EQ(w.spawner->queued, 1);
+    applyDamage(0, w.spawner->id, 5000.0f, 0.0f, 0.0f);
+    const size_t before = w.kinds.size();
+    w.world.run(30);
+    EXPECT_EQ(w.kinds.size(), before);
 }
 
 TEST(SpawnerTest, OnlyQueuedKindWithWeightIsDrawn)
@@ -99,9 +116,9 @@ TEST(SpawnerTest, OnlyQueuedKindWithWeightIsDrawn)
     w.spawner->addUnit(KindAlien, 0); // takes it off again
     w.spawner->addUnit(KindGecko, 2);
     w.world.run(10);
-    ASSERT_EQ(w.kinds.size(), 2u);
-    EXPECT_EQ(w.kinds[0], KindGecko);
-    EXPECT_EQ(w.kinds[1], KindGecko);
+    ASSERT_EQ(w.kinds.size(), 10u);
+    for (int32_t kind : w.kinds)
+        EXPECT_EQ(kind, KindGecko);
 }
 
 TEST(SpawnerTest, AddUnitArgumentTable)
@@ -147,7 +164,7 @@ TEST(SpawnerTest, IntervalRandomZeroDoesNotCrash)
         ASSERT_EQ(w.kinds.size(), 1u);
         EXPECT_EQ(w.spawner->nextSpawn, g_gameTime + interval);
         w.world.run(20);
-        EXPECT_EQ(w.kinds.size(), 3u);
+        EXPECT_GE(w.kinds.size(), 3u);
     }
 }
 
@@ -211,15 +228,16 @@ TEST(SpawnerTest, BoxedInSpawnsNothingAndKeepsTrying)
             if (cx != 100 || cy != 100)
                 g_map.cell(cx, cy, 0) = 0;
     w.world.run(5);
-    EXPECT_EQ(w.kinds.size(), 2u);
+    EXPECT_EQ(w.kinds.size(), 5u);
 }
 
 TEST(SpawnerTest, SmallSpawnerReleasesOnlyAhead)
 {
     SpawnWorld w(8, true, 0, 0, 1);
     w.spawner->heading = Pi / 2.0f;
-    w.spawner->addUnit(KindAlien, 20);
-    w.world.run(400);
+    w.spawner->addUnit(KindAlien, 1);
+    for (int i = 0; i < 400 && w.kinds.size() < 20; ++i)
+        w.world.run(1);
     ASSERT_EQ(w.kinds.size(), 20u);
     for (int32_t id : w.released) {
         // Reconstruct where it stood: its heading is its direction from the spawner.
@@ -249,16 +267,23 @@ TEST(SpawnerTest, ScriptedMapFallsBackToTheObjectFactory)
     Spawner *s = static_cast<Spawner *>(createSpawner(false, 0, 0, 3));
     s->setPosition(100 * Cell, 100 * Cell);
     s->addUnit(KindZombie, 1);
+    const auto zombies = [] {
+        int n = 0;
+        for (int32_t id = g_allObjects.head; id;) {
+            WorldObject *o = objectById(id);
+            id = o->allNext;
+            if (o->kind == KindZombie && o->placed)
+                ++n;
+        }
+        return n;
+    };
     world.run(1);
-    EXPECT_EQ(s->queued, 0);
-    int zombies = 0;
-    for (int32_t id = g_allObjects.head; id;) {
-        WorldObject *o = objectById(id);
-        id = o->allNext;
-        if (o->kind == KindZombie && o->placed)
-            ++zombies;
-    }
-    EXPECT_EQ(zombies, 1);
+    EXPECT_EQ(zombies(), 1);
+    EXPECT_EQ(s->queued, 1);
+    for (int i = 0; i < 50 && zombies() < 3; ++i)
+        world.run(1);
+    EXPECT_EQ(zombies(), 3) << "a script spawner keeps releasing too";
+    EXPECT_EQ(s->queued, 1);
 }
 
 TEST(SpawnerTest, DeadSpawnerReleasesNothing)
