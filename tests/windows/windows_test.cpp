@@ -8,13 +8,17 @@
 #include "engine/widgets/resources.h"
 #include "engine/widgets/slider.h"
 #include "engine/widgets/widgetstack.h"
+#include "engine/pak.h"
+#include "engine/widgets/button.h"
 #include "engine/widgets/combobox.h"
 #include "game/client.h"
+#include "game/clientstate.h"
 #include "game/gamesetup.h"
 #include "windows/menuart.h"
 #include "tests/engine/widgets/widget_fixture.h"
 #include "tests/windows/fake_menu_app.h"
 #include "windows/creditswindow.h"
+#include "windows/loadingwindow.h"
 #include "windows/mainwindow.h"
 #include "windows/moviewindow.h"
 #include "windows/optionswidget.h"
@@ -378,6 +382,44 @@ TEST_F(WindowsTest, CreditsGoBackOnAPressOrEscape)
     menu->creditsSlot();
     EXPECT_TRUE(key(GKey::Escape));
     EXPECT_EQ(currentPage(), menu);
+}
+
+// --- the loading page -----------------------------------------------------------------
+
+TEST_F(WindowsTest, LoadingPageSkipsPressToPlayInReplaysAndItsMenuButtonEndsTheGame)
+{
+    ASSERT_TRUE(openPak(testsupport::runFile(QStringLiteral("pak0.pak"))));
+    testsupport::writeFile(QStringLiteral("maps/test.scr"), "slot onStart\n{\nPlace(Trooper(1), 26, 34)\n}\n");
+    auto *client = new Client;
+    client->effectsAllowed = false;
+    auto *menu = new MainWindow;
+    showPage(menu);
+    LoadingWindow *loading = LoadingWindow::instance();
+    EXPECT_EQ(LoadingWindow::instance(), loading); // one page
+
+    client->mode = Client::ReplayMode;
+    loading->setReady();
+    EXPECT_EQ(currentPage(), client);
+
+    showPage(loading);
+    EXPECT_EQ(loading->playButton->text(), QStringLiteral("loading"));
+    EXPECT_TRUE(loading->menuButton->isHidden());
+    EXPECT_FALSE(app->cursorVisible);
+    g_gameSetup.clear();
+    g_gameSetup.addPlayer(1)->person = 0;
+    g_gameName = QStringLiteral("test");
+    g_episode = 0;
+    client->startLocalGame();
+    ASSERT_TRUE(client->running);
+    loading->setReady();
+    EXPECT_EQ(loading->playButton->text(), QStringLiteral("press to play"));
+    EXPECT_TRUE(app->cursorVisible);
+    click(centre(loading->menuButton));
+    EXPECT_FALSE(client->running);
+    EXPECT_EQ(currentPage(), menu);
+    g_gameName.clear();
+    delete client;
+    closeAllPaks();
 }
 
 // --- options -----------------------------------------------------------------------------
