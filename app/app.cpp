@@ -7,6 +7,7 @@
 #include "engine/clock.h"
 #include "engine/console.h"
 #include "engine/events.h"
+#include "engine/font.h"
 #include "engine/image.h"
 #include "engine/glwindow.h"
 #include "engine/pak.h"
@@ -85,6 +86,7 @@ App::App(int &argc, char **argv)
 App::~App()
 {
     deleteObjects();
+    releaseResources();
     if (g_menuApp == this)
         g_menuApp = nullptr;
     QCoreApplication::removeTranslator(&m_translator);
@@ -230,10 +232,19 @@ void App::shutdown()
     if (!writeConfig(QStringLiteral("config.cfg")))
         consolePrint(QStringLiteral("   can't write to config.cfg"));
     deleteObjects();
+    releaseResources();
+}
+
+void App::releaseResources()
+{
+    // The pictures belong to the window's GL context, which goes with us.
     releaseMenuArt();
     clearHudPieces();
     roundTexture = GTexture();
     releasePersonLogos();
+    releaseWidgetResources();
+    clearWorldResources();
+    GFont::clearCache();
 }
 
 // --- music -----------------------------------------------------------------------
@@ -453,7 +464,8 @@ void App::drawCursor()
     const int frame = int((now - start) % 1280 / 40);
     GPainter p;
     p.setColor(1.0f, 1.0f, 1.0f, 1.0f);
-    p.drawTexture(0, 0, 256, 256, g_cursorArt.frames[frame]);
+    // The turning cross is centred on the mouse's point.
+    p.drawTexture(-128, -128, 256, 256, g_cursorArt.frames[frame]);
 }
 
 // --- the menus' settings ----------------------------------------------------------------

@@ -136,6 +136,7 @@ signals:
 
 private:
     void deleteObjects();
+    void releaseResources();
     void runBinding(int code, bool press);
     void playMusic(const QString &file, int fadeMs);
 

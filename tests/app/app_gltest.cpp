@@ -58,6 +58,18 @@ protected:
         settle();
     }
 
+    void TearDown() override
+    {
+        app.reset();
+        // The painter state is the process's: the next test starts from the
+        // first painter's.
+        GPainterState &s = GPainter::state();
+        GPainterState fresh;
+        fresh.target = s.target;
+        fresh.screen = s.screen;
+        s = fresh;
+    }
+
     void settle(int ms = 200)
     {
         QElapsedTimer timer;
@@ -168,6 +180,32 @@ TEST_F(RunningApp, StartsOnTheMainMenuWithEveryPageMade)
     EXPECT_EQ(app->intro, nullptr);
     // The console stays above every page.
     EXPECT_EQ(app->windows.last(), app->consoleWidget);
+}
+
+TEST_F(RunningApp, TheApplicationsCursorIsDrawnAtTheMouse)
+{
+    app->glWindow->input.setWindowSize(app->glWindow->size());
+    app->glWindow->input.mouseMove(QPoint(320, 240));
+    ASSERT_EQ(app->cursorDraw, &App::drawCursor);
+    app->cursorVisible = false;
+    const QImage without = app->grabScreen();
+    app->cursorVisible = true;
+    const QImage with = app->grabScreen();
+    keep(with, "cursor.png");
+    // 256 units are 41 pixels at 640 x 480, centred on the mouse: the cursor
+    // changes pixels there and nowhere far from it.
+    int near = 0;
+    int far = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if (with.pixel(x, y) == without.pixel(x, y))
+                continue;
+            const bool inside = x >= 297 && x < 344 && y >= 217 && y < 264;
+            (inside ? near : far) += 1;
+        }
+    }
+    EXPECT_GT(near, 100);
+    EXPECT_EQ(far, 0);
 }
 
 TEST_F(RunningApp, FontCommandsKnowTheLoadedFonts)

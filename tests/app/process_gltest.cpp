@@ -77,4 +77,19 @@ TEST(GameProcess, AutoexecThatExecsItselfEndsWithALine)
     EXPECT_EQ(run.output.count(QStringLiteral("exec nested too deep, autoexec not run")), 1) << run.output.toStdString();
 }
 
+TEST(GameProcess, ExportsThePluginEntryPoints)
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), QString::fromUtf8(PELTORIN_EXE)});
+    if (!nm.waitForStarted(5000))
+        GTEST_SKIP() << "nm is not installed";
+    ASSERT_TRUE(nm.waitForFinished(30000));
+    const QString symbols = QString::fromLatin1(nm.readAllStandardOutput());
+    for (const char *name : {"_nvebEffectEntryInit", "_nvebEffectEntryExit", "_nvebEffectRegisterAtExitNotifier",
+                             "_nvebEffectRegisterNvParseNotifier"})
+        EXPECT_TRUE(symbols.contains(QRegularExpression(QStringLiteral(" T %1$").arg(QLatin1String(name)),
+                                                        QRegularExpression::MultilineOption)))
+            << name;
+}
+
 } // namespace

@@ -1,0 +1,112 @@
+// Keys and mouse buttons no widget took run their bindings: presses and
+// releases, auto-repeat ignored, the mouse codes, and a key during a timed
+// replay run asking it to stop.
+
+#include "game/clientstate.h"
+#include "game/gamecommand.h"
+#include "tests/app/app_fixture.h"
+
+#include <QKeyEvent>
+
+using apptest::AppFixture;
+
+namespace {
+
+class Input : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        app->bindDefaultKeys();
+        Client &c = *app->client;
+        c.mode = Client::LocalMode;
+        c.running = true;
+        c.ownSlot = 1;
+    }
+    void TearDown() override
+    {
+        app->client->running = false;
+        app->client->mode = Client::NoMode;
+        g_runAtOnce = false;
+        g_stopReplay = false;
+        AppFixture::TearDown();
+    }
+    std::vector<uint32_t> takeKinds()
+    {
+        std::vector<uint32_t> k;
+        for (const GameCommand &c : app->client->localCommands)
+            k.push_back(c.kind);
+        app->client->localCommands.clear();
+        return k;
+    }
+    void key(QEvent::Type type, int code, bool autoRepeat = false)
+    {
+        QKeyEvent e(type, code, Qt::NoModifier, QString(), autoRepeat);
+        if (type == QEvent::KeyPress)
+            app->unhandledKeyPress(&e);
+        else
+            app->unhandledKeyRelease(&e);
+    }
+    void mouse(QEvent::Type type, Qt::MouseButton button)
+    {
+        GMouseEvent e(type, QPoint(10, 10), button, button);
+        if (type == GEventType::MousePress)
+            app->unhandledMousePress(&e);
+        else
+            app->unhandledMouseRelease(&e);
+    }
+};
+
+TEST_F(Input, KeysRunPressAndReleaseBindingsOnce)
+{
+    key(QEvent::KeyPress, 'D');
+    key(QEvent::KeyPress, 'D', true);
+    key(QEvent::KeyRelease, 'D', true);
+    EXPECT_EQ(takeKinds(), std::vector<uint32_t>{CmdMoveRightOn});
+    key(QEvent::KeyRelease, 'D');
+    EXPECT_EQ(takeKinds(), std::vector<uint32_t>{CmdMoveRightOff});
+    // A plain command has no release.
+    key(QEvent::KeyPress, 'F');
+    key(QEvent::KeyRelease, 'F');
+    EXPECT_EQ(takeKinds(), std::vector<uint32_t>{CmdFlash});
+    // An unbound key does nothing.
+    key(QEvent::KeyPress, 'K');
+    EXPECT_TRUE(takeKinds().empty());
+}
+
+TEST_F(Input, MouseButtonsAndTheWheelRunTheirCodes)
+{
+    mouse(GEventType::MousePress, Qt::LeftButton);
+    mouse(GEventType::MouseRelease, Qt::LeftButton);
+    mouse(GEventType::MousePress, Qt::RightButton);
+    EXPECT_EQ(takeKinds(), (std::vector<uint32_t>{CmdFireOn, CmdFireOff, CmdGrenade}));
+    run(QStringLiteral("bind mouse3 weapon 3"));
+    mouse(GEventType::MousePress, Qt::MiddleButton);
+    GWheelEvent down(QPoint(1, 1), -120, Qt::NoButton);
+    app->unhandledWheel(&down);
+    GWheelEvent up(QPoint(1, 1), 120, Qt::NoButton);
+    app->unhandledWheel(&up);
+    EXPECT_EQ(takeKinds(), (std::vector<uint32_t>{CmdWeapon, CmdPreviousWeapon, CmdNextWeapon}));
+}
+
+TEST_F(Input, AKeyStopsATimedReplayRun)
+{
+    app->client->mode = Client::ReplayMode;
+    g_runAtOnce = true;
+    QKeyEvent w(QEvent::KeyPress, 'W', Qt::NoModifier);
+    app->keyPressFilter(&w);
+    EXPECT_TRUE(w.isAccepted());
+    EXPECT_TRUE(g_stopReplay);
+    EXPECT_TRUE(takeKinds().empty());
+
+    // Without a timed run, keys go on to the widgets.
+    g_runAtOnce = false;
+    g_stopReplay = false;
+    QKeyEvent again(QEvent::KeyPress, 'W', Qt::NoModifier);
+    again.ignore();
+    app->keyPressFilter(&again);
+    EXPECT_FALSE(again.isAccepted());
+    EXPECT_FALSE(g_stopReplay);
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+// The application's music on OpenAL's null output: the menu music after the
+// intro, the volume applied at once, the controller's cues, and game music
+// from the player's own files.
+
+#include "engine/pak.h"
+#include "engine/sound.h"
+#include "tests/app/app_fixture.h"
+#include "tests/engine/sound_fixture.h"
+#include "tests/support/test_support.h"
+
+using apptest::AppHarness;
+
+namespace {
+
+class Music : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(openPak(testsupport::runFile(QStringLiteral("music.pak"))));
+        sound = std::make_unique<SoundSystem>();
+        h = std::make_unique<AppHarness>();
+    }
+    void TearDown() override
+    {
+        h.reset();
+        sound.reset();
+        closeAllPaks();
+    }
+    App &app() { return *h->app; }
+
+    std::unique_ptr<SoundSystem> sound;
+    std::unique_ptr<AppHarness> h;
+};
+
+TEST_F(Music, MenuMusicFadesInAfterTheIntroAndFollowsItsVolume)
+{
+    app().movieSlot(0);
+    ASSERT_TRUE(app().music.isValid());
+    EXPECT_TRUE(app().music.isFading());
+    EXPECT_FLOAT_EQ(app().music.volume(), 0.1f);
+    h->run(QStringLiteral("s_music 0.5"));
+    EXPECT_FLOAT_EQ(app().music.volume(), 0.5f);
+
+    emit app().client->musicCue(Client::StopMusic, 1000);
+    EXPECT_TRUE(app().music.isFading());
+    // Without numbered tracks or own files a game has no music.
+    emit app().client->musicCue(Client::GameMusic, 2000);
+    EXPECT_TRUE(app().music.isNull());
+    emit app().client->musicCue(Client::MenuMusic, 2000);
+    EXPECT_TRUE(app().music.isValid());
+}
+
+TEST_F(Music, GameMusicPlaysThePlayersOwnFiles)
+{
+    testsupport::writeFile(QStringLiteral("music/mine.ogg"), soundfixture::encodeTone(2, 44100));
+    app().countMusic();
+    h->run(QStringLiteral("s_customMusic 1"));
+    emit app().client->musicCue(Client::GameMusic, 2000);
+    ASSERT_TRUE(app().music.isValid());
+    EXPECT_TRUE(app().music.isFading());
+}
+
+} // namespace
