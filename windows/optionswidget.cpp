@@ -9,13 +9,11 @@
 #include "engine/widgets/slider.h"
 #include "engine/widgets/widgetstack.h"
 #include "game/client.h"
+#include "game/hud.h"
 #include "windows/menuapp.h"
 #include "windows/menuart.h"
 #include "world/game.h"
 
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 
 namespace {
@@ -54,34 +52,6 @@ QPointer<KeyBindWindow> keyBindWindow;
 
 } // namespace
 
-const GTexture &wheelArrowTexture()
-{
-    static GTexture arrow;
-    if (arrow.isNull()) {
-        QImage image(64, 64, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        QPainterPath path;
-        path.moveTo(60, 32);
-        path.lineTo(30, 6);
-        path.lineTo(30, 22);
-        path.lineTo(4, 22);
-        path.lineTo(4, 42);
-        path.lineTo(30, 42);
-        path.lineTo(30, 58);
-        path.closeSubpath();
-        p.drawPath(path);
-        p.end();
-        GImage rgba(image);
-        rgba.swapRedBlue();
-        arrow = GTexture(rgba, 2);
-    }
-    return arrow;
-}
-
 // --- KeyBindRow ----------------------------------------------------------------
 
 KeyBindRow::KeyBindRow(const QString &command, const QString &description, GWidget *parent)
@@ -117,11 +87,14 @@ void KeyBindRow::paintEvent(QPaintEvent *)
     const int cy = height() / 2;
     if (keyName == QLatin1String("wheelUp") || keyName == QLatin1String("wheelDown")) {
         p.drawText(QRect(960, 0, 400, height()), QStringLiteral("wheel"), Qt::AlignLeft | Qt::AlignVCenter);
+        // The HUD's arrow points up: as it is for the wheel turned up,
+        // upside down for the wheel turned down.
         const float x = 1210.0f, y = float(cy), r = 40.0f;
+        const GTexture &arrow = g_hudPieces[HudWheelArrow];
         if (keyName == QLatin1String("wheelUp"))
-            p.drawTexture(x - r, y + r, x + r, y + r, x + r, y - r, x - r, y - r, wheelArrowTexture());
+            p.drawTexture(x - r, y - r, x - r, y + r, x + r, y + r, x + r, y - r, arrow);
         else
-            p.drawTexture(x + r, y - r, x - r, y - r, x - r, y + r, x + r, y + r, wheelArrowTexture());
+            p.drawTexture(x + r, y + r, x + r, y - r, x - r, y - r, x - r, y + r, arrow);
     } else if (!keyName.isEmpty()) {
         p.drawText(QRect(900, 0, 400, height()), keyName, Qt::AlignCenter);
     }

@@ -132,6 +132,3 @@ private:
 
     bool refreshing = false;
 };
-
-// The wheel keys' arrow: a white arrow pointing right.
-const GTexture &wheelArrowTexture();

@@ -19,6 +19,7 @@
 #include "game/client.h"
 #include "game/clientstate.h"
 #include "game/gamesetup.h"
+#include "game/hud.h"
 #include "game/personlogo.h"
 #include "tests/engine/fake_display_modes.h"
 #include "tests/support/test_support.h"
@@ -79,6 +80,7 @@ protected:
         ASSERT_TRUE(loadWidgetTextures());
         loadMenuArt();
         loadPersonLogos();
+        ASSERT_TRUE(loadHudPieces());
         ASSERT_FALSE(g_menuArt.gameLogo.isNull());
         ASSERT_FALSE(personLogo(2).isNull());
         g_gameSetup = GameSetup();
@@ -101,6 +103,7 @@ protected:
         client = nullptr;
         releaseMenuArt();
         releasePersonLogos();
+        clearHudPieces();
         clearWorldResources();
         releaseWidgetResources();
         app.reset();
@@ -303,9 +306,23 @@ TEST_F(MenusGlTest, ScreensReadWell)
         click(o->pageButtons[i]);
         shot(QLatin1String(names[i]));
     }
-    KeyBindRow *pause = o->rows.value(QStringLiteral("nextWeapon"));
-    moveTo(pause->globalRect().center());
+    o->bindView->scrollTo(0, 1000);
+    KeyBindRow *next = o->rows.value(QStringLiteral("nextWeapon"));
+    KeyBindRow *previous = o->rows.value(QStringLiteral("prevWeapon"));
+    moveTo(next->globalRect().center());
     shot(QStringLiteral("11-binding-row"));
+    // The wheel's arrows (the HUD's yellow piece) beside the word "wheel".
+    for (KeyBindRow *row : {next, previous}) {
+        const QPoint c = row->mapToGlobal(QPoint(1210, row->height() / 2));
+        int yellow = 0;
+        for (int y = (c.y() - 35) / 5; y <= (c.y() + 35) / 5; ++y)
+            for (int x = (c.x() - 20) / 5; x <= (c.x() + 20) / 5; ++x) {
+                const QRgb p = image.pixel(x, y);
+                yellow += qRed(p) > 150 && qGreen(p) > 100 && qBlue(p) < 100 ? 1 : 0;
+            }
+        EXPECT_GT(yellow, 5) << row->command.toStdString();
+    }
+    o->bindView->scrollTo(0, 0);
     click(o->rows.value(QStringLiteral("+moveForward")));
     ASSERT_TRUE(KeyBindWindow::existing()->isVisible());
     shot(QStringLiteral("12-key-binding"));
