@@ -271,6 +271,28 @@ TEST_F(WindowsTest, QuestWindowLabelsSecretMissionsAndWalksTheChain)
     EXPECT_EQ(quests.rowMission[0], 0);
 }
 
+TEST_F(WindowsTest, AQuestOpensItsPageOrSaysWhyNot)
+{
+    saveQuest(QStringLiteral("quest01"), {0}, {101});
+    saveQuest(QStringLiteral("quest02"), {1}, {101, 102});
+    new QuestWindow;
+    ContinueWindow window;
+    window.open();
+    ASSERT_EQ(window.entries.size(), 2);
+    // A save spoilt after the list was made.
+    testsupport::writeFile(QStringLiteral("replays/quest01/quest.sav"), "spoilt");
+    click(centre(window.entries[0]));
+    ASSERT_NE(messageBox(), nullptr);
+    EXPECT_EQ(messageBox()->textLabel()->text(), QStringLiteral("cannot load quest from 'quest01'"));
+    EXPECT_TRUE(window.isVisible());
+    key(GKey::Return);
+    eventLoopTurn();
+    click(centre(window.entries[1]));
+    EXPECT_EQ(currentPage(), page(QuestPage));
+    EXPECT_EQ(g_gameSetup.name, QStringLiteral("quest02"));
+    EXPECT_EQ(static_cast<QuestWindow *>(page(QuestPage))->rowMission[1], 2);
+}
+
 TEST_F(WindowsTest, NoSavedQuestSaysSoAndStaysClosed)
 {
     ContinueWindow window;
