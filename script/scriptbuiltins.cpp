@@ -626,16 +626,17 @@ bool ScriptEngine::callBuiltin(int32_t number, const QStringList &arguments, Num
     }
 
     case BiWin: {
-        if (!countIs(count >= 1))
-            return false;
-        int32_t code = 0;
+        // Each argument in turn becomes the result code; with none the game
+        // ends with the code it holds.
         for (int32_t i = 0; i < count; ++i) {
+            int32_t code = 0;
             if (!intAt(i, code))
                 return false;
+            m_resultCode = code;
         }
         if (!m_game)
             return notAvailable(name);
-        m_game->requestEnd(code);
+        m_game->requestEnd(m_resultCode);
         return true;
     }
 

@@ -137,6 +137,7 @@ void ScriptEngine::reset()
     m_timerConnections.clear();
     m_objectConnections.clear();
     m_line = 0;
+    m_resultCode = 0;
     m_returnFlag = false;
     m_breakStack.clear();
     m_continueStack.clear();

@@ -165,6 +165,7 @@ private:
     std::map<QString, Connections> m_timerConnections; // timer variable name
     std::map<int32_t, Connections> m_objectConnections; // object id
     int32_t m_line = 0;
+    int32_t m_resultCode = 0; // the game's result code: the last Win argument
     bool m_returnFlag = false;
     std::vector<uint8_t> m_breakStack;
     std::vector<uint8_t> m_continueStack;

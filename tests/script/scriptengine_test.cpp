@@ -252,7 +252,6 @@ TEST_F(ScriptTest, ErrorScriptsStopWithTheirLine)
         {{"slot onStart", "{", "SingleCall(nofunc, 10)", "}"}, 2},
         {{"unit s = Trooper(1)", "slot onStart", "{", "Remove(s)", "}"}, 3},
         {{"int k", "slot onStart", "{", "Remove(k)", "}"}, 3},
-        {{"slot onStart", "{", "Win()", "}"}, 2},
     };
     for (const Case &c : cases) {
         const QStringList script = lines(c.text);
@@ -724,8 +723,10 @@ TEST_F(ScriptTest, BraceAfterOtherTokensIsNoBrace)
 
 TEST_F(ScriptTest, WinEndsWithTheLastResult)
 {
-    ASSERT_TRUE(run(lines({"slot onStart", "{", "Win(2)", "Win(1, 3)", "}"})));
-    EXPECT_EQ(game.ends, (std::vector<int32_t>{2, 3}));
+    // Without arguments the game ends with the code it holds: none set yet
+    // is 0, else the last argument of an earlier Win.
+    ASSERT_TRUE(run(lines({"slot onStart", "{", "Win()", "Win(2)", "Win(1, 3)", "Win()", "}"})));
+    EXPECT_EQ(game.ends, (std::vector<int32_t>{0, 2, 3, 3}));
 }
 
 TEST_F(ScriptTest, GameBuiltins)
