@@ -21,17 +21,7 @@ const KeyCase Episode1[] = {
     {"e1m6", 7}, {"e1m7", 8}, {"e1m8", 9}, {"e1m9", 0},
 };
 
-class CampaignRun : public MissionFixture, public ::testing::WithParamInterface<std::tuple<KeyCase, int32_t>> {
-protected:
-    void SetUp() override { ASSERT_TRUE(openPak(testsupport::runFile(QStringLiteral("pak0.pak")))); }
-    void TearDown() override
-    {
-        g_map.unload();
-        if (g_effectsOn)
-            resetEffectPool();
-        g_effectsOn = false;
-        closeAllPaks();
-    }
+class CampaignRun : public CampaignFixture, public ::testing::WithParamInterface<std::tuple<KeyCase, int32_t>> {
 };
 
 } // namespace
@@ -58,24 +48,6 @@ INSTANTIATE_TEST_SUITE_P(Episode1, CampaignRun, ::testing::Combine(::testing::Va
                          [](const ::testing::TestParamInfo<std::tuple<KeyCase, int32_t>> &info) {
                              return std::string(std::get<0>(info.param).key) + "_" + std::to_string(std::get<1>(info.param)) + "p";
                          });
-
-namespace {
-
-class CampaignFixture : public MissionFixture {
-protected:
-    void SetUp() override { ASSERT_TRUE(openPak(testsupport::runFile(QStringLiteral("pak0.pak")))); }
-    void TearDown() override
-    {
-        g_map.unload();
-        if (g_effectsOn)
-            resetEffectPool();
-        g_effectsOn = false;
-        closeAllPaks();
-    }
-    CampaignMission *mission() const { return qobject_cast<CampaignMission *>(g_mission); }
-};
-
-} // namespace
 
 // A creation the full object table refuses uses up neither the wave's count
 // nor a kill-counter entry (else the exit would never open).

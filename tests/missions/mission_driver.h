@@ -23,6 +23,8 @@
 #include "missions/mtimer.h"
 #include "tests/missions/mission_fixture.h"
 #include "tools/datagen/mapdesc.h"
+#include "tests/support/test_support.h"
+#include "engine/pak.h"
 #include "world/damage.h"
 #include "world/effect.h"
 #include "world/digest.h"
@@ -582,6 +584,41 @@ private:
     std::set<QString> m_spawnerNames;
     std::pair<int32_t, int32_t> m_start{0, 0};
     std::vector<const WorldObject *> m_seen = std::vector<const WorldObject *>(ObjectTableSize, nullptr);
+};
+
+// A mission test with the generated archive open.
+class CampaignFixture : public MissionFixture {
+protected:
+    void SetUp() override { ASSERT_TRUE(openPak(testsupport::runFile(QStringLiteral("pak0.pak")))); }
+    void TearDown() override
+    {
+        g_map.unload();
+        if (g_effectsOn)
+            resetEffectPool();
+        g_effectsOn = false;
+        closeAllPaks();
+    }
+    static CampaignMission *mission() { return qobject_cast<CampaignMission *>(g_mission); }
+    // Kills a creature through the real death path.
+    static void kill(int32_t id)
+    {
+        if (WorldObject *o = objectById(id))
+            applyDamage(0, id, o->health + 1.0e6f, 0.0f, 0.0f);
+    }
+    // The living, placed creatures, oldest first.
+    static std::vector<int32_t> creatures()
+    {
+        std::vector<int32_t> out;
+        for (int32_t id = g_sideLists[2].head; id;) {
+            const WorldObject *o = objectById(id);
+            if (!o)
+                break;
+            id = o->sideNext;
+            if ((o->flags & ObjMonster) && o->placed && o->health > 0.0f && !o->isDying())
+                out.insert(out.begin(), o->id);
+        }
+        return out;
+    }
 };
 
 inline DriveResult driveMission(FakeGame &game, Console &log, const DriveOptions &options)
