@@ -4,12 +4,13 @@
 // word, fires without pause while his aim sweeps a full turn around him
 // every 8 s (--sweep S: every S seconds; 0 keeps the aim east, so that the
 // creatures from the other sides pile up to the object cap). The recording is copied to OUT and the live end of the game is
-// printed, for peltorin-bench to match:
+// printed, for peltorin-bench to match. --map e<n>m<m> plays that campaign
+// mission instead (the soldier starts it as a new quest would):
 //
 //   OUT frames=N game_ms=T digest=HHHHHHHHHHHHHHHH
 //      at the end: N objects, soldier experience E, health H
 //
-// usage: peltorin-survival-recorder [--minutes M] [--seed S] [--sweep S] OUT
+// usage: peltorin-survival-recorder [--minutes M] [--seed S] [--sweep S] [--map KEY] OUT
 
 #include "engine/clock.h"
 #include "engine/pak.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 #include <cstdio>
@@ -35,7 +37,7 @@ constexpr double AimRadius = 12.0 * 65536.0;
 
 void usage()
 {
-    std::fprintf(stderr, "usage: peltorin-survival-recorder [--minutes M] [--seed S] [--sweep S] OUT\n");
+    std::fprintf(stderr, "usage: peltorin-survival-recorder [--minutes M] [--seed S] [--sweep S] [--map KEY] OUT\n");
 }
 
 } // namespace
@@ -49,7 +51,9 @@ int main(int argc, char **argv)
     int minutes = 30;
     uint32_t seed = 20240101;
     int sweepSeconds = 8;
+    int episode = 0, mission = 0;
     QString out;
+    static const QRegularExpression campaignKey(QStringLiteral("^e([1-7])m([0-9]{1,2})$"));
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         bool ok = true;
@@ -59,6 +63,12 @@ int main(int argc, char **argv)
             seed = args[++i].toUInt(&ok);
         else if (args[i] == QLatin1String("--sweep") && i + 1 < args.size())
             sweepSeconds = args[++i].toInt(&ok);
+        else if (args[i] == QLatin1String("--map") && i + 1 < args.size()) {
+            const QRegularExpressionMatch m = campaignKey.match(args[++i]);
+            ok = m.hasMatch() || args[i] == QLatin1String("survival");
+            episode = m.hasMatch() ? m.captured(1).toInt() : 0;
+            mission = m.hasMatch() ? m.captured(2).toInt() : 0;
+        }
         else if (args[i].startsWith(QLatin1String("--")) || !out.isEmpty())
             ok = false;
         else
@@ -85,12 +95,14 @@ int main(int argc, char **argv)
     player->name = QStringLiteral("bench");
     player->person = 0;
     player->colour = GColor(1.0f, 0.5f, 0.25f, 1.0f);
-    g_episode = 0;
-    g_missionNumber = 0;
+    g_episode = episode;
+    g_missionNumber = mission;
     g_gameName = QStringLiteral("survival");
+    if (episode != 0)
+        player->mission(episode * 100 + mission)->available = 1;
     client.startLocalGame();
     if (!client.running) {
-        std::fprintf(stderr, "   the survival map did not load\n");
+        std::fprintf(stderr, "   the %s map did not load\n", qPrintable(g_gameName));
         return 4;
     }
     // The start seed is the wall clock's; the recording keeps whatever it is,
@@ -101,7 +113,7 @@ int main(int argc, char **argv)
     client.mode = Client::LocalMode;
     client.beginGame();
     if (!client.running) {
-        std::fprintf(stderr, "   the survival map did not load\n");
+        std::fprintf(stderr, "   the %s map did not load\n", qPrintable(g_gameName));
         return 4;
     }
 

@@ -176,4 +176,26 @@ TEST_F(BenchTest, TheSurvivalRecorderKeepsItsRecordingWhateverItsOutputName)
     }
 }
 
+
+// A campaign mission recorded live through the controller runs to the same
+// world in the benchmark.
+TEST_F(BenchTest, ACampaignMissionRecordedLiveGivesTheSameDigestInTheBenchmark)
+{
+    const QString out = QStringLiteral("e1m1.zvr");
+    const BenchRun recorded = bench({QStringLiteral("--minutes"), QStringLiteral("1"), QStringLiteral("--map"),
+                                     QStringLiteral("e1m1"), out},
+                                    QStringLiteral("peltorin-survival-recorder"));
+    EXPECT_EQ(recorded.exitCode, 0) << recorded.lines.join('\n').toStdString();
+    const QString live = resultLine(recorded, out);
+    ASSERT_TRUE(live.startsWith(out + QStringLiteral(" frames=2400 "))) << live.toStdString();
+    const BenchRun run = bench({out});
+    EXPECT_EQ(run.exitCode, 0);
+    const QString line = resultLine(run, out);
+    EXPECT_TRUE(line.contains(QStringLiteral(" frames=2400 "))) << line.toStdString();
+    EXPECT_EQ(line.section(QStringLiteral(" digest="), 1), live.section(QStringLiteral(" digest="), 1));
+
+    const BenchRun bad = bench({QStringLiteral("--map"), QStringLiteral("e9m1"), out}, QStringLiteral("peltorin-survival-recorder"));
+    EXPECT_EQ(bad.exitCode, 64);
+}
+
 } // namespace

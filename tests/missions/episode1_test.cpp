@@ -274,3 +274,40 @@ TEST_F(Episode1, E1M9TheBossHealthAtEachDifficulty)
         d.finish();
     }
 }
+
+// Endless waves (E1M5's 6 and 7, E1M6's 3) hold back while the world holds
+// more than 1200 objects, drawing nothing: an idle player cannot fill the
+// id table and leave the guns without ids.
+TEST_F(Episode1, EndlessWavesHoldBackWhileTheWorldIsFull)
+{
+    struct Case {
+        const char *key;
+        int32_t wave;
+    } cases[] = {{"e1m5", 6}, {"e1m5", 7}, {"e1m6", 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " w" << c.wave);
+        MissionDriver d(game, log, quiet(c.key, 1));
+        ASSERT_TRUE(d.load());
+        auto *m = mission();
+        const QByteArray slot = "w" + QByteArray::number(c.wave);
+        std::vector<WorldObject *> crowd;
+        while (g_objectCount <= MissionObjectLimit)
+            crowd.push_back(new WorldObject(0, 0, 0));
+        const int32_t objects = g_objectCount;
+        const uint32_t state = g_randomState;
+        for (int i = 0; i < 50; ++i)
+            QMetaObject::invokeMethod(m, slot.constData());
+        EXPECT_EQ(g_objectCount, objects);
+        EXPECT_EQ(g_randomState, state);
+        // Room again: the wave sends.
+        removeObject(crowd.back()->id);
+        crowd.pop_back();
+        for (int i = 0; i < 50; ++i)
+            QMetaObject::invokeMethod(m, slot.constData());
+        EXPECT_GT(g_objectCount, objects - 1);
+        EXPECT_NE(g_randomState, state);
+        for (WorldObject *o : crowd)
+            removeObject(o->id);
+        d.finish();
+    }
+}
