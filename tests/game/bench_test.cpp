@@ -58,6 +58,23 @@ protected:
         }
         return QString();
     }
+
+    // Records one minute with the recorder's arguments and OUT, then runs the
+    // recording in the benchmark: 2400 frames, the live end's digest.
+    void expectRecordingReplaysLive(QStringList args, const QString &out)
+    {
+        args << QStringLiteral("--minutes") << QStringLiteral("1") << out;
+        const BenchRun recorded = bench(args, QStringLiteral("peltorin-survival-recorder"));
+        EXPECT_EQ(recorded.exitCode, 0) << recorded.lines.join('\n').toStdString();
+        const QString live = resultLine(recorded, out);
+        ASSERT_TRUE(live.startsWith(out + QStringLiteral(" frames=2400 "))) << live.toStdString();
+
+        const BenchRun run = bench({out});
+        EXPECT_EQ(run.exitCode, 0);
+        const QString line = resultLine(run, out);
+        EXPECT_TRUE(line.contains(QStringLiteral(" frames=2400 "))) << line.toStdString();
+        EXPECT_EQ(line.section(QStringLiteral(" digest="), 1), live.section(QStringLiteral(" digest="), 1));
+    }
 };
 
 QString hex(uint64_t v)
@@ -162,38 +179,16 @@ TEST_F(BenchTest, TheSurvivalRecorderKeepsItsRecordingWhateverItsOutputName)
     // OUT may be the recording itself ("replays/last.zvr" under any spelling).
     for (const QString out : {QStringLiteral("survival.zvr"), lastReplayPath(), QStringLiteral("./") + lastReplayPath()}) {
         SCOPED_TRACE(out.toStdString());
-        const BenchRun recorded =
-            bench({QStringLiteral("--minutes"), QStringLiteral("1"), out}, QStringLiteral("peltorin-survival-recorder"));
-        EXPECT_EQ(recorded.exitCode, 0) << recorded.lines.join('\n').toStdString();
-        const QString live = resultLine(recorded, out);
-        ASSERT_TRUE(live.startsWith(out + QStringLiteral(" frames=2400 "))) << live.toStdString();
-
-        const BenchRun run = bench({out});
-        EXPECT_EQ(run.exitCode, 0);
-        const QString line = resultLine(run, out);
-        EXPECT_TRUE(line.contains(QStringLiteral(" frames=2400 "))) << line.toStdString();
-        EXPECT_EQ(line.section(QStringLiteral(" digest="), 1), live.section(QStringLiteral(" digest="), 1));
+        expectRecordingReplaysLive({}, out);
     }
 }
-
 
 // A campaign mission recorded live through the controller runs to the same
 // world in the benchmark.
 TEST_F(BenchTest, ACampaignMissionRecordedLiveGivesTheSameDigestInTheBenchmark)
 {
     const QString out = QStringLiteral("e1m1.zvr");
-    const BenchRun recorded = bench({QStringLiteral("--minutes"), QStringLiteral("1"), QStringLiteral("--map"),
-                                     QStringLiteral("e1m1"), out},
-                                    QStringLiteral("peltorin-survival-recorder"));
-    EXPECT_EQ(recorded.exitCode, 0) << recorded.lines.join('\n').toStdString();
-    const QString live = resultLine(recorded, out);
-    ASSERT_TRUE(live.startsWith(out + QStringLiteral(" frames=2400 "))) << live.toStdString();
-    const BenchRun run = bench({out});
-    EXPECT_EQ(run.exitCode, 0);
-    const QString line = resultLine(run, out);
-    EXPECT_TRUE(line.contains(QStringLiteral(" frames=2400 "))) << line.toStdString();
-    EXPECT_EQ(line.section(QStringLiteral(" digest="), 1), live.section(QStringLiteral(" digest="), 1));
-
+    expectRecordingReplaysLive({QStringLiteral("--map"), QStringLiteral("e1m1")}, out);
     const BenchRun bad = bench({QStringLiteral("--map"), QStringLiteral("e9m1"), out}, QStringLiteral("peltorin-survival-recorder"));
     EXPECT_EQ(bad.exitCode, 64);
 }
