@@ -375,4 +375,34 @@ TEST_F(SurvivalView, AReplayIsDrawnAtOnceWithoutASoldierOfItsOwn)
     EXPECT_EQ(client->cameraY, cameraY);
 }
 
+
+// A campaign map on screen: E1M8's generated ground shows its rock where the
+// map's wall outline lies, and floor beside it.
+TEST_F(SurvivalView, ACampaignMapShowsItsRockWhereItsWallsLie)
+{
+    clienttest::makeSetup(1);
+    g_gameSetup.player(1)->mission(108)->available = 1;
+    g_episode = 1;
+    g_missionNumber = 8;
+    client->startLocalGame();
+    ASSERT_TRUE(client->running);
+    showPage(GamePage);
+    step();
+    Trooper *t = soldier();
+    ASSERT_NE(t, nullptr);
+    app->cursorVisible = false;
+    // Beside the rock wall that runs from 68,126 to 80,200.
+    t->removeFromGrid();
+    t->setPosition(62 * Cell, 160 * Cell);
+    step();
+    const QImage shot = frame("e1m8");
+    const ViewTransform v = client->view();
+    auto at = [&](double cx, double cy) { return shot.pixel(pixelOf(v.screenX(int32_t(cx * Cell)), v.screenY(int32_t(cy * Cell)))); };
+    const int rock = qGray(at(74.5, 170.5)), floor = qGray(at(52.5, 170.5)), floorEast = qGray(at(92.5, 170.5));
+    EXPECT_LT(rock + 15, floor) << "rock " << rock << ", floor " << floor;
+    EXPECT_LT(rock + 15, floorEast);
+    g_episode = 0;
+    g_missionNumber = 0;
+}
+
 } // namespace
