@@ -237,11 +237,6 @@ void cmdUseHard(const QString &)
     g_useHard = true;
 }
 
-bool isUnlockCommand(const QString &name)
-{
-    return name.compare(QLatin1String("useJady"), Qt::CaseInsensitive) == 0 ||
-           name.compare(QLatin1String("useHard"), Qt::CaseInsensitive) == 0;
-}
 
 // --- console, files -----------------------------------------------------------------
 

@@ -29,14 +29,6 @@ QString flag(bool on)
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-QString hexColor(const GColor &c)
-{
-    QString text;
-    for (float component : {c.r, c.g, c.b})
-        text += QStringLiteral("%1").arg(int(component * 255.0f), 2, 16, QLatin1Char('0'));
-    return text;
-}
-
 // A bound command as a line writes it: each word that a reader would take
 // for a comment, or could not read back, in quotes.
 QString commandText(const QString &command)
@@ -115,7 +107,7 @@ bool App::writeConfig(const QString &fileName)
 
         out << QStringLiteral("// Personal")
             << QStringLiteral("name ") + quoteArgument(clientNet ? clientNet->playerName : QString())
-            << QStringLiteral("color ") + hexColor(c->playerColor)
+            << QStringLiteral("color ") + Client::colorDigits(c->playerColor)
             << QStringLiteral("sensitivity ") + number(c->sensitivity)
             << QStringLiteral("acceleration ") + number(c->acceleration)
             << QStringLiteral("scale ") + number(c->scale) << QString();

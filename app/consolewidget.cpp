@@ -15,13 +15,6 @@ ConsoleWidget *g_consoleWidget = nullptr;
 
 namespace {
 
-// Commands that unlock a person and a difficulty: completion never offers them.
-bool isUnlockCommand(const QString &name)
-{
-    return name.compare(QLatin1String("useJady"), Qt::CaseInsensitive) == 0 ||
-           name.compare(QLatin1String("useHard"), Qt::CaseInsensitive) == 0;
-}
-
 QString commonBeginning(const QStringList &names)
 {
     if (names.isEmpty())

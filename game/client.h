@@ -218,6 +218,9 @@ public:
     // registers them when the console exists.
     // (The view scale, the HUD message and counter settings are above.)
     static void registerCommands();
+    // A colour as "color" shows and "config.cfg" keeps it: rrggbb, each
+    // component x 255 (whole part) in two hexadecimal digits.
+    static QString colorDigits(const GColor &colour);
     // The name of the font HUD messages are drawn in ("h_messageFont").
     QString messageFontName() const;
     GColor playerColor{1.0f, 1.0f, 1.0f, 1.0f};

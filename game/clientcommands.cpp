@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <type_traits>
 
 namespace {
 
@@ -38,43 +39,38 @@ bool oneArgument(const QString &text, QString &argument)
     return true;
 }
 
-bool readInt(const QString &text, int low, int high, int &value)
+// The one argument as a number in [low, high]; false (value kept) otherwise.
+template <typename T>
+bool readNumber(const QString &text, T low, T high, T &value)
 {
     QString arg;
     if (!oneArgument(text, arg))
         return false;
     bool ok = false;
-    const int v = arg.toInt(&ok);
-    if (!ok || v < low || v > high)
-        return false;
-    value = v;
-    return true;
-}
-
-bool readFloat(const QString &text, float low, float high, float &value)
-{
-    QString arg;
-    if (!oneArgument(text, arg))
-        return false;
-    bool ok = false;
-    const float v = arg.toFloat(&ok);
+    T v;
+    if constexpr (std::is_same_v<T, int>)
+        v = arg.toInt(&ok);
+    else
+        v = arg.toFloat(&ok);
     if (!ok || !(v >= low && v <= high))
         return false;
     value = v;
     return true;
 }
 
+bool readInt(const QString &text, int low, int high, int &value)
+{
+    return readNumber(text, low, high, value);
+}
+
+bool readFloat(const QString &text, float low, float high, float &value)
+{
+    return readNumber(text, low, high, value);
+}
+
 QString volumeText(float v)
 {
     return QString::number(double(v), 'g', 3);
-}
-
-QString hexColor(const GColor &c)
-{
-    QString text;
-    for (float component : {c.r, c.g, c.b})
-        text += QStringLiteral("%1").arg(int(component * 255.0f), 2, 16, QLatin1Char('0'));
-    return text;
 }
 
 // --- player ---------------------------------------------------------------
@@ -100,7 +96,7 @@ void cmdColor(const QString &text)
         return;
     const QStringList args = commandArguments(text);
     if (args.isEmpty()) {
-        say(QStringLiteral("color is ") + hexColor(g_client->playerColor));
+        say(QStringLiteral("color is ") + Client::colorDigits(g_client->playerColor));
         return;
     }
     if (args.size() != 1)
@@ -349,6 +345,14 @@ int builderIndex(const char *name)
 }
 
 } // namespace
+
+QString Client::colorDigits(const GColor &c)
+{
+    QString text;
+    for (float component : {c.r, c.g, c.b})
+        text += QStringLiteral("%1").arg(int(component * 255.0f), 2, 16, QLatin1Char('0'));
+    return text;
+}
 
 QString Client::messageFontName() const
 {

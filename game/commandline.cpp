@@ -126,3 +126,9 @@ QString quoteArgument(const QString &argument)
     inner.remove(QLatin1Char('"'));
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
+
+bool isUnlockCommand(const QString &name)
+{
+    return name.compare(QLatin1String("useJady"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("useHard"), Qt::CaseInsensitive) == 0;
+}

@@ -34,3 +34,7 @@ int commentStart(const QString &line);
 // An argument as a command line writes it: quoted when it is empty or holds
 // a blank or "//".
 QString quoteArgument(const QString &argument);
+
+// "useJady" and "useHard" (any case): the unlock commands that the command
+// list and completion never show.
+bool isUnlockCommand(const QString &name);

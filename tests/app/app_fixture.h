@@ -11,6 +11,7 @@
 #include "game/client.h"
 #include "game/clientnet.h"
 #include "game/commandline.h"
+#include "windows/connectwindow.h"
 #include "world/game.h"
 
 #include <QFile>
@@ -36,6 +37,7 @@ public:
     AppHarness()
     {
         g_appSettings = AppSettings();
+        g_lastHost.clear();
         setEffectsVolume(0.6f);
         app = std::make_unique<App>(argc, argv);
         app->registerCommands();

@@ -18,6 +18,7 @@
 #include "game/personlogo.h"
 #include "tests/support/test_support.h"
 #include "world/clocks.h"
+#include "world/map.h"
 #include "world/resources.h"
 
 #include <QCoreApplication>
@@ -206,6 +207,39 @@ TEST_F(RunningApp, TheApplicationsCursorIsDrawnAtTheMouse)
     }
     EXPECT_GT(near, 100);
     EXPECT_EQ(far, 0);
+}
+
+TEST_F(RunningApp, AVideoRestartKeepsWhatTheGroundHolds)
+{
+    testsupport::writeFile(QStringLiteral("maps/test.scr"), "slot onStart\n{\n}\n");
+    g_effectsOn = true;
+    ASSERT_TRUE(g_map.loadByName(QStringLiteral("test")));
+    app->client->running = true;
+    ASSERT_FALSE(g_groundTarget.isNull());
+    {
+        GPainter p;
+        p.setTarget(g_groundTarget);
+        p.setBlendMode(0);
+        p.setColor(1.0f, 0.0f, 1.0f, 1.0f);
+        p.fillRect(10, 10, 50, 50);
+        p.setTarget(GTexture());
+    }
+    const QByteArray stamped = g_groundTarget.readPixels();
+
+    // The hooks around a mode change let the ground go and come back.
+    app->videoModeAboutToChange();
+    EXPECT_TRUE(g_groundTarget.isNull());
+    app->videoModeChanged();
+    ASSERT_FALSE(g_groundTarget.isNull());
+    EXPECT_EQ(g_groundTarget.readPixels(), stamped);
+
+    execCommand(QStringLiteral("vid_restart"));
+    ASSERT_FALSE(g_groundTarget.isNull());
+    EXPECT_EQ(g_groundTarget.readPixels(), stamped);
+
+    app->client->running = false;
+    g_map.unload();
+    g_effectsOn = false;
 }
 
 TEST_F(RunningApp, FontCommandsKnowTheLoadedFonts)
