@@ -241,18 +241,56 @@ void Client::drawWorld(const ViewTransform &v)
     glPopMatrix();
 }
 
-void Client::drawObjectLayer(int32_t layer, const ViewTransform &)
+namespace {
+
+// The part of the world the view shows, widened by a margin (16.16).
+struct WorldBox {
+    int64_t left, bottom, right, top;
+    WorldBox(const ViewTransform &v, int64_t margin)
+        : left(int64_t(v.worldX(0.0)) - margin),
+          bottom(int64_t(v.worldY(double(ViewTransform::Height))) - margin),
+          right(int64_t(v.worldX(double(ViewTransform::Width))) + margin),
+          top(int64_t(v.worldY(0.0)) + margin)
+    {
+    }
+    // Off the view: only objects whose pictures stay near them are left
+    // out; a projectile's trail may reach across the view from afar.
+    bool leavesOut(const WorldObject *o) const
+    {
+        return !(o->flags & ObjProjectile) && (o->x < left || o->x > right || o->y < bottom || o->y > top);
+    }
+};
+
+// How far beyond the view an object's picture may reach: a body and its
+// shadow, and in the light pass the longest light (the flashlight's cone).
+constexpr int64_t DrawMargin = int64_t(40) << 16;
+constexpr int64_t LightMargin = int64_t(120) << 16;
+
+// Every visible object of a layer near the view, walked through the
+// layer's chain, with the drawing origin moved to its position.
+template <class Pass>
+void drawLayerObjects(int32_t layer, const WorldBox &box, Pass pass)
 {
-    const bool shadows = g_shadows != 0;
     for (int32_t id = g_layerLists[layer].head; id;) {
         WorldObject *o = objectById(id);
         if (!o)
             break;
         id = o->layerNext;
-        if (!o->visible)
+        if (!o->visible || box.leavesOut(o))
             continue;
         glPushMatrix();
         glTranslatef(float(o->x), float(o->y), 0.0f);
+        pass(o);
+        glPopMatrix();
+    }
+}
+
+} // namespace
+
+void Client::drawObjectLayer(int32_t layer, const ViewTransform &v)
+{
+    const bool shadows = g_shadows != 0;
+    drawLayerObjects(layer, WorldBox(v, DrawMargin), [shadows](WorldObject *o) {
         if (shadows)
             o->drawUnder();
         // Projectiles turn their own sprites and lay trails along their
@@ -260,8 +298,7 @@ void Client::drawObjectLayer(int32_t layer, const ViewTransform &)
         if (!(o->flags & ObjProjectile))
             glRotatef(o->heading * RadiansToDegrees, 0.0f, 0.0f, 1.0f);
         o->draw();
-        glPopMatrix();
-    }
+    });
 }
 
 void Client::drawLightPass(const ViewTransform &v)
@@ -277,20 +314,9 @@ void Client::drawLightPass(const ViewTransform &v)
     glScalef(float(g_shadowTarget.width()) / float(ViewTransform::Width),
              float(g_shadowTarget.height()) / float(ViewTransform::Height), 1.0f);
     v.apply();
-    for (int32_t layer = 0; layer < LayerCount; ++layer) {
-        for (int32_t id = g_layerLists[layer].head; id;) {
-            WorldObject *o = objectById(id);
-            if (!o)
-                break;
-            id = o->layerNext;
-            if (!o->visible)
-                continue;
-            glPushMatrix();
-            glTranslatef(float(o->x), float(o->y), 0.0f);
-            o->drawOver();
-            glPopMatrix();
-        }
-    }
+    const WorldBox box(v, LightMargin);
+    for (int32_t layer = 0; layer < LayerCount; ++layer)
+        drawLayerObjects(layer, box, [](WorldObject *o) { o->drawOver(); });
     drawEffectsOver();
     for (Ceiling *ceiling : qAsConst(g_ceilings))
         ceiling->drawShadow();

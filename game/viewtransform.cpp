@@ -1,5 +1,6 @@
 #include "game/viewtransform.h"
 
+#include "world/geometry.h"
 #include "world/map.h"
 
 #include <GL/gl.h>
@@ -8,27 +9,18 @@
 
 namespace {
 
-int32_t clampedInt(double v)
-{
-    if (!(v > -2147483648.0))
-        return v != v ? 0 : INT32_MIN;
-    if (!(v < 2147483647.0))
-        return INT32_MAX;
-    return int32_t(v);
-}
-
 // One axis: the view spans `view` drawing units, its middle at half of it.
 int32_t axisOffset(double s, int64_t camera, int64_t left, int64_t size, int view)
 {
     const double span = double(view) / s; // world units the view covers
     if (double(size) < span)
-        return clampedInt(std::round(double(view / 2) / s - double(size) / 2.0 - double(left)));
+        return truncToInt(std::round(double(view / 2) / s - double(size) / 2.0 - double(left)));
     const double wanted = std::round(double(view / 2) / s - double(camera));
     // The view's left edge (-offset) stays at or right of the map's left,
     // its right edge (span - offset) at or left of the map's right.
     const double highest = -double(left);
     const double lowest = std::ceil(span - double(left + size));
-    return clampedInt(std::clamp(wanted, std::min(lowest, highest), highest));
+    return truncToInt(std::clamp(wanted, std::min(lowest, highest), highest));
 }
 
 } // namespace
@@ -46,12 +38,12 @@ ViewTransform ViewTransform::make(float scale, int32_t cameraX, int32_t cameraY,
 
 int32_t ViewTransform::worldX(double x) const
 {
-    return clampedInt(std::trunc(x / double(s) - double(offsetX)));
+    return truncToInt(std::trunc(x / double(s) - double(offsetX)));
 }
 
 int32_t ViewTransform::worldY(double y) const
 {
-    return clampedInt(std::trunc((double(Height) - y) / double(s) - double(offsetY)));
+    return truncToInt(std::trunc((double(Height) - y) / double(s) - double(offsetY)));
 }
 
 void ViewTransform::apply() const

@@ -4,6 +4,7 @@
 #include "world/effect.h"
 
 #include "world/clocks.h"
+#include "world/geometry.h"
 #include "world/itemdraw.h"
 #include "world/map.h"
 
@@ -74,15 +75,6 @@ bool stepCrosses(double x0, double y0, double x1, double y1, double ax, double a
     outX = int32_t(x0 + t * rx);
     outY = int32_t(y0 + t * ry);
     return true;
-}
-
-int32_t truncToInt(double v)
-{
-    if (!(v > -2147483648.0))
-        return v != v ? 0 : INT32_MIN;
-    if (!(v < 2147483647.0))
-        return INT32_MAX;
-    return int32_t(v);
 }
 
 } // namespace

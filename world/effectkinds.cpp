@@ -34,20 +34,11 @@ float rand01()
     return float(std::rand() % 1000) * 0.001f;
 }
 
-int32_t clampToInt(double v)
-{
-    if (!(v > -2147483648.0))
-        return v != v ? 0 : INT32_MIN;
-    if (!(v < 2147483647.0))
-        return INT32_MAX;
-    return int32_t(v);
-}
-
 // Moves an effect by its velocity over the frame, without wall tests.
 void drift(Effect &e)
 {
-    e.x = clampToInt(double(e.x) + double(clampToInt(double(e.vx) * g_frameTime)));
-    e.y = clampToInt(double(e.y) + double(clampToInt(double(e.vy) * g_frameTime)));
+    e.x = truncToInt(double(e.x) + double(truncToInt(double(e.vx) * g_frameTime)));
+    e.y = truncToInt(double(e.y) + double(truncToInt(double(e.vy) * g_frameTime)));
 }
 
 GColor withAlpha(const GColor &c, float alpha)
@@ -312,8 +303,8 @@ DebrisEffect::DebrisEffect(int32_t x_, int32_t y_, int32_t footprint, float head
     flags = EffectMoves | EffectCollides;
     const int32_t fp = std::clamp(footprint, 0, 64);
     const int32_t spread = (2 * fp + 1) * 32768; // half a cell per cell of the box
-    x = clampToInt(double(x) + double(std::rand() % (2 * spread + 1) - spread));
-    y = clampToInt(double(y) + double(std::rand() % (2 * spread + 1) - spread));
+    x = truncToInt(double(x) + double(std::rand() % (2 * spread + 1) - spread));
+    y = truncToInt(double(y) + double(std::rand() % (2 * spread + 1) - spread));
     setVelocity(*this, float(std::rand() % 6283) * 0.001f, float(1000 + std::rand() % 3000));
     du = 0.2f + float(std::rand() % 20) * 0.01f;
     dv = 0.2f + float(std::rand() % 20) * 0.01f;

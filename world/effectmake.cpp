@@ -24,21 +24,7 @@ namespace {
 // A script value x 65536 as a 16.16 coordinate, kept within 32 bits.
 int32_t fixedFromCells(double cells)
 {
-    const double v = cells * 65536.0;
-    if (!(v > -2147483648.0))
-        return v != v ? 0 : INT32_MIN;
-    if (!(v < 2147483647.0))
-        return INT32_MAX;
-    return int32_t(v);
-}
-
-int32_t truncated(double v)
-{
-    if (!(v > -2147483648.0))
-        return v != v ? 0 : INT32_MIN;
-    if (!(v < 2147483647.0))
-        return INT32_MAX;
-    return int32_t(v);
+    return truncToInt(cells * 65536.0);
 }
 
 float radians(double degrees)
@@ -83,7 +69,7 @@ int32_t makeRequested(const EffectRequest &r)
     case TypeBolt:
         return idOf(makeEffectOf<BoltEffect>(r.x, r.y, r.x2, r.y2, r.colour));
     case TypeDebris: // the box's position, its heading and its footprint as the size
-        return idOf(makeEffectOf<DebrisEffect>(r.x, r.y, truncated(double(r.size)), r.angle));
+        return idOf(makeEffectOf<DebrisEffect>(r.x, r.y, truncToInt(double(r.size)), r.angle));
     case TypeTrooper: // a and b as the start and end sizes
         return idOf(makeEffectOf<TrooperEffect>(r.x, r.y, r.startSize, r.endSize, r.colour));
     default:
@@ -96,7 +82,7 @@ public:
     void flame(int32_t x, int32_t y, float v1, float v2, float v3, float v4, float v5, float scale,
                const GColor &colour) override
     {
-        makeEffectOf<RingEffect>(x, y, v1, v2, v3, v4, truncated(double(v5)), scale, colour);
+        makeEffectOf<RingEffect>(x, y, v1, v2, v3, v4, truncToInt(double(v5)), scale, colour);
     }
     void blood(int32_t x, int32_t y, float angle, float speed, const GColor &colour, bool flag) override
     {
@@ -198,7 +184,7 @@ int32_t createEffect(int32_t kind, int32_t count, const double *v)
         return idOf(makeEffectOf<LightingSwitchEffect>(x, y, radians(v[2]), colour));
     }
     case 23:
-        return idOf(makeEffectOf<BrokenSparksEffect>(x, y, radians(v[2]), truncated(v[3])));
+        return idOf(makeEffectOf<BrokenSparksEffect>(x, y, radians(v[2]), truncToInt(v[3])));
     case 24: {
         GColor colour(0.0f, 0.0f, 0.0f, 1.0f);
         if (count >= 7)

@@ -19,6 +19,16 @@ constexpr double VectorAngleEstimateError = 4e-6;
 // sqrt(x^2 + y^2).
 float vectorLength(float x, float y);
 
+// v truncated toward zero and held to the 32-bit range; 0 for a NaN.
+inline int32_t truncToInt(double v)
+{
+    if (!(v > -2147483648.0))
+        return v != v ? 0 : INT32_MIN;
+    if (!(v < 2147483647.0))
+        return INT32_MAX;
+    return int32_t(v);
+}
+
 // v held to the 32-bit range (coordinates, times and counts summed in 64 bits).
 inline int32_t clampToInt(int64_t v)
 {
