@@ -26,6 +26,7 @@ ConnectWindow::ConnectWindow()
     m_name->frameOn = true;
     m_name->border = 60;
     m_name->setMaxLength(63);
+    m_name->fillColor = GColor(0.0f, 0.0f, 0.0f, 0.8f); // what lies behind must not show through
     connect(m_name, &GLineEdit::returnPressed, this, &ConnectWindow::connectSlot);
 
     auto *hostCaption = new GLabel(tr("host"), this);
@@ -34,6 +35,7 @@ ConnectWindow::ConnectWindow()
     m_host->setGeometry(500, 400, 900, 160);
     m_host->frameOn = true;
     m_host->border = 60;
+    m_host->fillColor = m_name->fillColor;
     connect(m_host, &GLineEdit::returnPressed, this, &ConnectWindow::connectSlot);
 
     m_status = new GLabel(QString(), this);

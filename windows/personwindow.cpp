@@ -61,8 +61,10 @@ PersonWindow::PersonWindow() : GFrame(nullptr)
     expCaption->setGeometry(120, 200, 200, 80);
     m_experience = new GLabel(QString(), this);
     m_experience->setGeometry(340, 200, 740, 80);
+    // Right-aligned up to its value: the caption is wider than its place.
     auto *pointsCaption = new GLabel(tr("perk points"), this);
-    pointsCaption->setGeometry(1120, 200, 300, 80);
+    pointsCaption->setGeometry(880, 200, 480, 80);
+    pointsCaption->alignment = Qt::AlignRight | Qt::AlignVCenter;
     m_points = new GLabel(QString(), this);
     m_points->setGeometry(1380, 200, 100, 80);
 

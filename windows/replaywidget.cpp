@@ -230,6 +230,7 @@ SaveReplayWindow::SaveReplayWindow(QObject *receiver, const char *slot) : GDialo
     m_name->frameOn = true;
     m_name->border = 60;
     m_name->setMaxLength(120);
+    m_name->fillColor = GColor(0.0f, 0.0f, 0.0f, 0.8f); // what lies behind must not show through
     connect(m_name, &GLineEdit::returnPressed, this, &SaveReplayWindow::ok);
     m_save = new GButton(tr("save"), this);
     m_save->setGeometry(200, 440, 550, 160);

@@ -1,0 +1,221 @@
+// The lobby, connect, in-game, statistics and replay windows on screen under
+// Xvfb with Mesa, reached the way a player reaches them: joining a game of
+// this process's server from the menu, taking a seat, a person and a colour,
+// a local game paused with its windows slid in, its statistics, saving its
+// replay, the replay browser and the replay controls. Screenshots of each
+// step (to PELTORIN_SHOTS when set), checked at known points.
+
+#include "game/clientnet.h"
+#include "game/server.h"
+#include "tests/game/client_fixture.h"
+#include "tests/windows/menus_glfixture.h"
+#include "windows/clientswindow.h"
+#include "windows/connectwindow.h"
+#include "windows/gamewindows.h"
+#include "windows/lobbywindows.h"
+#include "windows/multiwindow.h"
+#include "windows/personwindow.h"
+#include "windows/replaywidget.h"
+#include "windows/statswindow.h"
+#include "world/trooper.h"
+
+using namespace menustest;
+
+namespace {
+
+class LobbyGlTest : public MenusGlTest {
+protected:
+    void SetUp() override
+    {
+        MenusGlTest::SetUp();
+        net = new ClientNet(client);
+        lobby = new LobbyWindows(menu);
+    }
+    void TearDown() override
+    {
+        if (client && client->running)
+            client->stopGame(-1);
+        delete lobby;
+        delete net;
+        delete server;
+        MenusGlTest::TearDown();
+    }
+    bool waitFor(const std::function<bool()> &done, int ms = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }
+    void typeText(const QString &text)
+    {
+        for (QChar c : text)
+            type(c.toUpper().unicode(), QString(c));
+    }
+    static GMessageBox *messageBox()
+    {
+        for (int i = gApp->windows.size() - 1; i >= 0; --i)
+            if (auto *b = qobject_cast<GMessageBox *>(gApp->windows.at(i)))
+                if (b->isVisible())
+                    return b;
+        return nullptr;
+    }
+    // The colour at a drawing-space point.
+    bool isGreen(int x, int y) const
+    {
+        const QRgb p = at(x, y);
+        return qGreen(p) > 150 && qRed(p) < 100 && qBlue(p) < 100;
+    }
+
+    ClientNet *net = nullptr;
+    LobbyWindows *lobby = nullptr;
+    Server *server = nullptr;
+};
+
+TEST_F(LobbyGlTest, FromTheMenuIntoTheLobby)
+{
+    clienttest::makeSetup(2);
+    for (auto &p : g_gameSetup.players) {
+        p.second.name.clear();
+        p.second.person = -1;
+    }
+    server = new Server;
+    ASSERT_TRUE(server->prepare(g_gameSetup, 0, 0, 0));
+    net->port = server->port();
+
+    click(menu->buttons[3]); // "connect"
+    ConnectWindow *connect = lobby->connectWindow();
+    ASSERT_NE(connect, nullptr);
+    connect->nameEdit()->setText(QStringLiteral("Ann"));
+    typeText(QStringLiteral("127.0.0.1"));
+    moveTo(connect->hostEdit()->globalRect().center());
+    shot(QStringLiteral("30-connect"));
+    EXPECT_TRUE(anyBright(connect->hostEdit()->globalRect()));
+    click(connect->connectButton());
+    MultiWindow *multi = lobby->multiWindow();
+    ASSERT_TRUE(waitFor([&] { return currentPage() == multi && g_players.entry(client->ownSlot); }));
+
+    click(multi->seatButtons().at(1));
+    ASSERT_TRUE(waitFor([&] { return g_players.entry(client->ownSlot)->setupKey == 2; }));
+    multi->personSlot(2);
+    multi->colorSlot(multi->colorBox()->item(1));
+    ASSERT_TRUE(waitFor([] { return g_gameSetup.player(2)->person == 2 && g_gameSetup.player(2)->colour == GColor(1, 0, 0, 1); }));
+    multi->chatLine()->setFocus();
+    typeText(QStringLiteral("hello"));
+    type(GKey::Return);
+    click(multi->readyButton());
+    ASSERT_TRUE(waitFor([&] { return g_players.entry(client->ownSlot)->ready == 1; }));
+    ASSERT_TRUE(waitFor([&] { return multi->chatLines().size() == 1; }));
+    shot(QStringLiteral("31-lobby"));
+    const QRect seat = multi->seatButtons().at(1)->globalRect();
+    EXPECT_TRUE(isGreen(seat.left() + 1440, seat.top() + 110)) << "the tick of a ready seat";
+    EXPECT_GT(qRed(at(seat.left() + 130, seat.top() + 110)), 150) << "the person logo in red";
+    EXPECT_TRUE(anyBright(multi->chatList()->globalRect()));
+    EXPECT_EQ(multi->readyButton()->text(), QStringLiteral("not ready"));
+
+    click(multi->cancelButton());
+    EXPECT_EQ(currentPage(), menu);
+}
+
+TEST_F(LobbyGlTest, APausedGameItsStatisticsAndItsReplay)
+{
+    testsupport::writeFile(QStringLiteral("maps/test.scr"), clienttest::testScript());
+    g_gameName = QStringLiteral("test");
+    clienttest::makeSetup(1);
+    g_gameSetup.player(1)->name = QStringLiteral("Ann");
+    g_gameSetup.player(1)->person = 1;
+    client->startLocalGame();
+    ASSERT_TRUE(client->running);
+    showPage(GamePage);
+    settle(100);
+    Trooper *t = trooperById(int32_t(g_players.entry(1)->unit));
+    ASSERT_NE(t, nullptr);
+    t->level = 8;
+    t->perkPoints = 2;
+    t->experience = 40000.0f;
+    t->perkLevel[PerkFire] = 1;
+
+    client->pause();
+    ASSERT_TRUE(waitFor([&] { return client->pauseSlide == Client::SlideTime; }, 3000));
+    GameWindows *windows = lobby->gameWindows();
+    PersonWindow *person = windows->personWindow();
+    EXPECT_EQ(person->geometry().topLeft(), QPoint(700, 400));
+    ASSERT_GT(person->perkList()->count(), 3);
+    EXPECT_EQ(person->perkList()->item(0)->text(), QStringLiteral("perkfire # 2").replace(
+                                                       QStringLiteral("perkfire"), Game::tr(QStringLiteral("perkfire"))));
+    const GListBox *perks = person->perkList();
+    moveTo(perks->viewport()->mapToGlobal(QPoint(300, perks->itemTop(perks->item(1)) + 40)));
+    shot(QStringLiteral("32-pause"));
+    EXPECT_TRUE(anyBright(person->descriptionView()->globalRect()));
+    EXPECT_TRUE(anyBright(windows->clientsWindow()->globalRect()));
+    EXPECT_TRUE(anyBright(windows->suicideButton()->globalRect()));
+
+    click(windows->quitButton());
+    ASSERT_NE(messageBox(), nullptr);
+    shot(QStringLiteral("33-quit-question"));
+    type(GKey::Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(messageBox(), nullptr);
+
+    // Defeat: the box, then the statistics.
+    client->requestEnd(Client::EndLost);
+    click(windows->clientsWindow()->readyButton());
+    ASSERT_TRUE(waitFor([&] { return messageBox() != nullptr; }, 3000));
+    click(messageBox()->button(0));
+    auto *stats = qobject_cast<StatsWindow *>(page(StatsPage));
+    ASSERT_NE(stats, nullptr);
+    ASSERT_EQ(currentPage(), stats);
+    moveTo(stats->continueButton()->globalRect().center());
+    shot(QStringLiteral("34-statistics"));
+    EXPECT_EQ(stats->statsList()->count(), 1);
+    EXPECT_TRUE(anyBright(stats->statsList()->globalRect().adjusted(0, 230, 0, 0)));
+    EXPECT_FALSE(stats->hintLabel()->text().isEmpty());
+
+    click(stats->continueButton());
+    ASSERT_NE(stats->saveWindow(), nullptr);
+    stats->saveWindow()->nameEdit()->setText(QStringLiteral("ann-game"));
+    shot(QStringLiteral("35-save-replay"));
+    type(GKey::Return);
+    EXPECT_TRUE(QFile::exists(QStringLiteral("replays/ann-game.zvr")));
+    EXPECT_FALSE(stats->continueButton()->isEnabled());
+
+    // The browser: quests with their persons, then the files.
+    for (int q = 1; q <= 2; ++q) {
+        GameSetup s;
+        s.name = QStringLiteral("quest0%1").arg(q);
+        s.difficulty = uint32_t(q);
+        for (int i = 1; i <= q + 1; ++i) {
+            SetupPlayer *p = s.addPlayer(i);
+            p->name = QStringList({"Ann", "Bo", "Cy"})[i - 1];
+            p->person = i;
+        }
+        ASSERT_TRUE(s.saveQuest());
+    }
+    click(stats->menuButton());
+    ASSERT_EQ(currentPage(), menu);
+    click(menu->buttons[5]); // "replays"
+    ReplayWidget *replays = lobby->replayWidget();
+    ASSERT_EQ(replays->list()->count(), 2);
+    shot(QStringLiteral("36-replays-quests"));
+    EXPECT_TRUE(anyBright(replays->list()->globalRect()));
+    click(replays->otherButton());
+    shot(QStringLiteral("37-replays-other"));
+    ASSERT_TRUE(replays->lines().contains(QStringLiteral("ann-game")));
+
+    // Played back: the controls stand at the right.
+    ASSERT_TRUE(client->playReplay(QStringLiteral("replays/ann-game.zvr"), false, false, true));
+    showPage(GamePage);
+    settle(100);
+    EXPECT_TRUE(windows->replayControl(GameWindows::SpeedControl)->isVisible());
+    click(windows->replayControl(GameWindows::FasterControl));
+    shot(QStringLiteral("38-replay-controls"));
+    EXPECT_EQ(windows->replayControl(GameWindows::SpeedControl)->text(), QStringLiteral("2x"));
+    EXPECT_TRUE(anyBright(windows->replayControl(GameWindows::SpeedControl)->globalRect()));
+
+    emit net->waitingFor(2, QStringLiteral("waiting for player: Bo"));
+    shot(QStringLiteral("39-waiting"));
+    EXPECT_TRUE(anyBright(windows->waitWindow()->label()->globalRect()));
+}
+
+} // namespace
