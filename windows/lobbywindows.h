@@ -6,14 +6,15 @@
 // when first needed), the replay browser in the main menu's side panel and
 // the connect dialog that the menu's "connect" opens.
 
+#include "windows/connectwindow.h"
+#include "windows/multiwindow.h"
+#include "windows/replaywidget.h"
+
 #include <QObject>
 #include <QPointer>
 
-class ConnectWindow;
 class GameWindows;
 class MainWindow;
-class MultiWindow;
-class ReplayWidget;
 
 class LobbyWindows : public QObject {
     Q_OBJECT

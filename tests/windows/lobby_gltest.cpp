@@ -9,6 +9,7 @@
 #include "game/server.h"
 #include "tests/game/client_fixture.h"
 #include "tests/windows/menus_glfixture.h"
+#include "windows/chatlistbox.h"
 #include "windows/clientswindow.h"
 #include "windows/connectwindow.h"
 #include "windows/gamewindows.h"

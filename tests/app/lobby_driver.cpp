@@ -1,0 +1,291 @@
+// One player of a two-player network survival, played by the game itself
+// (the application as the executable makes it) with synthetic input through
+// its own input router: the host starts the game from the main menu, the
+// other player joins through "connect"; each takes a seat, a person and a
+// colour, declares itself ready, waits out the countdown, presses "play" on
+// the loading page and plays. At frame 200 it notes the world digest, at
+// frame 300 it leaves and writes "result.txt": the digest, the recording's
+// seed and players, and the lobby's chat.
+//
+// peltorin-lobby-driver host|join
+
+#include "app/app.h"
+#include "engine/glwindow.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/combobox.h"
+#include "engine/widgets/lineedit.h"
+#include "engine/widgets/page.h"
+#include "game/client.h"
+#include "game/clientnet.h"
+#include "game/clientstate.h"
+#include "game/gamesetup.h"
+#include "game/replayfile.h"
+#include "missions/mission.h"
+#include "windows/connectwindow.h"
+#include "windows/loadingwindow.h"
+#include "windows/mainwindow.h"
+#include "windows/multiwindow.h"
+#include "windows/questwindows.h"
+#include "world/digest.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int DigestFrame = 200;
+constexpr int LeaveFrame = 300;
+
+struct Step {
+    const char *name;
+    std::function<bool()> ready; // the step may run
+    std::function<void()> action;
+};
+
+GLWindow *window()
+{
+    return gApp ? gApp->glWindow : nullptr;
+}
+
+void moveTo(const QPoint &units)
+{
+    GLWindow *w = window();
+    w->input.mouseMove(QPoint(units.x() * w->width() / 4000, units.y() * w->height() / 3000));
+}
+
+void click(const GWidget *widget)
+{
+    moveTo(widget->globalRect().center());
+    window()->input.mousePress(Qt::LeftButton);
+    window()->input.mouseRelease(Qt::LeftButton);
+}
+
+void type(int storedKey, const QString &text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, storedKey, Qt::NoModifier, text);
+    window()->input.key(&press);
+    QKeyEvent release(QEvent::KeyRelease, storedKey, Qt::NoModifier, text);
+    window()->input.key(&release);
+}
+
+void typeText(const QString &text)
+{
+    for (QChar c : text)
+        type(c.toUpper().unicode(), QString(c));
+}
+
+// Replaces a focused line's text by typing.
+void retype(GLineEdit *edit, const QString &text)
+{
+    click(edit);
+    for (int i = 0; i < 40; ++i)
+        type(GKey::Backspace);
+    for (int i = 0; i < 40; ++i)
+        type(GKey::Delete);
+    typeText(text);
+}
+
+// Opens a combo box and clicks its entry.
+void choose(GComboBox *box, int index)
+{
+    click(box);
+    GComboPopup *popup = box->popup();
+    GComboBoxItem *item = box->item(index);
+    if (!popup || !item)
+        return;
+    const int top = popup->itemTop(item) - popup->contentsY();
+    moveTo(popup->viewport()->mapToGlobal(QPoint(popup->viewport()->width() / 2, top + item->height() / 2)));
+    window()->input.mousePress(Qt::LeftButton);
+    window()->input.mouseRelease(Qt::LeftButton);
+}
+
+template <typename T> T *pageAs(int number)
+{
+    return qobject_cast<T *>(page(number));
+}
+
+const PlayerEntry *own()
+{
+    return g_client ? g_players.entry(g_client->ownSlot) : nullptr;
+}
+
+class Driver : public QObject {
+public:
+    explicit Driver(bool hosting) : m_host(hosting)
+    {
+        const int seat = m_host ? 1 : 2;
+        const QString name = m_host ? QStringLiteral("Ann") : QStringLiteral("Bo");
+        const auto onMenu = [] { return currentPage() && currentPage() == page(MainPage); };
+        if (m_host) {
+            m_steps.push_back({"main menu", onMenu, [] { click(pageAs<MainWindow>(MainPage)->buttons[1]); }});
+            m_steps.push_back({"survival for two",
+                               [] { return pageAs<MainWindow>(MainPage)->newQuest && pageAs<MainWindow>(MainPage)->newQuest->isVisible(); },
+                               [name] {
+                                   NewQuestWindow *q = pageAs<MainWindow>(MainPage)->newQuest;
+                                   retype(q->nameEdit, name);
+                                   while (q->players != 2)
+                                       click(q->playersButton);
+                                   click(q->okButton);
+                               }});
+        } else {
+            m_steps.push_back({"main menu", onMenu, [] { click(pageAs<MainWindow>(MainPage)->buttons[3]); }});
+            m_steps.push_back({"connect", [] { return findConnect() != nullptr; }, [name] {
+                                   ConnectWindow *c = findConnect();
+                                   retype(c->nameEdit(), name);
+                                   retype(c->hostEdit(), QStringLiteral("127.0.0.1"));
+                                   click(c->connectButton());
+                               }});
+        }
+        m_steps.push_back({"lobby",
+                           [this] {
+                               if (currentPage() == page(MultiPage) && own())
+                                   return true;
+                               retryConnect();
+                               return false;
+                           },
+                           [seat] { click(pageAs<MultiWindow>(MultiPage)->seatButtons().at(seat - 1)); }});
+        m_steps.push_back({"seat", [seat] { return own() && own()->setupKey == uint32_t(seat); }, [seat] {
+                               MultiWindow *lobby = pageAs<MultiWindow>(MultiPage);
+                               choose(lobby->personBox(), seat + 1);
+                           }});
+        m_steps.push_back({"person", [seat] { return g_gameSetup.player(seat) && g_gameSetup.player(seat)->person == seat + 1; },
+                           [seat] { choose(pageAs<MultiWindow>(MultiPage)->colorBox(), seat); }});
+        m_steps.push_back({"colour",
+                           [seat] {
+                               const SetupPlayer *p = g_gameSetup.player(seat);
+                               return p && p->colour == MultiWindow::Presets[seat - 1];
+                           },
+                           [] { click(pageAs<MultiWindow>(MultiPage)->readyButton()); }});
+        m_steps.push_back({"ready", [] { return own() && own()->ready; }, [] {}});
+        m_steps.push_back({"loading page",
+                           [] {
+                               LoadingWindow *l = pageAs<LoadingWindow>(LoadingPage);
+                               return l && currentPage() == l && l->playButton->isEnabled()
+                                   && l->menuButton->isVisible();
+                           },
+                           [] { click(pageAs<LoadingWindow>(LoadingPage)->playButton); }});
+        m_steps.push_back({"playing", [] { return currentPage() == page(GamePage) && g_client->running; }, [this] {
+                               m_chat = pageAs<MultiWindow>(MultiPage)->chatLines();
+                           }});
+        m_steps.push_back({"frames", [] { return g_client->frameCount >= LeaveFrame; }, [this] { finish(); }});
+    }
+
+    void start()
+    {
+        m_clock.start();
+        m_stepClock.start();
+        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start(20);
+    }
+
+    void installDigest()
+    {
+        // The digest of one frame, taken inside the tick on every peer.
+        auto previous = g_client->hooks.missionStep;
+        g_client->hooks.missionStep = [this, previous] {
+            const bool going = previous ? previous() : missionStep();
+            if (g_client->frameCount == DigestFrame)
+                m_digest = worldDigest();
+            return going;
+        };
+    }
+
+private:
+    static ConnectWindow *findConnect()
+    {
+        for (GWidget *w : gApp->windows)
+            if (auto *c = qobject_cast<ConnectWindow *>(w))
+                if (c->isVisible())
+                    return c;
+        return nullptr;
+    }
+
+    // The host's server may not listen yet: "game not found" tries again.
+    void retryConnect()
+    {
+        ConnectWindow *c = findConnect();
+        if (!m_host && c && c->statusText() == QLatin1String("game not found") && m_stepClock.elapsed() > 500) {
+            m_stepClock.restart();
+            click(c->connectButton());
+        }
+    }
+
+    void poll()
+    {
+        if (!m_digestInstalled && g_client) {
+            installDigest();
+            m_digestInstalled = true;
+        }
+        if (m_next >= m_steps.size())
+            return;
+        const Step &s = m_steps[m_next];
+        if (s.ready()) {
+            m_log << QStringLiteral("%1 at %2 ms").arg(QLatin1String(s.name)).arg(m_clock.elapsed());
+            ++m_next;
+            m_stepClock.restart();
+            s.action();
+            return;
+        }
+        if (m_clock.elapsed() > 90000)
+            fail(s.name);
+    }
+
+    void fail(const char *step)
+    {
+        m_log << QStringLiteral("failed waiting for %1").arg(QLatin1String(step));
+        write(QStringList());
+        QCoreApplication::exit(3);
+        m_next = m_steps.size();
+    }
+
+    void finish()
+    {
+        g_client->stopNetwork(); // closes the recording
+        QStringList lines;
+        lines << QStringLiteral("digest=%1").arg(m_digest, 16, 16, QLatin1Char('0'));
+        ReplayReader reader;
+        const int error = reader.open(lastReplayPath());
+        lines << QStringLiteral("replay=%1").arg(error);
+        lines << QStringLiteral("seed=%1").arg(reader.header().randomState);
+        for (const auto &p : reader.header().setup.players)
+            lines << QStringLiteral("player=%1 %2 %3").arg(p.first).arg(p.second.name).arg(p.second.person);
+        for (const QString &c : m_chat)
+            lines << QStringLiteral("chat=") + c;
+        write(lines);
+        QCoreApplication::exit(0);
+    }
+
+    void write(const QStringList &lines)
+    {
+        QFile out(QStringLiteral("result.txt"));
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            out.write((lines + m_log).join(QLatin1Char('\n')).toUtf8() + '\n');
+    }
+
+    const bool m_host;
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    QElapsedTimer m_stepClock;
+    QStringList m_chat;
+    QStringList m_log;
+    uint64_t m_digest = 0;
+    bool m_digestInstalled = false;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const bool hosting = argc > 1 && QByteArray(argv[1]) == "host";
+    App app(argc, argv);
+    Driver driver(hosting);
+    QTimer::singleShot(0, &driver, [&driver] { driver.start(); });
+    return app.run();
+}

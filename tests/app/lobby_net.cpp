@@ -1,0 +1,92 @@
+// Two game processes on loopback, each played by synthetic input: one hosts
+// a two-player survival from its main menu, the other joins through
+// "connect"; both take seats, persons and colours, get ready, hear the
+// countdown, leave the loading page and play. Their recordings carry the same
+// seed and players and their worlds agree at the same frame. The game's
+// port 4112 is fixed: one such test at a time.
+
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+struct Player {
+    QString dir;
+    std::unique_ptr<QProcess> process;
+    QStringList result;
+
+    QStringList values(const QString &key) const
+    {
+        QStringList out;
+        for (const QString &line : result)
+            if (line.startsWith(key + QLatin1Char('=')))
+                out << line.mid(key.size() + 1);
+        return out;
+    }
+};
+
+// A folder of the player's own with the game's archives and a windowed,
+// movie-less configuration.
+void startPlayer(Player &p, const QString &role)
+{
+    p.dir = QDir::current().absoluteFilePath(role);
+    QDir().mkpath(p.dir);
+    for (const char *pak : {"pak0.pak", "movie.pak", "music.pak"})
+        QFile::link(testsupport::runFile(QLatin1String(pak)), p.dir + QLatin1Char('/') + QLatin1String(pak));
+    testsupport::writeFile(p.dir + QStringLiteral("/config.cfg"), "playMovie 0\nr_fullscreen 0\n");
+    p.process = std::make_unique<QProcess>();
+    p.process->setWorkingDirectory(p.dir);
+    p.process->setProcessChannelMode(QProcess::MergedChannels);
+    p.process->setStandardOutputFile(p.dir + QStringLiteral("/output.txt"));
+    p.process->start(QString::fromUtf8(PELTORIN_LOBBY_DRIVER), {role});
+}
+
+void finishPlayer(Player &p)
+{
+    if (!p.process->waitForFinished(120000)) {
+        p.process->kill();
+        p.process->waitForFinished();
+    }
+    p.result = QString::fromUtf8(testsupport::readFile(p.dir + QStringLiteral("/result.txt"))).split(QLatin1Char('\n'));
+}
+
+TEST(LobbyNet, TwoProcessesHostJoinAndPlayTheSameGame)
+{
+    Player host, guest;
+    startPlayer(host, QStringLiteral("host"));
+    ASSERT_TRUE(host.process->waitForStarted(10000));
+    startPlayer(guest, QStringLiteral("join"));
+    ASSERT_TRUE(guest.process->waitForStarted(10000));
+    finishPlayer(host);
+    finishPlayer(guest);
+    const auto output = [](const Player &p) {
+        return (p.result.join(QLatin1Char('\n')) + QStringLiteral("\n--- output ---\n")
+                + QString::fromLocal8Bit(testsupport::readFile(p.dir + QStringLiteral("/output.txt"))).right(3000))
+            .toStdString();
+    };
+    EXPECT_EQ(host.process->exitCode(), 0) << output(host);
+    EXPECT_EQ(guest.process->exitCode(), 0) << output(guest);
+
+    for (const Player *p : {&host, &guest}) {
+        EXPECT_EQ(p->values(QStringLiteral("replay")), QStringList{QStringLiteral("0")}) << output(*p);
+        // The countdown reached both lobbies.
+        const QStringList chat = p->values(QStringLiteral("chat"));
+        for (const char *line : {"Server : starting in 3...", "Server : 2...", "Server : 1...", "Server : 0..."})
+            EXPECT_TRUE(chat.contains(QLatin1String(line))) << line << "\n" << output(*p);
+        // The seats as taken: person seat + 1, each with a name.
+        EXPECT_EQ(p->values(QStringLiteral("player")), (QStringList{QStringLiteral("1 Ann 2"), QStringLiteral("2 Bo 3")}))
+            << output(*p);
+    }
+    ASSERT_EQ(host.values(QStringLiteral("seed")).size(), 1);
+    EXPECT_EQ(host.values(QStringLiteral("seed")), guest.values(QStringLiteral("seed")));
+    ASSERT_EQ(host.values(QStringLiteral("digest")).size(), 1);
+    EXPECT_NE(host.values(QStringLiteral("digest")).first(), QStringLiteral("0000000000000000"));
+    EXPECT_EQ(host.values(QStringLiteral("digest")), guest.values(QStringLiteral("digest")));
+}
+
+} // namespace
