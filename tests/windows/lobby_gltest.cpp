@@ -129,7 +129,7 @@ TEST_F(LobbyGlTest, APausedGameItsStatisticsAndItsReplay)
     client->startLocalGame();
     ASSERT_TRUE(client->running);
     showPage(GamePage);
-    settle(100);
+    settle(1500); // a replay long enough to look at later
     Trooper *t = trooperById(int32_t(g_players.entry(1)->unit));
     ASSERT_NE(t, nullptr);
     t->level = 8;
@@ -207,7 +207,7 @@ TEST_F(LobbyGlTest, APausedGameItsStatisticsAndItsReplay)
     // Played back: the controls stand at the right.
     ASSERT_TRUE(client->playReplay(QStringLiteral("replays/ann-game.zvr"), false, false, true));
     showPage(GamePage);
-    settle(100);
+    settle(20);
     EXPECT_TRUE(windows->replayControl(GameWindows::SpeedControl)->isVisible());
     click(windows->replayControl(GameWindows::FasterControl));
     shot(QStringLiteral("38-replay-controls"));
