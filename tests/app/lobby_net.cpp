@@ -78,12 +78,17 @@ TEST(LobbyNet, TwoProcessesHostJoinAndPlayTheSameGame)
         const QStringList chat = p->values(QStringLiteral("chat"));
         for (const char *line : {"Server : starting in 3...", "Server : 2...", "Server : 1...", "Server : 0..."})
             EXPECT_TRUE(chat.contains(QLatin1String(line))) << line << "\n" << output(*p);
-        // The seats as taken: person seat + 1, each with a name.
-        EXPECT_EQ(p->values(QStringLiteral("player")), (QStringList{QStringLiteral("1 Ann 2"), QStringLiteral("2 Bo 3")}))
-            << output(*p);
+        // The seats as taken, each with its person; the recording lists the
+        // players in the order of their connections, whichever came first.
+        QStringList seats;
+        for (const QString &player : p->values(QStringLiteral("player")))
+            seats << player.section(QLatin1Char(' '), 1);
+        seats.sort();
+        EXPECT_EQ(seats, (QStringList{QStringLiteral("Ann 2"), QStringLiteral("Bo 3")})) << output(*p);
     }
     ASSERT_EQ(host.values(QStringLiteral("seed")).size(), 1);
     EXPECT_EQ(host.values(QStringLiteral("seed")), guest.values(QStringLiteral("seed")));
+    EXPECT_EQ(host.values(QStringLiteral("player")), guest.values(QStringLiteral("player")));
     ASSERT_EQ(host.values(QStringLiteral("digest")).size(), 1);
     EXPECT_NE(host.values(QStringLiteral("digest")).first(), QStringLiteral("0000000000000000"));
     EXPECT_EQ(host.values(QStringLiteral("digest")), guest.values(QStringLiteral("digest")));
