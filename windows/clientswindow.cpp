@@ -39,7 +39,7 @@ void ClientsWindow::paintEvent(QPaintEvent *)
         const QRect row(0, centre - 60, w, 120);
         drawPersonLogo(p, 100, centre - 50, 100, personOf(e), colourOf(e));
         p.setColor(1.0f, 1.0f, 1.0f, 1.0f);
-        p.drawText(QRect(QPoint(240, row.top()), QPoint(w - 101, row.bottom())), e->name,
+        p.drawText(QRect(QPoint(240, row.top()), QPoint(w - 101, row.bottom())), nameOf(e),
                    Qt::AlignLeft | Qt::AlignVCenter);
         if (several)
             p.drawText(QRect(QPoint(w - 539, row.top()), QPoint(w - 340, row.bottom())),

@@ -165,11 +165,7 @@ void GameWindows::showWindows()
 void GameWindows::updatePlayer(int slot)
 {
     const PlayerEntry *e = g_players.entry(uint32_t(slot));
-    const SetupPlayer *seat = seatOf(e);
-    QString name = seat ? seat->name : QString();
-    if (name.isEmpty() && e)
-        name = e->name;
-    m_person->fill(name, e ? trooperById(int32_t(e->unit)) : nullptr);
+    m_person->fill(nameOf(e), e ? trooperById(int32_t(e->unit)) : nullptr);
 }
 
 void GameWindows::showReplayControls()

@@ -22,6 +22,16 @@ const SetupPlayer *seatOf(const PlayerEntry *entry)
     return g_gameSetup.player(int(entry->setupKey));
 }
 
+QString nameOf(const PlayerEntry *entry)
+{
+    if (!entry)
+        return QString();
+    if (!entry->name.isEmpty())
+        return entry->name;
+    const SetupPlayer *p = seatOf(entry);
+    return p ? p->name : QString();
+}
+
 int32_t personOf(const PlayerEntry *entry)
 {
     const SetupPlayer *p = seatOf(entry);

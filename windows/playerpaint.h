@@ -16,6 +16,9 @@ struct SetupPlayer;
 // The set-up player a client holds; null for no client, no seat or a seat
 // the set-up lacks.
 const SetupPlayer *seatOf(const PlayerEntry *entry);
+// The name shown for a client: its own, else its seat's (a local game's
+// player has only the set-up's name).
+QString nameOf(const PlayerEntry *entry);
 // The person and colour shown for a client: the held player's, else -1 and
 // white.
 int32_t personOf(const PlayerEntry *entry);

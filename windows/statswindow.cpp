@@ -204,8 +204,7 @@ void StatsWindow::pageShown()
         if (!e)
             continue;
         StatsListItem::Values v;
-        const SetupPlayer *seat = seatOf(e);
-        v.name = seat && !seat->name.isEmpty() ? seat->name : e->name;
+        v.name = nameOf(e);
         v.colour = colourOf(e);
         v.person = personOf(e);
         v.time = g_gameTime;

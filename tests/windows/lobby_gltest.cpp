@@ -113,7 +113,7 @@ TEST_F(LobbyGlTest, FromTheMenuIntoTheLobby)
     EXPECT_TRUE(isGreen(seat.left() + 1440, seat.top() + 110)) << "the tick of a ready seat";
     EXPECT_GT(qRed(at(seat.left() + 130, seat.top() + 110)), 150) << "the person logo in red";
     EXPECT_TRUE(anyBright(multi->chatList()->globalRect()));
-    EXPECT_EQ(multi->readyButton()->text(), QStringLiteral("not ready"));
+    EXPECT_EQ(multi->readyButton()->text(), QCoreApplication::translate("MultiWindow", "not ready"));
 
     click(multi->cancelButton());
     EXPECT_EQ(currentPage(), menu);
