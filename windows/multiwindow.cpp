@@ -11,6 +11,7 @@
 #include "game/clientstate.h"
 #include "game/gamesetup.h"
 #include "game/server.h"
+#include "windows/menuart.h"
 #include "windows/playerpaint.h"
 #include "world/game.h"
 
@@ -134,7 +135,7 @@ MultiWindow::MultiWindow() : PageWidget(MultiPage)
     m_clients->setMargins(30, 30, 30, 30);
 
     // The seats, with their column heads.
-    m_seatView = new GScrollView(this);
+    m_seatView = new WidgetScrollView(this);
     m_seatView->setGeometry(850, 200, 1750, 1140);
     m_seatView->setHScrollBarMode(GScrollView::AlwaysOff);
     m_seatView->wheelMode = GScrollView::WheelVertical;
@@ -146,7 +147,6 @@ MultiWindow::MultiWindow() : PageWidget(MultiPage)
     trooperHead->setGeometry(160, 80, 600, 80);
     auto *playerHead = new GLabel(tr("player"), m_seatView);
     playerHead->setGeometry(1150, 80, 440, 80);
-    connect(m_seatView->verticalScrollBar(), &GScrollBar::valueChanged, this, [this](int) { rebuildSeats(); });
 
     m_chat = new ChatListBox(this);
     m_chat->setGeometry(100, 1380, 2500, 1320);
@@ -223,12 +223,8 @@ MultiWindow::~MultiWindow() = default;
 
 void MultiWindow::paintEvent(QPaintEvent *)
 {
-    GPainter p;
-    p.setBlendMode(2);
-    p.setCornerColors(GColor(0.3f, 0.0f, 0.0f, 1.0f), GColor(0.0f, 0.0f, 0.0f, 1.0f), GColor(0.0f, 0.0f, 0.0f, 1.0f),
-                      GColor(0.6f, 0.0f, 0.0f, 1.0f));
-    p.fillRect(0, 0, width(), height());
-    p.setColor(White);
+    paintPageBackground(this, GColor(0.3f, 0.0f, 0.0f, 1.0f), GColor(0.0f, 0.0f, 0.0f, 1.0f),
+                        GColor(0.0f, 0.0f, 0.0f, 1.0f), GColor(0.6f, 0.0f, 0.0f, 1.0f));
 }
 
 void MultiWindow::pageShown()
@@ -237,18 +233,20 @@ void MultiWindow::pageShown()
     m_chat->clear();
     rebuildPersons();
     // The seats are made anew for the set-up of this game.
+    m_seatView->forgetWidgets();
     for (PlayerSlotButton *b : qAsConst(m_seats))
         delete b;
     m_seats.clear();
+    m_seatView->scrollTo(0, 0);
     for (const auto &seat : g_gameSetup.players) {
         auto *b = new PlayerSlotButton(seat.first, m_seatView->viewport());
+        b->resize(1550, SeatRowHeight - 20);
+        m_seatView->place(b, 0, SeatRowHeight * m_seats.size());
         connect(b, &GButton::clicked, this, &MultiWindow::playerSlot);
         b->show();
         m_seats.append(b);
     }
     m_seatView->resizeContents(1550, SeatRowHeight * m_seats.size());
-    m_seatView->scrollTo(0, 0);
-    rebuildSeats();
 
     if (g_episode != 0) {
         m_episode->setText(gameText(QStringLiteral("e%1name").arg(g_episode)));
@@ -276,13 +274,6 @@ void MultiWindow::rebuildPersons()
     const int persons = g_useJady ? PersonCount : PersonCount - 1;
     for (int i = 0; i < persons; ++i)
         m_person->insertItem(gameText(QStringLiteral("personname%1").arg(i)));
-}
-
-void MultiWindow::rebuildSeats()
-{
-    const int top = m_seatView->contentsY();
-    for (int i = 0; i < m_seats.size(); ++i)
-        m_seats[i]->setGeometry(0, SeatRowHeight * i - top, 1550, SeatRowHeight - 20);
 }
 
 void MultiWindow::refreshClients()

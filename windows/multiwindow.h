@@ -19,6 +19,7 @@
 class GLabel;
 class GLineEdit;
 class GListBox;
+class WidgetScrollView;
 
 // A seat of the set-up (players numbered from 1): the person logo, the
 // player's name in the player's colour and, when a client holds the seat,
@@ -82,7 +83,7 @@ public:
     GLabel *personCaption() const { return m_personCaption; }
     GLabel *colorCaption() const { return m_colorCaption; }
     const QList<PlayerSlotButton *> &seatButtons() const { return m_seats; }
-    GScrollView *seatView() const { return m_seatView; }
+    WidgetScrollView *seatView() const { return m_seatView; }
     ClientRowsView *clientView() const { return m_clients; }
     // The chat lines as shown ("sender : text").
     QStringList chatLines() const;
@@ -110,10 +111,9 @@ private:
     void refreshClients();
     void addChatLine(const QString &sender, const QString &text);
     void rebuildPersons();
-    void rebuildSeats();
 
     GLabel *m_title;
-    GScrollView *m_seatView;
+    WidgetScrollView *m_seatView;
     ClientRowsView *m_clients;
     ChatListBox *m_chat;
     GLineEdit *m_chatLine;

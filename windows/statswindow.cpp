@@ -11,6 +11,7 @@
 #include "game/gamesetup.h"
 #include "game/server.h"
 #include "windows/moviewindow.h"
+#include "windows/menuart.h"
 #include "windows/playerpaint.h"
 #include "windows/replaywidget.h"
 #include "world/clocks.h"
@@ -123,8 +124,13 @@ StatsWindow::StatsWindow() : PageWidget(StatsPage)
     m_continue = new GButton(tr("continue"), this);
     m_continue->setGeometry(2750, 2500, 900, 200);
     connect(m_continue, &GButton::clicked, this, &StatsWindow::saveContinueSlot);
-    for (GButton *b : {m_menu, m_replay, m_continue})
-        b->installEventFilter(this);
+    m_hints = new HintWatcher(m_hint, this);
+    m_hints->watch(m_menu, tr("back to menu"));
+    m_hints->watch(m_replay, tr("replay mission"));
+    m_hints->watch(m_continue, [this] {
+        const bool saving = !m_quest && m_mode != Client::ReplayMode;
+        return saving ? tr("save game replay to file") : tr("continue quest");
+    });
 }
 
 StatsWindow::~StatsWindow()
@@ -136,29 +142,8 @@ StatsWindow::~StatsWindow()
 
 void StatsWindow::paintEvent(QPaintEvent *)
 {
-    GPainter p;
-    p.setBlendMode(2);
-    p.setCornerColors(GColor(0.3f, 0.0f, 0.0f, 1.0f), GColor(0.0f, 0.0f, 0.0f, 1.0f), GColor(0.0f, 0.0f, 0.0f, 1.0f),
-                      GColor(0.6f, 0.0f, 0.0f, 1.0f));
-    p.fillRect(0, 0, width(), height());
-    p.setColor(White);
-}
-
-bool StatsWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Enter) {
-        if (watched == m_menu) {
-            m_hint->setText(tr("back to menu"));
-        } else if (watched == m_replay) {
-            m_hint->setText(tr("replay mission"));
-        } else if (watched == m_continue) {
-            const bool saving = !m_quest && m_mode != Client::ReplayMode;
-            m_hint->setText(saving ? tr("save game replay to file") : tr("continue quest"));
-        }
-    } else if (event->type() == QEvent::Leave) {
-        m_hint->setText(QString());
-    }
-    return PageWidget::eventFilter(watched, event);
+    paintPageBackground(this, GColor(0.3f, 0.0f, 0.0f, 1.0f), GColor(0.0f, 0.0f, 0.0f, 1.0f),
+                        GColor(0.0f, 0.0f, 0.0f, 1.0f), GColor(0.6f, 0.0f, 0.0f, 1.0f));
 }
 
 void StatsWindow::pageShown()
@@ -196,7 +181,7 @@ void StatsWindow::pageShown()
         m_mission->setText(QString());
     }
     m_result->setText(won ? tr("victory") : tr("defeat"));
-    m_hint->setText(QString());
+    m_hints->clear();
 
     m_list->clear();
     for (uint32_t s = 1; s < uint32_t(PlayerTable::Size); ++s) {

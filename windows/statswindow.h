@@ -19,6 +19,7 @@
 class GButton;
 class GLabel;
 class GTextView;
+class HintWatcher;
 #include "windows/moviewindow.h"
 #include "windows/replaywidget.h"
 
@@ -65,7 +66,6 @@ public:
 
     void pageShown() override;
     void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     GLabel *episodeLabel() const { return m_episode; }
     GLabel *missionLabel() const { return m_mission; }
@@ -95,6 +95,7 @@ private:
     GLabel *m_result;
     GListBox *m_list;
     GLabel *m_hint;
+    HintWatcher *m_hints;
     GButton *m_menu;
     GButton *m_replay;
     GButton *m_continue;

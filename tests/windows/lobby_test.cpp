@@ -10,6 +10,7 @@
 #include "windows/connectwindow.h"
 #include "windows/lobbywindows.h"
 #include "windows/mainwindow.h"
+#include "windows/menuart.h"
 #include "windows/replaywidget.h"
 #include "windows/multiwindow.h"
 
