@@ -145,12 +145,18 @@ TEST_F(LobbyGlTest, APausedGameItsStatisticsAndItsReplay)
     ASSERT_GT(person->perkList()->count(), 3);
     EXPECT_EQ(person->perkList()->item(0)->text(), QStringLiteral("perkfire # 2").replace(
                                                        QStringLiteral("perkfire"), Game::tr(QStringLiteral("perkfire"))));
+    // A client without a seat is listed by name, without a logo.
+    g_players.add(3)->name = QStringLiteral("watcher");
     const GListBox *perks = person->perkList();
     moveTo(perks->viewport()->mapToGlobal(QPoint(300, perks->itemTop(perks->item(1)) + 40)));
     shot(QStringLiteral("32-pause"));
     EXPECT_TRUE(anyBright(person->descriptionView()->globalRect()));
     EXPECT_TRUE(anyBright(windows->clientsWindow()->globalRect()));
     EXPECT_TRUE(anyBright(windows->suicideButton()->globalRect()));
+    const QRect list = windows->clientsWindow()->globalRect();
+    EXPECT_TRUE(anyBright(QRect(list.left() + 240, list.top() + 235, 400, 100))) << "the watcher's name";
+    EXPECT_FALSE(anyBright(QRect(list.left() + 100, list.top() + 245, 100, 100), 60)) << "no logo without a seat";
+    g_players.remove(3);
 
     click(windows->quitButton());
     ASSERT_NE(messageBox(), nullptr);

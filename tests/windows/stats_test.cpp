@@ -5,6 +5,7 @@
 #include "engine/widgets/textview.h"
 #include "tests/windows/windows_fixture.h"
 #include "windows/moviewindow.h"
+#include "windows/questwindows.h"
 #include "windows/replaywidget.h"
 #include "windows/statswindow.h"
 #include "world/trooper.h"
@@ -298,6 +299,18 @@ TEST_F(StatsTest, TheCampaignsEndPlaysTheOutroAndUnlocks)
         EXPECT_EQ(stats->endWindow()->textView()->text(), QLatin1String(c.notes));
         key(GKey::Return);
         EXPECT_TRUE(stats->endWindow()->isHidden());
+
+        // The next new quest offers what was unlocked.
+        NewQuestWindow quest;
+        quest.open(NewQuestWindow::QuestMode);
+        quest.difSlot();
+        quest.difSlot();
+        EXPECT_EQ(quest.difficulty, c.hard ? 2 : 0) << c.difficulty;
+        SingleWindow single(&quest);
+        single.open();
+        EXPECT_EQ(single.personButtons[4]->isVisible(), c.jady) << c.difficulty;
+        quest.close();
+        single.close();
     }
 }
 
