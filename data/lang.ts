@@ -1281,4 +1281,76 @@ Nobody expected them to come back.</translation>
         <translation>Waiting for player: %1</translation>
     </message>
 </context>
+<context>
+    <name>E2M1</name>
+    <message>
+        <source>fucking</source>
+        <translation>Damn it, the swamp is crawling with them!</translation>
+    </message>
+    <message>
+        <source>everywhere</source>
+        <translation>They are everywhere! Hold on until the way out is clear.</translation>
+    </message>
+    <message>
+        <source>grenadefound</source>
+        <translation>Grenades! Someone left a stash here.</translation>
+    </message>
+</context>
+<context>
+    <name>E2M2</name>
+    <message>
+        <source>grenades</source>
+        <translation>There are grenades by the rocks.</translation>
+    </message>
+</context>
+<context>
+    <name>E2M4</name>
+    <message>
+        <source>cave</source>
+        <translation>A cave. Whatever lives in there is awake now.</translation>
+    </message>
+</context>
+<context>
+    <name>E2M5</name>
+    <message>
+        <source>forrest</source>
+        <translation>This forest is too quiet. Keep your eyes open.</translation>
+    </message>
+    <message>
+        <source>farshman</source>
+        <translation>Something big is coming from the north!</translation>
+    </message>
+</context>
+<context>
+    <name>E3M1</name>
+    <message>
+        <source>inside</source>
+        <translation>The exit is walled in. The door will open in time; stay alive until then.</translation>
+    </message>
+</context>
+<context>
+    <name>E3M6</name>
+    <message>
+        <source>grenades</source>
+        <translation>Grenades, just where we need them.</translation>
+    </message>
+    <message>
+        <source>fuuuuh</source>
+        <translation>Phew. That was the last of them.</translation>
+    </message>
+</context>
+<context>
+    <name>E4M2</name>
+    <message>
+        <source>brokenswitch</source>
+        <translation>The switch is broken. There must be another one.</translation>
+    </message>
+</context>
+<context>
+    <name>E4M6</name>
+    <message>
+        <source>boss</source>
+        <translation>Here it comes. Aim for the head!</translation>
+    </message>
+</context>
 </TS>

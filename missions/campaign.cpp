@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cstdlib>
 
 WorldObject *makeGive(Give what)
 {
@@ -214,6 +215,18 @@ int32_t CampaignMission::rnd(int32_t n)
 int32_t CampaignMission::p()
 {
     return missionPlayerCount();
+}
+
+double CampaignMission::ranOut(int32_t remaining, int32_t total)
+{
+    return total != 0 ? 1.0 - double(remaining) / double(total) : 1.0;
+}
+
+void CampaignMission::splinterAt(int32_t x, int32_t y)
+{
+    if (!g_effectsOn)
+        return;
+    createSplinterEffect(x, y, float(std::rand() % 6283) * 0.001f);
 }
 
 int32_t CampaignMission::alienByWave(int32_t n)

@@ -50,6 +50,7 @@
 
 #include "missions/mission.h"
 #include "missions/missionworld.h"
+#include "world/geometry.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -58,8 +59,6 @@ class MTimer;
 class Monster;
 class Region;
 class WorldObject;
-
-constexpr float Pi = 3.14159265358979f;
 
 // What a box, a creature or the ground holds: the ten loot counters' items
 // in their order, then the guns of weapon slots 1 to 4.
@@ -187,6 +186,13 @@ public:
     // it dies; its "death" to the slot.
     Monster *spawnerAt(double a, double b, int32_t footprint, float heading, int32_t x, int32_t y, double health,
                        int32_t kind, const char *deathSlot);
+
+    // 1 - remaining / total in floating point: how far a wave has run out
+    // (what growing creatures scale with).
+    static double ranOut(int32_t remaining, int32_t total);
+    // A white splinter at the cell flying a way the library generator picks
+    // (no game draw); nothing while effects are off.
+    static void splinterAt(int32_t x, int32_t y);
 
     // gameRandom(n) as a signed number (n <= 0 draws nothing and gives 0).
     static int32_t rnd(int32_t n);

@@ -44,10 +44,29 @@ TEST_P(CampaignRun, EndsWonTowardItsNextMissionAndKeepsTheMapContract)
     std::printf("%s, %d players: ended at %d ms\n", c.key, players, r.timeMs);
 }
 
+namespace {
+
+std::string runName(const ::testing::TestParamInfo<std::tuple<KeyCase, int32_t>> &info)
+{
+    return std::string(std::get<0>(info.param).key) + "_" + std::to_string(std::get<1>(info.param)) + "p";
+}
+
+// E4M3's clear run ends through its exit (mission 4); its secret end is a
+// scenario of its own. E4M7 leads back to mission 4.
+const KeyCase Episode2[] = {{"e2m1", 2}, {"e2m2", 3}, {"e2m3", 4}, {"e2m4", 5}, {"e2m5", 6}, {"e2m6", 7}, {"e2m7", 0}};
+const KeyCase Episode3[] = {{"e3m1", 2}, {"e3m2", 3}, {"e3m3", 4}, {"e3m4", 5}, {"e3m5", 6}, {"e3m6", 0}};
+const KeyCase Episode4[] = {{"e4m1", 2}, {"e4m2", 3}, {"e4m3", 4}, {"e4m4", 5}, {"e4m5", 6}, {"e4m6", 0}, {"e4m7", 4}};
+
+} // namespace
+
 INSTANTIATE_TEST_SUITE_P(Episode1, CampaignRun, ::testing::Combine(::testing::ValuesIn(Episode1), ::testing::Values(1, 4)),
-                         [](const ::testing::TestParamInfo<std::tuple<KeyCase, int32_t>> &info) {
-                             return std::string(std::get<0>(info.param).key) + "_" + std::to_string(std::get<1>(info.param)) + "p";
-                         });
+                         runName);
+INSTANTIATE_TEST_SUITE_P(Episode2, CampaignRun, ::testing::Combine(::testing::ValuesIn(Episode2), ::testing::Values(1, 4)),
+                         runName);
+INSTANTIATE_TEST_SUITE_P(Episode3, CampaignRun, ::testing::Combine(::testing::ValuesIn(Episode3), ::testing::Values(1, 4)),
+                         runName);
+INSTANTIATE_TEST_SUITE_P(Episode4, CampaignRun, ::testing::Combine(::testing::ValuesIn(Episode4), ::testing::Values(1, 4)),
+                         runName);
 
 // A creation the full object table refuses uses up neither the wave's count
 // nor a kill-counter entry (else the exit would never open).

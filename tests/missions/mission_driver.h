@@ -273,6 +273,7 @@ public:
             m_walls = wallState();
             m_grid.build();
             m_paths.clear();
+            m_unreachable.clear(); // a door opened: try every goal again
         }
         checkObjects(false);
     }
@@ -357,7 +358,7 @@ public:
     void step(Trooper *t, const mapdesc::Rect &goal)
     {
         {
-            if (goal.contains(t->cellX, t->cellY))
+            if (goal.contains(t->cellX, t->cellY) || m_unreachable.count(goalKey(goal)))
                 return;
             auto &path = m_paths[t->id];
             // A new goal, or pushed off the way: a fresh route.
