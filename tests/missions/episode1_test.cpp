@@ -49,20 +49,7 @@ std::vector<const Item *> grenadesOnTheGround()
     return out;
 }
 
-class Episode1 : public CampaignFixture {
-protected:
-    // Ticks until the condition holds or the bound passes; true when it held.
-    template <class F>
-    bool tickUntil(MissionDriver &d, int32_t boundMs, F done)
-    {
-        while (!done()) {
-            if (g_gameTime >= boundMs)
-                return false;
-            d.tick();
-        }
-        return true;
-    }
-};
+class Episode1 : public CampaignFixture {};
 
 } // namespace
 

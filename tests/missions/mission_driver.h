@@ -602,6 +602,17 @@ protected:
         closeAllPaks();
     }
     static CampaignMission *mission() { return qobject_cast<CampaignMission *>(g_mission); }
+    // Ticks until the condition holds or the bound passes; true when it held.
+    template <class F>
+    static bool tickUntil(MissionDriver &d, int32_t boundMs, F done)
+    {
+        while (!done()) {
+            if (g_gameTime >= boundMs)
+                return false;
+            d.tick();
+        }
+        return true;
+    }
     // Kills a creature through the real death path.
     static void kill(int32_t id)
     {
