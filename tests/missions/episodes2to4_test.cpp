@@ -61,6 +61,16 @@ protected:
             n += objectById(id)->kind == kind ? 1 : 0;
         return n;
     }
+    // Each tick the creatures die and the first `walkers` soldiers (all: -1)
+    // walk into the rectangle, until the game ends (true) or the bound passes.
+    static bool walkUntilEnded(MissionDriver &d, const mapdesc::Rect &goal, int32_t boundMs, int32_t walkers = -1)
+    {
+        return tickUntil(d, boundMs, [&] {
+            clearCreatures();
+            d.walkTo(goal, walkers);
+            return d.result().ended;
+        });
+    }
     // Ticks up to the game time.
     static void runTo(MissionDriver &d, int32_t ms)
     {
@@ -79,15 +89,10 @@ TEST_F(Episodes2to4, E3M1TheExitIsWalledInUntil200SecondsThenWon)
     ASSERT_TRUE(d.load());
     EXPECT_TRUE(exitEnabled());
     const mapdesc::Rect exit = exitRect();
-    auto tryTheExit = [&] {
-        clearCreatures();
-        d.walkTo(exit);
-        return d.result().ended;
-    };
-    EXPECT_FALSE(tickUntil(d, 200000, tryTheExit));
+    EXPECT_FALSE(walkUntilEnded(d, exit, 200000));
     EXPECT_TRUE(wallClosed("door"));
     EXPECT_TRUE(d.grid().path(d.soldier(1)->cellX, d.soldier(1)->cellY, exit, 1).empty());
-    ASSERT_TRUE(tickUntil(d, 260000, tryTheExit));
+    ASSERT_TRUE(walkUntilEnded(d, exit, 260000));
     EXPECT_FALSE(wallClosed("door"));
     EXPECT_GT(d.result().timeMs, 200000);
     EXPECT_EQ(d.result().result, 1);
@@ -118,17 +123,8 @@ TEST_F(Episodes2to4, E4M3TheSecretRegionLeadsTo7AndTheExitTo4)
         EXPECT_EQ(rect.x, 240);
         EXPECT_EQ(rect.y, 20);
         // One soldier alone does not end it.
-        const int32_t alone = g_gameTime + 60000;
-        EXPECT_FALSE(tickUntil(d, alone, [&] {
-            clearCreatures();
-            d.walkTo(rect, 1);
-            return d.result().ended;
-        }));
-        ASSERT_TRUE(tickUntil(d, g_gameTime + 60000, [&] {
-            clearCreatures();
-            d.walkTo(rect);
-            return d.result().ended;
-        }));
+        EXPECT_FALSE(walkUntilEnded(d, rect, g_gameTime + 60000, 1));
+        ASSERT_TRUE(walkUntilEnded(d, rect, g_gameTime + 60000));
         EXPECT_EQ(d.result().result, 1);
         EXPECT_EQ(d.result().next, 7);
         d.finish();
@@ -138,12 +134,7 @@ TEST_F(Episodes2to4, E4M3TheSecretRegionLeadsTo7AndTheExitTo4)
         ASSERT_TRUE(d.load());
         auto *m = qobject_cast<E4M3 *>(g_mission);
         ASSERT_NE(m, nullptr);
-        const mapdesc::Rect exit = exitRect();
-        ASSERT_TRUE(tickUntil(d, 400000, [&] {
-            clearCreatures();
-            d.walkTo(exit);
-            return d.result().ended;
-        }));
+        ASSERT_TRUE(walkUntilEnded(d, exitRect(), 400000));
         EXPECT_GT(d.result().timeMs, 180000) << "the third door opens at 180 s";
         EXPECT_EQ(m->secretRegion, 0) << "wave 3 is not used up yet";
         EXPECT_EQ(d.result().next, 4);
@@ -191,6 +182,7 @@ TEST_F(Episodes2to4, E4M5SpawnersKeepReleasingFromAPoolOf5000Experience)
     EXPECT_GT(total, 4980.0f);
     EXPECT_EQ(m->pool.left, 0.0f);
     d.finish();
+    EXPECT_TRUE(d.result().contract.isEmpty()) << qPrintable(d.result().contract.join('\n'));
 }
 
 // E2M7: the gate toggles on a plain 4000 ms timer (four players do not
@@ -230,17 +222,8 @@ TEST_F(Episodes2to4, E2M7TheGateTogglesEvery4SecondsAndTheExitFollowsTheBug)
     EXPECT_LE(g_gameTime, killedAt + 12000 + 700) << "12 s after the death (its fall included)";
 
     // Three of the four in the exit do not end it; all four do.
-    const mapdesc::Rect exit = exitRect();
-    EXPECT_FALSE(tickUntil(d, g_gameTime + 5000, [&] {
-        clearCreatures();
-        d.walkTo(exit, 3);
-        return d.result().ended;
-    }));
-    ASSERT_TRUE(tickUntil(d, g_gameTime + 60000, [&] {
-        clearCreatures();
-        d.walkTo(exit);
-        return d.result().ended;
-    }));
+    EXPECT_FALSE(walkUntilEnded(d, exitRect(), g_gameTime + 5000, 3));
+    ASSERT_TRUE(walkUntilEnded(d, exitRect(), g_gameTime + 60000));
     EXPECT_EQ(d.result().result, 1);
     EXPECT_EQ(d.result().next, 0);
     d.finish();
@@ -358,6 +341,7 @@ TEST_F(Episodes2to4, E2M6AllThreeWavesComeOverTheirEdges)
     EXPECT_LT(sMin, 30);
     EXPECT_GT(sMax, h - 30);
     d.finish();
+    EXPECT_TRUE(d.result().contract.isEmpty()) << qPrintable(d.result().contract.join('\n'));
 }
 
 // The breakable walls with rewards behind them: broken by damage, the
@@ -463,4 +447,62 @@ TEST_F(Episodes2to4, E4M7WavesAndExitStartWithTheWeaponBox)
     EXPECT_TRUE(exitEnabled());
     d.finish();
     EXPECT_TRUE(d.result().contract.isEmpty()) << qPrintable(d.result().contract.join('\n'));
+}
+
+// Timers the player count does not share out: E4M2's waves and E2M7's gate;
+// the others are divided by 1 + 0.5 (players - 1).
+TEST_F(Episodes2to4, OnlyTheStatedTimersIgnoreThePlayerCount)
+{
+    struct Case {
+        const char *key;
+        int32_t wave;
+        int32_t oneAndFour[2];
+    };
+    const Case cases[] = {
+        {"e4m2", 1, {200, 200}}, {"e4m2", 4, {200, 200}}, {"e4m1", 2, {200, 80}},
+        {"e2m4", 1, {4000, 1600}}, {"e3m5", 2, {2000, 800}}, {"e4m5", 1, {150, 60}},
+    };
+    for (const Case &c : cases) {
+        for (int32_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(std::string(c.key) + (i ? " 4 players" : " 1 player"));
+            MissionDriver d(game, log, quiet(c.key, i ? 4 : 1));
+            ASSERT_TRUE(d.load());
+            ASSERT_NE(mission()->waveTimer(c.wave), nullptr);
+            EXPECT_EQ(mission()->waveTimer(c.wave)->interval(), c.oneAndFour[i]);
+            d.finish();
+        }
+    }
+    MissionDriver d(game, log, quiet("e2m7", 4));
+    ASSERT_TRUE(d.load());
+    auto *m = qobject_cast<E2M7 *>(g_mission);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->gateTimer->interval(), 4000);
+    EXPECT_EQ(m->waveTimer(1)->interval(), 120);
+    d.finish();
+}
+
+// E2M5's farshman grows as its wave runs out, k = 1 - remaining / 7p in
+// floating point: health scaledHealth(1000 + 3000 k), drawn 1 + k larger.
+TEST_F(Episodes2to4, E2M5TheFarshmanGrowsAsItsWaveRunsOut)
+{
+    MissionDriver d(game, log, quiet("e2m5", 2));
+    ASSERT_TRUE(d.load());
+    auto *m = mission();
+    for (int32_t left : {14, 7, 1}) {
+        SCOPED_TRACE(left);
+        const double k = 1.0 - double(left) / 14.0;
+        m->wave[4].count = left;
+        const std::vector<int32_t> before = creatures();
+        ASSERT_TRUE(QMetaObject::invokeMethod(m, "w4"));
+        const std::vector<int32_t> after = creatures();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        const auto *f = static_cast<const Monster *>(objectById(after.back()));
+        ASSERT_EQ(f->kind, KindFarshman);
+        EXPECT_NEAR(f->health, (1000.0 + 3000.0 * k) * 1.1, 0.01);
+        EXPECT_FLOAT_EQ(f->walkSize, float(1.0 + k));
+        EXPECT_FLOAT_EQ(f->swingSize, float(1.0 + k));
+        kill(f->id);
+        runTo(d, g_gameTime + 2000); // its body leaves the north edge
+    }
+    d.finish();
 }
