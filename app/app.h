@@ -120,6 +120,7 @@ public:
 
     // Nesting of command files that exec others.
     static constexpr int MaxExecDepth = 8;
+    static constexpr qint64 MaxCommandFileSize = 1 << 20;
 
 public slots:
     // The intro is over (or was not played): the menu music and the main menu.

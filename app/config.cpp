@@ -55,6 +55,11 @@ bool App::execFile(const QString &name)
         consolePrint(QStringLiteral("   exec nested too deep, %1 not run").arg(file.fileName()));
         return true;
     }
+    // Command files are a few lines: anything huge is not one.
+    if (file.size() > MaxCommandFileSize) {
+        consolePrint(QStringLiteral("   %1 is too large to exec").arg(file.fileName()));
+        return true;
+    }
     const QStringList lines = fromCp1251(file.readAll()).split(QLatin1Char('\n'));
     file.close();
     ++m_execDepth;

@@ -273,6 +273,15 @@ TEST_F(AppFixture, ExecFindsTheFileSkipsCommentsAndStopsSelfNesting)
     run(QStringLiteral("exec loop"));
     EXPECT_EQ(g_saidCount, App::MaxExecDepth);
     EXPECT_TRUE(printed(QStringLiteral("   exec nested too deep, loop.cfg not run")));
+
+    // A huge file is no command file.
+    QByteArray huge("say big\n");
+    huge.append(QByteArray(int(App::MaxCommandFileSize), ' '));
+    testsupport::writeFile(QStringLiteral("huge.cfg"), huge);
+    g_saidCount = 0;
+    run(QStringLiteral("exec huge"));
+    EXPECT_EQ(g_saidCount, 0);
+    EXPECT_EQ(lastLine(), QStringLiteral("   huge.cfg is too large to exec"));
 }
 
 TEST_F(AppFixture, WriteConfigAppendsCfgAndSaysWhenItCannotWrite)
