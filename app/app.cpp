@@ -98,11 +98,6 @@ App::~App()
     m_qtApp.reset();
 }
 
-QString App::caption()
-{
-    return QStringLiteral("Peltorin");
-}
-
 int App::run()
 {
     if (!init())
@@ -238,6 +233,8 @@ void App::shutdown()
 void App::releaseResources()
 {
     // The pictures belong to the window's GL context, which goes with us.
+    if (glWindow && glWindow->glReady())
+        glWindow->makeCurrent();
     releaseMenuArt();
     clearHudPieces();
     roundTexture = GTexture();

@@ -40,7 +40,6 @@ public:
     int run();
 
     // --- GApplication hooks ---
-    QString caption() override;
     void initialize() override;
     void shutdown() override;
     void keyPressFilter(QKeyEvent *event) override;
