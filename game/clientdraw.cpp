@@ -19,6 +19,8 @@
 #include "world/clocks.h"
 #include "world/effect.h"
 #include "world/game.h"
+#include "world/gun.h"
+#include "world/item.h"
 #include "world/map.h"
 #include "world/mapground.h"
 #include "world/resources.h"
@@ -418,6 +420,12 @@ void Client::drawHud()
         drawPiece(HudGrenadeIcon, 2315.0f, 2730.0f, 120.0f, 120.0f);
         painter.setFontSize(60, 80);
         painter.drawText(QRect(2250, 2860, 250, 80), QString::number(unit->grenades), Qt::AlignCenter);
+        // The gun in hand, its picture above its rounds.
+        if (const Gun *gun = unit->selectedGun()) {
+            const GunRow *row = gunRow(gun->kind);
+            if (row && row->textureIndex >= 0 && row->textureIndex < GunTextureCount)
+                painter.drawTexture(1520, 2715, 250, 125, g_itemArt.weapons[row->textureIndex]);
+        }
         const int32_t rounds = unit->selectedSlot != 0 ? unit->ammo(unit->selectedSlot) : -1;
         if (rounds >= 0)
             painter.drawText(QRect(1570, 2860, 150, 80), QString::number(rounds), Qt::AlignCenter);

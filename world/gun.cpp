@@ -5,6 +5,7 @@
 #include "world/geometry.h"
 #include "world/gunfx.h"
 #include "world/random.h"
+#include "world/resources.h"
 #include "world/trooper.h"
 
 #include <algorithm>
@@ -95,6 +96,9 @@ Gun::Gun(int32_t kind_)
     flags |= ObjGun;
     const GunRow *r = gunRow(kind_);
     ammo = r ? r->clipSize : 0;
+    // Lying on the ground it shows its own picture, as the HUD does held.
+    if (r && r->textureIndex >= 0 && r->textureIndex < GunTextureCount)
+        texture = g_itemArt.weapons[r->textureIndex];
 }
 
 Gun *gunById(int32_t id)

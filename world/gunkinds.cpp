@@ -443,7 +443,7 @@ void Lighting::drawHeld()
     heldOffset(ox, oy);
     const float turn = float(g_gameTime % 2000) * TwoPi * 0.0005f - h->heading;
     drawSprite(g_itemArt.corona, float(ox), float(oy), 655360.0f, 655360.0f, turn,
-               GColor(1.0f, 1.0f, 1.0f, 0.6f), g_itemArt.corona.mode());
+               GColor(1.0f, 1.0f, 1.0f, 0.6f), 4); // no alpha of its own: it lights up
 }
 
 void Lighting::drawHeldFlash()

@@ -360,7 +360,10 @@ void drawCorona(const Item &item, const GColor &colour)
     WorldDrawScope scope;
     worldRotate(-float(g_gameTime % 3000) * TwoPi / 3000.0f);
     worldColor(colour.r, colour.g, colour.b, colour.a * item.alpha);
-    worldQuad(g_itemArt.corona, float(int32_t(2.4f * s)));
+    // The picture has no alpha of its own: it lights up what lies under it.
+    GTexture corona = g_itemArt.corona;
+    corona.setMode(4);
+    worldQuad(corona, float(int32_t(2.4f * s)));
 }
 
 void drawIcon(const Item &item, const GTexture &icon)

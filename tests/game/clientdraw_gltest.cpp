@@ -24,6 +24,7 @@
 #include "world/clocks.h"
 #include "world/effect.h"
 #include "world/game.h"
+#include "world/item.h"
 #include "world/map.h"
 #include "world/mapground.h"
 #include "world/monster.h"
@@ -269,6 +270,67 @@ TEST_F(SurvivalView, TheAbilityBarsShowOnlyWithTheirPerksInTheirTints)
     }
     // Half charged, the fill stops half way along the bar.
     EXPECT_EQ(frame().pixel(pixelOf(3300, 2755)), bare.pixel(pixelOf(3300, 2755)));
+}
+
+TEST_F(SurvivalView, TheFrameRateTimeAndFragsShowWhenAskedAndTheItemsTheirTime)
+{
+    startSurvival();
+    app->cursorVisible = false;
+    Trooper *t = soldier();
+    t->kills = 12;
+    const QRect fps(pixelOf(3300, 30), pixelOf(3950, 110)), time(pixelOf(50, 30), pixelOf(950, 110)),
+        frags(pixelOf(50, 110), pixelOf(950, 190)), items(pixelOf(480, 2380), pixelOf(1200, 2660));
+    const QImage off = frame();
+    for (const QRect &r : {fps, time, frags, items})
+        EXPECT_EQ(brightPixels(off, r), 0);
+    client->showFPS = client->showTimer = client->showFrags = true;
+    // A detector with its whole time and a shield with a quarter of it.
+    t->itemCode[0] = ItemDetector;
+    t->itemTime[0] = g_itemDurations[ItemDetector];
+    t->itemCode[1] = ItemShield;
+    t->itemTime[1] = g_itemDurations[ItemShield] / 4;
+    t->itemCount = 2;
+    const QImage on = frame("counters");
+    for (const QRect &r : {fps, time, frags})
+        EXPECT_GT(brightPixels(on, r), 20);
+    // Two item rows: the first bar reaches 620 units, the second a quarter.
+    EXPECT_NE(on.pixel(pixelOf(1100, 2620)), off.pixel(pixelOf(1100, 2620)));
+    EXPECT_NE(on.pixel(pixelOf(650, 2540)), off.pixel(pixelOf(650, 2540)));
+    EXPECT_EQ(on.pixel(pixelOf(1100, 2540)), off.pixel(pixelOf(1100, 2540)));
+}
+
+TEST_F(SurvivalView, PickUpsAndGunsLyingOnTheGroundShowTheirPictures)
+{
+    startSurvival();
+    app->cursorVisible = false;
+    Trooper *t = soldier();
+    const QImage bare = frame();
+    struct Case {
+        const char *name;
+        int kind;
+        int dx; // cells east of the soldier
+    };
+    const Case cases[] = {{"a detector", KindDetector, -30}, {"the soldier's rocket launcher", 39, 30}};
+    for (const Case &c : cases) {
+        WorldObject *o = createObject(c.kind);
+        ASSERT_NE(o, nullptr) << c.name;
+        o->setPosition(t->x + c.dx * Cell, t->y - 20 * Cell);
+    }
+    const QImage shown = frame("pick-ups");
+    const ViewTransform v = client->view();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = pixelOf(v.screenX(t->x + c.dx * Cell), v.screenY(t->y - 20 * Cell));
+        const Changed near = changedPixels(bare, shown, QRect(at.x() - 20, at.y() - 20, 40, 40));
+        EXPECT_GT(near.count, 40) << "its picture is drawn";
+        // The corona only lights the ground: nothing gets darker.
+        int darker = 0;
+        for (int y = at.y() - 20; y < at.y() + 20; ++y)
+            for (int x = at.x() - 20; x < at.x() + 20; ++x)
+                darker += qGray(shown.pixel(x, y)) + 25 < qGray(bare.pixel(x, y)) ? 1 : 0;
+        if (c.kind == KindDetector)
+            EXPECT_EQ(darker, 0);
+    }
 }
 
 TEST_F(SurvivalView, ACreatureIsDrawnWhereItsWorldPositionMaps)
