@@ -78,9 +78,14 @@ TEST_F(Episode1, E1M1OnlyTheKeptGrenadeStartsWave2AndTheExitFollowsTheLastKill)
     // The other zombie's grenades first: taken, and nothing starts.
     kill(other);
     d.tick();
-    for (const Item *g : grenadesOnTheGround()) {
-        ASSERT_NE(g->id, kept);
-        const int32_t id = g->id;
+    std::vector<int32_t> others;
+    for (const Item *g : grenadesOnTheGround())
+        others.push_back(g->id);
+    for (int32_t id : others) {
+        ASSERT_NE(id, kept);
+        const Item *g = itemById(id);
+        if (!g || !g->placed)
+            continue; // taken on the way to another
         setObjectCell(s, g->cellX, g->cellY);
         ASSERT_TRUE(tickUntil(d, g_gameTime + 500, [id] { return !itemById(id) || !itemById(id)->placed; }));
     }
