@@ -864,7 +864,7 @@ Nobody expected them to come back.</translation>
     </message>
     <message>
         <source>host address</source>
-        <translation>Name or address of the hosting machine</translation>
+        <translation>The host's name or address</translation>
     </message>
     <message>
         <source>cancel connecting</source>
