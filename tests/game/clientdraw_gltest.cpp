@@ -467,4 +467,31 @@ TEST_F(SurvivalView, ACampaignMapShowsItsRockWhereItsWallsLie)
     g_missionNumber = 0;
 }
 
+TEST_F(SurvivalView, E3M1ShowsTheDoorOfItsWalledExit)
+{
+    clienttest::makeSetup(1);
+    g_gameSetup.player(1)->mission(301)->available = 1;
+    g_episode = 3;
+    g_missionNumber = 1;
+    client->startLocalGame();
+    ASSERT_TRUE(client->running);
+    showPage(GamePage);
+    step();
+    Trooper *t = soldier();
+    ASSERT_NE(t, nullptr);
+    app->cursorVisible = false;
+    // West of the door (379,45 - 379,85) that shuts the exit's yard.
+    t->removeFromGrid();
+    t->setPosition(360 * Cell, 65 * Cell);
+    step();
+    const QImage shot = frame("e3m1");
+    const ViewTransform v = client->view();
+    auto at = [&](double cx, double cy) { return QColor(shot.pixel(pixelOf(v.screenX(int32_t(cx * Cell)), v.screenY(int32_t(cy * Cell))))); };
+    const QColor door = at(379.0, 60.5), floor = at(366.5, 60.5), wall = at(400.5, 42.0);
+    EXPECT_GT(qGray(door.rgb()), qGray(floor.rgb()) + 40) << "the door and its lightning stand out";
+    EXPECT_LT(qGray(wall.rgb()) + 15, qGray(floor.rgb())) << "the yard's wall is rock";
+    g_episode = 0;
+    g_missionNumber = 0;
+}
+
 } // namespace
