@@ -438,60 +438,63 @@ TEST_F(SurvivalView, AReplayIsDrawnAtOnceWithoutASoldierOfItsOwn)
 }
 
 
+// A campaign mission on screen.
+class CampaignView : public SurvivalView {
+protected:
+    // The mission's frame with the soldier moved to the cell (the episode
+    // and mission numbers are reset afterwards); null when it did not run.
+    QImage campaignShot(int32_t episode, int32_t mission, int32_t x, int32_t y, const char *name)
+    {
+        clienttest::makeSetup(1);
+        g_gameSetup.player(1)->mission(episode * 100 + mission)->available = 1;
+        g_episode = episode;
+        g_missionNumber = mission;
+        QImage shot;
+        client->startLocalGame();
+        if (client->running) {
+            showPage(GamePage);
+            step();
+            if (Trooper *t = soldier()) {
+                app->cursorVisible = false;
+                t->removeFromGrid();
+                t->setPosition(x * Cell, y * Cell);
+                step();
+                shot = frame(name);
+            }
+        }
+        g_episode = 0;
+        g_missionNumber = 0;
+        return shot;
+    }
+    // The grey of the shot at a cell of the map.
+    int greyAt(const QImage &shot, double cx, double cy) const
+    {
+        const ViewTransform v = client->view();
+        return qGray(shot.pixel(pixelOf(v.screenX(int32_t(cx * Cell)), v.screenY(int32_t(cy * Cell)))));
+    }
+};
+
 // A campaign map on screen: E1M8's generated ground shows its rock where the
 // map's wall outline lies, and floor beside it.
-TEST_F(SurvivalView, ACampaignMapShowsItsRockWhereItsWallsLie)
+TEST_F(CampaignView, ACampaignMapShowsItsRockWhereItsWallsLie)
 {
-    clienttest::makeSetup(1);
-    g_gameSetup.player(1)->mission(108)->available = 1;
-    g_episode = 1;
-    g_missionNumber = 8;
-    client->startLocalGame();
-    ASSERT_TRUE(client->running);
-    showPage(GamePage);
-    step();
-    Trooper *t = soldier();
-    ASSERT_NE(t, nullptr);
-    app->cursorVisible = false;
     // Beside the rock wall that runs from 68,126 to 80,200.
-    t->removeFromGrid();
-    t->setPosition(62 * Cell, 160 * Cell);
-    step();
-    const QImage shot = frame("e1m8");
-    const ViewTransform v = client->view();
-    auto at = [&](double cx, double cy) { return shot.pixel(pixelOf(v.screenX(int32_t(cx * Cell)), v.screenY(int32_t(cy * Cell)))); };
-    const int rock = qGray(at(74.5, 170.5)), floor = qGray(at(52.5, 170.5)), floorEast = qGray(at(92.5, 170.5));
+    const QImage shot = campaignShot(1, 8, 62, 160, "e1m8");
+    ASSERT_FALSE(shot.isNull());
+    const int rock = greyAt(shot, 74.5, 170.5), floor = greyAt(shot, 52.5, 170.5), floorEast = greyAt(shot, 92.5, 170.5);
     EXPECT_LT(rock + 15, floor) << "rock " << rock << ", floor " << floor;
     EXPECT_LT(rock + 15, floorEast);
-    g_episode = 0;
-    g_missionNumber = 0;
 }
 
-TEST_F(SurvivalView, E3M1ShowsTheDoorOfItsWalledExit)
+// E3M1's exit lies in a walled yard behind a lightning door.
+TEST_F(CampaignView, E3M1ShowsTheDoorOfItsWalledExit)
 {
-    clienttest::makeSetup(1);
-    g_gameSetup.player(1)->mission(301)->available = 1;
-    g_episode = 3;
-    g_missionNumber = 1;
-    client->startLocalGame();
-    ASSERT_TRUE(client->running);
-    showPage(GamePage);
-    step();
-    Trooper *t = soldier();
-    ASSERT_NE(t, nullptr);
-    app->cursorVisible = false;
     // West of the door (379,45 - 379,85) that shuts the exit's yard.
-    t->removeFromGrid();
-    t->setPosition(360 * Cell, 65 * Cell);
-    step();
-    const QImage shot = frame("e3m1");
-    const ViewTransform v = client->view();
-    auto at = [&](double cx, double cy) { return QColor(shot.pixel(pixelOf(v.screenX(int32_t(cx * Cell)), v.screenY(int32_t(cy * Cell))))); };
-    const QColor door = at(379.0, 60.5), floor = at(366.5, 60.5), wall = at(400.5, 42.0);
-    EXPECT_GT(qGray(door.rgb()), qGray(floor.rgb()) + 40) << "the door and its lightning stand out";
-    EXPECT_LT(qGray(wall.rgb()) + 15, qGray(floor.rgb())) << "the yard's wall is rock";
-    g_episode = 0;
-    g_missionNumber = 0;
+    const QImage shot = campaignShot(3, 1, 360, 65, "e3m1");
+    ASSERT_FALSE(shot.isNull());
+    const int door = greyAt(shot, 379.0, 60.5), floor = greyAt(shot, 366.5, 60.5), wall = greyAt(shot, 400.5, 42.0);
+    EXPECT_GT(door, floor + 40) << "the door and its lightning stand out";
+    EXPECT_LT(wall + 15, floor) << "the yard's wall is rock";
 }
 
 } // namespace
