@@ -106,6 +106,9 @@ void clientCursor()
 
 void Client::createMissionView()
 {
+    // The page's cursor, which its children take when they are made: over
+    // the message the crosshair stays.
+    cursorDraw = clientCursor;
     // The view only shows text: the mouse passes through it to the page (a
     // fire click over the message must still fire).
     m_missionView = new GTextView(this, NoMouse | NoFocus | Hidden);
@@ -120,7 +123,6 @@ void Client::createMissionView()
         child->setFlag(NoMouse | NoFocus);
     m_missionView->viewport()->textWidth = 100;
     m_missionView->viewport()->textHeight = 80;
-    cursorDraw = clientCursor;
 }
 
 void Client::showMissionMessage(int32_t kind, const QString &text)

@@ -391,6 +391,7 @@ TEST_F(SurvivalView, AClickOverTheMissionMessageFiresAndTheMessageGoesAfterItsTi
     EXPECT_GT(brightPixels(shown, view), 50) << "the text is drawn";
 
     moveMouseTo(1500, 400);
+    EXPECT_EQ(app->cursorDraw, client->cursorDraw) << "the crosshair over the message";
     log.clear();
     app->glWindow->input.mousePress(Qt::LeftButton);
     app->glWindow->input.mouseRelease(Qt::LeftButton);
