@@ -1,7 +1,9 @@
 // Fight smoke of every campaign key with a class: the survival tests'
 // firing soldiers (invulnerable, each turning to the nearest creature) hold
 // out 3 game minutes, 1 and 4 players. No console error line, and the world
-// ends the same every run, with visual effects on or off.
+// ends the same every run, with visual effects on or off. Under the address
+// sanitizer the fight lasts 45 s: it looks for memory faults, while the
+// normal build keeps the full length for the digests.
 
 #include "missions/missionfactory.h"
 #include "tests/missions/mission_driver.h"
@@ -10,6 +12,18 @@
 using namespace missiontest;
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int32_t FightMs = 45000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int32_t FightMs = 45000;
+#else
+constexpr int32_t FightMs = 180000;
+#endif
+#else
+constexpr int32_t FightMs = 180000;
+#endif
 
 struct Smoke {
     uint64_t digest = 0;
@@ -32,7 +46,7 @@ protected:
         EXPECT_TRUE(d.load());
         for (int32_t n = 1; d.soldier(n); ++n)
             d.soldier(n)->firing = true;
-        while (g_gameTime < 180000 && !d.result().ended) {
+        while (g_gameTime < FightMs && !d.result().ended) {
             for (int32_t n = 1; d.soldier(n); ++n)
                 aimAtNearest(*d.soldier(n));
             d.tick();
@@ -66,7 +80,7 @@ std::vector<const char *> campaignKeys()
 
 } // namespace
 
-TEST_P(FightSmoke, ThreeMinutesOfFightingRunTheSameEveryTimeWithEffectsOnOrOff)
+TEST_P(FightSmoke, FightingRunsTheSameEveryTimeWithEffectsOnOrOff)
 {
     const Smoke first = fight(false);
     EXPECT_TRUE(first.errors.isEmpty()) << qPrintable(first.errors.join(QLatin1Char('\n')));
