@@ -1353,4 +1353,25 @@ Nobody expected them to come back.</translation>
         <translation>Here it comes. Aim for the head!</translation>
     </message>
 </context>
+<context>
+    <name>E5M4</name>
+    <message>
+        <source>light</source>
+        <translation>The switches light up one after another. Follow the lights.</translation>
+    </message>
+</context>
+<context>
+    <name>E7M1</name>
+    <message>
+        <source>fresh</source>
+        <translation>Fresh tracks everywhere. They know we are here.</translation>
+    </message>
+</context>
+<context>
+    <name>E7M2</name>
+    <message>
+        <source>monsters</source>
+        <translation>Monsters! Destroy the thing that breeds them.</translation>
+    </message>
+</context>
 </TS>

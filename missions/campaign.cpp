@@ -264,6 +264,13 @@ int32_t CampaignMission::lightwormChoice(int32_t first)
     return rnd(2) != 0 ? 3 : 4;
 }
 
+int32_t CampaignMission::strongPreset(bool strong)
+{
+    if (!strong)
+        return 1;
+    return rnd(4) != 0 ? 2 : 3;
+}
+
 // --- effects, doors and spawners -----------------------------------------------------------
 
 int32_t CampaignMission::doorEffect(int32_t x, int32_t y, int32_t x2, int32_t y2, const GColor &colour)
@@ -302,4 +309,13 @@ Monster *CampaignMission::spawnerAt(double a, double b, int32_t footprint, float
     if (deathSlot)
         onEvent(s, QStringLiteral("death"), deathSlot);
     return s;
+}
+
+int32_t CampaignMission::countedSpawner(double a, double b, int32_t footprint, float heading, int32_t x, int32_t y,
+                                        double health, int32_t kind)
+{
+    if (Monster *s = spawnerAt(a, b, footprint, heading, x, y, health, kind, "death"))
+        return s->id;
+    forgo();
+    return 0;
 }

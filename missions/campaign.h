@@ -170,6 +170,8 @@ public:
     static int32_t alienPair(int32_t n);
     // 2 when rnd(first) is not 0, else 3 when rnd(2) is not 0, else 4.
     static int32_t lightwormChoice(int32_t first = 2);
+    // When strong: 2 unless rnd(4) is 0, then 3; otherwise 1 without a draw.
+    static int32_t strongPreset(bool strong);
 
     // --- door and switch effects (0 while effects are off) ------------------------------
     static int32_t doorEffect(int32_t x, int32_t y, int32_t x2, int32_t y2, const GColor &colour);
@@ -186,6 +188,10 @@ public:
     // it dies; its "death" to the slot.
     Monster *spawnerAt(double a, double b, int32_t footprint, float heading, int32_t x, int32_t y, double health,
                        int32_t kind, const char *deathSlot);
+    // spawnerAt with its "death" to death(), for a spawner the kill counter
+    // holds: a refused one gives its entry up (forgo). Its id, 0 when refused.
+    int32_t countedSpawner(double a, double b, int32_t footprint, float heading, int32_t x, int32_t y,
+                           double health, int32_t kind);
 
     // 1 - remaining / total in floating point: how far a wave has run out
     // (what growing creatures scale with).

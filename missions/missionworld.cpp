@@ -157,6 +157,11 @@ Monster *makePresetOf(int32_t kind, const Preset *presets, int32_t count, int32_
 
 Monster *makeSized(const SizedPreset &p, float s, float heading, int32_t x, int32_t y, Monster *m)
 {
+    // A size range that ends below 0 (the upper size of some waves falls
+    // with the players and the remaining count) would make a creature born
+    // with no health, one that leaves without dying: the smallest creature
+    // instead.
+    s = std::max(s, MinCreatureSize);
     m->heading = heading;
     m->health = float(scaledHealth(double(p.health) * s));
     m->meleeDamage = float(scaledDamage(double(p.damage) * s));

@@ -115,8 +115,10 @@ Monster *createFarshman(float heading, int32_t x = -1, int32_t y = -1);
 Monster *createBrain(float heading, int32_t x = -1, int32_t y = -1);
 Monster *createGecko(float heading, int32_t x = -1, int32_t y = -1);
 
-// Sized creatures: size s = min + gameRandomFloat(max - min); white; the
-// footprint is s truncated and the size factor s / (footprint + 1).
+// Sized creatures: size s = min + gameRandomFloat(max - min), raised to
+// MinCreatureSize when below it; white; the footprint is s truncated and
+// the size factor s / (footprint + 1).
+constexpr float MinCreatureSize = 0.2f;
 Monster *createMantis(float minSize, float maxSize, float heading, int32_t x = -1, int32_t y = -1);
 Monster *createScorp(float minSize, float maxSize, float heading, int32_t x = -1, int32_t y = -1);
 Monster *createBat(float minSize, float maxSize, float heading, int32_t x = -1, int32_t y = -1);

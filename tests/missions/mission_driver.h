@@ -8,7 +8,12 @@
 // soldiers walk (one cell a tick, only through cells no closed wall edge
 // touches) to the exit once it is enabled, else to the nearest open trigger
 // region not yet visited (and stand in it for its stay), else to the nearest
-// pick-up lying on the ground not yet visited (taking it by standing on it).
+// pick-up lying on the ground not yet visited (taking it by standing on it),
+// else back to the start. A region counts as visited once the walkers stood
+// in it for its stay, or once it turned itself off while they stood in it.
+// On the way to a pick-up or the start a soldier crosses no enabled trigger
+// region (reusable lines switch each other: crossing one by chance would
+// undo what the walk to the regions did); he waits where he is instead.
 //
 // Map contract (see checkContract): the map loads; everything made lies
 // inside the grid, in a routing region, with no closed wall edge touching
@@ -259,6 +264,7 @@ public:
             m_start = {lead->cellX, lead->cellY};
         checkObjects(true);
         checkGates();
+        buildAvoidGrid();
         return true;
     }
 
@@ -274,7 +280,9 @@ public:
             m_grid.build();
             m_paths.clear();
             m_unreachable.clear(); // a door opened: try every goal again
+            m_avoidStale = true;
         }
+        buildAvoidGrid();
         checkObjects(false);
     }
 
@@ -334,7 +342,7 @@ public:
     // The soldiers of the first `walkers` players (all: -1) walk onto the
     // rectangle's nearest cell (one cell a tick), the others to the start;
     // true once the walkers stand inside.
-    bool walkTo(const mapdesc::Rect &goal, int32_t walkers = -1)
+    bool walkTo(const mapdesc::Rect &goal, int32_t walkers = -1, bool avoid = false)
     {
         bool all = true;
         for (int32_t n = 1; n <= int32_t(m_game.soldiers.size()); ++n) {
@@ -343,30 +351,34 @@ public:
                 continue;
             const bool walker = walkers < 0 || n <= walkers;
             if (!walker) {
-                step(t, startRect());
+                step(t, startRect(), true);
                 continue;
             }
             if (goal.contains(t->cellX, t->cellY))
                 continue;
             all = false;
-            step(t, goal);
+            step(t, goal, avoid);
         }
         return all;
     }
 
-    // One cell along the soldier's way to the rectangle.
-    void step(Trooper *t, const mapdesc::Rect &goal)
+    // One cell along the soldier's way to the rectangle (avoid: crossing no
+    // enabled trigger region).
+    void step(Trooper *t, const mapdesc::Rect &goal, bool avoid = false)
     {
         {
-            if (goal.contains(t->cellX, t->cellY) || m_unreachable.count(goalKey(goal)))
+            if (goal.contains(t->cellX, t->cellY) || m_unreachable.count(goalKey(goal))
+                || (avoid && m_blocked.count(goalKey(goal))))
                 return;
             auto &path = m_paths[t->id];
+            const int64_t key = goalKey(goal) * 2 + (avoid ? 1 : 0);
             // A new goal, or pushed off the way: a fresh route.
-            if (path.size() <= 1 || path.back().first != goalKey(goal)
+            if (path.size() <= 1 || path.back().first != key
                 || path.front().second != std::make_pair(t->cellX, t->cellY))
-                path = route(t, goal);
+                path = route(t, goal, avoid);
             if (path.size() <= 1) {
-                m_unreachable.insert(goalKey(goal));
+                // Cut off by a trigger region only until the regions change.
+                (avoid ? m_blocked : m_unreachable).insert(goalKey(goal));
                 return;
             }
             path.erase(path.begin());
@@ -389,12 +401,49 @@ private:
         return (int64_t(r.x) << 48) ^ (int64_t(r.y) << 32) ^ (int64_t(r.w) << 16) ^ int64_t(r.h);
     }
 
-    std::vector<Step> route(Trooper *t, const mapdesc::Rect &goal) const
+    std::vector<Step> route(Trooper *t, const mapdesc::Rect &goal, bool avoid) const
     {
         std::vector<Step> out;
-        for (const auto &c : m_grid.path(t->cellX, t->cellY, goal, t->footprint))
-            out.push_back({goalKey(goal), c});
+        const int64_t key = goalKey(goal) * 2 + (avoid ? 1 : 0);
+        for (const auto &c : (avoid ? m_avoid : m_grid).path(t->cellX, t->cellY, goal, t->footprint))
+            out.push_back({key, c});
         return out;
+    }
+
+    // The enabled trigger regions (an "in" slot, not the exit).
+    std::vector<int32_t> enabledTriggers() const
+    {
+        std::vector<int32_t> ids;
+        for (int32_t id = g_allObjects.head; g_mission && id;) {
+            const WorldObject *o = objectById(id);
+            if (!o)
+                break;
+            id = o->allNext;
+            const Region *r = regionById(o->id);
+            if (r && r->enabled && r->id != g_mission->exitRegion()
+                && !g_mission->eventSlot(r->id, QStringLiteral("in")).isEmpty())
+                ids.push_back(r->id);
+        }
+        return ids;
+    }
+
+    // The grid with the enabled trigger regions blocked, rebuilt when they change.
+    void buildAvoidGrid()
+    {
+        const std::vector<int32_t> triggers = enabledTriggers();
+        if (triggers == m_triggers && !m_avoidStale)
+            return;
+        m_avoidStale = false;
+        m_triggers = triggers;
+        m_avoid = m_grid;
+        for (int32_t id : triggers) {
+            const mapdesc::Rect r = regionRect(*regionById(id));
+            for (int32_t y = std::max(0, r.y); y < std::min(m_avoid.h, r.y + r.h); ++y)
+                for (int32_t x = std::max(0, r.x); x < std::min(m_avoid.w, r.x + r.w); ++x)
+                    m_avoid.blocked[size_t(y) * size_t(m_avoid.w) + size_t(x)] = 1;
+        }
+        m_blocked.clear();
+        m_paths.clear();
     }
 
     std::vector<uint8_t> wallState() const
@@ -437,6 +486,12 @@ private:
         Trooper *lead = soldier(1);
         if (!lead || !g_mission)
             return;
+        // A region that turned itself off while the walkers stood in it fired.
+        for (const auto &entered : m_inside) {
+            const Region *r = regionById(entered.first);
+            if (r && !r->enabled)
+                m_visited.insert(r->id);
+        }
         // The exit once enabled.
         if (const Region *exit = regionById(g_mission->exitRegion())) {
             if (exit->enabled) {
@@ -486,7 +541,7 @@ private:
             if (!it->placed || it->removeRequested || m_visited.count(it->id) || it->kind < KindWeapon)
                 continue;
             const mapdesc::Rect near = itemRect(*it);
-            if (m_unreachable.count(goalKey(near)))
+            if (m_unreachable.count(goalKey(near)) || m_blocked.count(goalKey(near)))
                 continue;
             const int64_t d = distance2(lead, it->x, it->y);
             if (d < bestD) {
@@ -495,7 +550,7 @@ private:
             }
         }
         if (item) {
-            if (walkTo(itemRect(*item), 1)) {
+            if (walkTo(itemRect(*item), 1, true)) {
                 int32_t &since = m_inside[item->id];
                 if (since == 0)
                     since = g_gameTime;
@@ -505,7 +560,7 @@ private:
             return;
         }
         // Nothing to do: back to the start, out of the waves' way.
-        walkTo(startRect());
+        walkTo(startRect(), -1, true);
     }
 
     static mapdesc::Rect itemRect(const Item &it)
@@ -582,6 +637,10 @@ private:
     std::vector<uint8_t> m_walls;
     std::map<int32_t, std::vector<Step>> m_paths;
     std::set<int64_t> m_unreachable;
+    std::set<int64_t> m_blocked; // cut off by trigger regions as they stand
+    CellGrid m_avoid;            // m_grid with the enabled trigger regions blocked
+    std::vector<int32_t> m_triggers;
+    bool m_avoidStale = true;
     std::set<int32_t> m_visited;
     std::map<int32_t, int32_t> m_inside;
     std::set<QString> m_spawnerNames;
