@@ -25,19 +25,10 @@ const KeyCase LateKeys[] = {
     {"e7m2", 3}, {"e7m3", 4}, {"e7m4", 5}, {"e7m5", 6}, {"e7m6", -1},
 };
 
-class LateFixture : public MissionFixture {
+class LateFixture : public CampaignFixture {
 protected:
-    void SetUp() override { ASSERT_TRUE(openPak(testsupport::runFile(QStringLiteral("pak0.pak")))); }
-    void TearDown() override
-    {
-        g_map.unload();
-        if (g_effectsOn)
-            resetEffectPool();
-        g_effectsOn = false;
-        closeAllPaks();
-    }
     template <class T>
-    T *mission() const
+    static T *missionAs()
     {
         return qobject_cast<T *>(g_mission);
     }
@@ -121,12 +112,6 @@ bool exitEnabled()
     return exit && exit->enabled;
 }
 
-void kill(int32_t id)
-{
-    if (WorldObject *o = objectById(id))
-        applyDamage(0, id, o->health + 1.0e6f, 0.0f, 0.0f);
-}
-
 class LateScenario : public LateFixture {
 protected:
     // Loads the key without the clear policy.
@@ -174,7 +159,7 @@ protected:
 TEST_F(LateScenario, E5M1TheThreeLinesOpenTheExitAndTheSecondShutsItAgain)
 {
     MissionDriver &d = open("e5m1");
-    auto *m = mission<E5M1>();
+    auto *m = missionAs<E5M1>();
     ASSERT_NE(m, nullptr);
     Trooper *t = d.soldier(1);
     auto enabledLines = [m] {
@@ -221,7 +206,7 @@ TEST_F(LateScenario, E5M1TheThreeLinesOpenTheExitAndTheSecondShutsItAgain)
 TEST_F(LateScenario, E5M1WavesHoldBackAtTheirLimits)
 {
     open("e5m1");
-    auto *m = mission<E5M1>();
+    auto *m = missionAs<E5M1>();
     ASSERT_NE(m, nullptr);
     auto scorps = [] { return objectsOfKind(KindScorp).size(); };
     m->w0Alive = 501;
@@ -263,7 +248,7 @@ TEST_F(LateScenario, E5M4TheSpawnerKilledBeforeTheLastSwitchOpensTheSecretWay)
     for (const bool spawnerFirst : {true, false}) {
         SCOPED_TRACE(spawnerFirst ? "spawner first" : "switch first");
         MissionDriver &d = open("e5m4");
-        auto *m = mission<E5M4>();
+        auto *m = missionAs<E5M4>();
         ASSERT_NE(m, nullptr);
         const std::vector<int32_t> spawners = objectsOfKind(KindSpawner);
         ASSERT_EQ(spawners.size(), 1u);
@@ -320,7 +305,7 @@ TEST_F(LateScenario, EndlessWavesHoldBackWhileTheWorldIsFull)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
         open(c.key);
-        auto *m = mission<CampaignMission>();
+        auto *m = missionAs<CampaignMission>();
         ASSERT_NE(m, nullptr);
         ASSERT_TRUE(m->wave[1].endless);
         auto creatures = [&c] {
@@ -361,7 +346,7 @@ TEST_F(LateScenario, SizesBelowZeroStillMakeCreaturesThatDie)
         for (const int32_t players : {2, 4}) {
             SCOPED_TRACE(std::string(c.key) + " " + std::to_string(players));
             open(c.key, players);
-            auto *m = mission<CampaignMission>();
+            auto *m = missionAs<CampaignMission>();
             ASSERT_NE(m, nullptr);
             std::vector<int32_t> made;
             g_missionHooks.creatureMade = [&made](WorldObject *o) { made.push_back(o->id); };
@@ -406,7 +391,7 @@ TEST_F(LateScenario, SizesBelowZeroStillMakeCreaturesThatDie)
 TEST_F(LateScenario, E7M4TheSpawnerChainOpensTheExit30sAfterTheLast)
 {
     open("e7m4");
-    auto *m = mission<E7M4>();
+    auto *m = missionAs<E7M4>();
     ASSERT_NE(m, nullptr);
     std::vector<int32_t> spawners = objectsOfKind(KindSpawner);
     ASSERT_EQ(spawners.size(), 1u);
@@ -438,7 +423,7 @@ TEST_F(LateScenario, E7M4CountsOnlyTheSpawnersMade)
     for (const int32_t free : {1, 0}) {
         SCOPED_TRACE(free);
         open("e7m4");
-        auto *m = mission<E7M4>();
+        auto *m = missionAs<E7M4>();
         ASSERT_NE(m, nullptr);
         const std::vector<int32_t> first = objectsOfKind(KindSpawner);
         ASSERT_EQ(first.size(), 1u);
@@ -467,7 +452,7 @@ TEST_F(LateScenario, E7M4CountsOnlyTheSpawnersMade)
 TEST_F(LateScenario, E7M5RecoloursEverySixSecondsUntilTheLastDeath)
 {
     open("e7m5");
-    auto *m = mission<E7M5>();
+    auto *m = missionAs<E7M5>();
     ASSERT_NE(m, nullptr);
     ASSERT_NE(m->shadeTimer, nullptr);
     EXPECT_EQ(m->shadeTimer->interval(), 6000);
@@ -498,7 +483,7 @@ TEST_F(LateScenario, E7M5RecoloursEverySixSecondsUntilTheLastDeath)
 TEST_F(LateScenario, E7M6EndsFiveSecondsAfterTheGeckoTowardNoMission)
 {
     MissionDriver &d = open("e7m6", 4);
-    auto *m = mission<E7M6>();
+    auto *m = missionAs<E7M6>();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->exitRegion(), 0);
     EXPECT_EQ(m->nextMission, -1);
@@ -536,7 +521,7 @@ TEST_F(LateScenario, LayoutsHoldWhatTheMissionsPromise)
     g_map.unload();
 
     open("e6m3", 3);
-    auto *e6m3 = mission<E6M3>();
+    auto *e6m3 = missionAs<E6M3>();
     ASSERT_NE(e6m3, nullptr);
     EXPECT_EQ(e6m3->killCounter, 3600 * 3 + 1);
     runFor(15100);
@@ -551,7 +536,7 @@ TEST_F(LateScenario, LayoutsHoldWhatTheMissionsPromise)
     g_map.unload();
 
     open("e5m6");
-    auto *e5m6 = mission<E5M6>();
+    auto *e5m6 = missionAs<E5M6>();
     ASSERT_NE(e5m6, nullptr);
     const size_t boxes = objectsOfKind(KindBox).size();
     e5m6->elementBroken(QStringLiteral("doortunnel"));
