@@ -544,3 +544,51 @@ TEST_F(LateScenario, LayoutsHoldWhatTheMissionsPromise)
     e5m6->elementBroken(QStringLiteral("doorsecret"));
     EXPECT_EQ(objectsOfKind(KindBox).size(), boxes + 3);
 }
+
+// A small spawner releases only on the part of its square ring within pi/4
+// of its facing, and the placement test there does not see walls: every
+// such point must be clear of walls on the map (E7M4's later two spawners
+// are checked once the first has died).
+TEST_F(LateScenario, SpawnerReleaseRingsAreClearOfWalls)
+{
+    for (const char *key : {"e5m3", "e5m4", "e5m5", "e5m6", "e5m7", "e5m8", "e7m2", "e7m4"}) {
+        SCOPED_TRACE(key);
+        MissionDriver &d = open(key);
+        auto checkRings = [&d](int32_t expected) {
+            const std::vector<int32_t> ids = objectsOfKind(KindSpawner);
+            EXPECT_EQ(int32_t(ids.size()), expected);
+            for (int32_t id : ids) {
+                const Spawner *s = spawnerById(id);
+                ASSERT_NE(s, nullptr);
+                ASSERT_TRUE(s->small);
+                const int32_t ring = s->footprint + s->spawnFootprint + 1;
+                int32_t points = 0;
+                for (int32_t ox = -ring; ox <= ring; ++ox)
+                    for (int32_t oy = -ring; oy <= ring; ++oy) {
+                        if (std::max(std::abs(ox), std::abs(oy)) != ring)
+                            continue;
+                        const float a = std::atan2(float(oy), float(ox));
+                        float diff = std::fabs(a - s->heading);
+                        while (diff > Pi)
+                            diff = std::fabs(diff - 2 * Pi);
+                        if (diff > Pi / 4)
+                            continue;
+                        ++points;
+                        EXPECT_TRUE(d.grid().fits(s->cellX + ox, s->cellY + oy, s->spawnFootprint))
+                            << "spawner at " << s->cellX << "," << s->cellY << " offset " << ox << "," << oy;
+                    }
+                EXPECT_GT(points, 0);
+            }
+        };
+        checkRings(1 + (QLatin1String(key) == QLatin1String("e5m5") || QLatin1String(key) == QLatin1String("e5m6")
+                        || QLatin1String(key) == QLatin1String("e5m8")));
+        if (QLatin1String(key) == QLatin1String("e7m4")) {
+            kill(objectsOfKind(KindSpawner).front());
+            runFor(100);
+            checkRings(2);
+        }
+        m_driver->finish();
+        m_driver.reset();
+        g_map.unload();
+    }
+}
