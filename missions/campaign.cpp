@@ -264,6 +264,16 @@ int32_t CampaignMission::lightwormChoice(int32_t first)
     return rnd(2) != 0 ? 3 : 4;
 }
 
+Cell CampaignMission::lineCell(int32_t odds, const SpawnLine &firstLine, const SpawnLine &secondLine, bool *first)
+{
+    const bool one = rnd(odds) != 0;
+    if (first)
+        *first = one;
+    const SpawnLine &l = one ? firstLine : secondLine;
+    const int32_t offset = rnd(l.span);
+    return l.alongX ? Cell{l.x + offset, l.y} : Cell{l.x, l.y + offset};
+}
+
 int32_t CampaignMission::strongPreset(bool strong)
 {
     if (!strong)

@@ -87,6 +87,14 @@ struct Cell {
     int32_t x = 0, y = 0;
 };
 
+// Where a wave enters: from the cell (x, y) onward along x (alongX) or y,
+// a random offset below span added.
+struct SpawnLine {
+    int32_t x = 0, y = 0;
+    int32_t span = 1;
+    bool alongX = true;
+};
+
 // One row of a mission table.
 struct MissionRow {
     float viewScale = 32.0f;
@@ -199,6 +207,10 @@ public:
     // A white splinter at the cell flying a way the library generator picks
     // (no game draw); nothing while effects are off.
     static void splinterAt(int32_t x, int32_t y);
+    // The cell of the first line when rnd(odds) is not 0, else of the
+    // second (the choice drawn first, then the offset); `first` tells which.
+    static Cell lineCell(int32_t odds, const SpawnLine &firstLine, const SpawnLine &secondLine,
+                         bool *first = nullptr);
 
     // gameRandom(n) as a signed number (n <= 0 draws nothing and gives 0).
     static int32_t rnd(int32_t n);

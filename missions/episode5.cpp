@@ -141,15 +141,11 @@ void E5M2::elementBroken(const QString &)
 
 void E5M2::w1()
 {
-    int32_t x = 0;
-    if (rnd(3) != 0)
-        x = rnd(220) + 200;
-    else
-        x = rnd(110) + 10;
-    if (!canPlaceGround(x, 10, 3))
+    const Cell c = lineCell(3, {200, 10, 220}, {10, 10, 110});
+    if (!canPlaceGround(c.x, c.y, 3))
         return;
     const float k = 1.0f - float(remaining(1)) / float(1000 * p());
-    spawned(1, createScorp(1.2f, 1.8f + 2.0f * k, Pi / 2, x, 10));
+    spawned(1, createScorp(1.2f, 1.8f + 2.0f * k, Pi / 2, c.x, c.y));
 }
 
 void E5M2::w2()
@@ -207,17 +203,10 @@ void E5M3::w1()
 
 void E5M3::w2()
 {
-    int32_t x = 0, y = 0;
-    if (rnd(3) != 0) {
-        x = rnd(120) + 170;
-        y = mapHeight() - 10;
-    } else {
-        x = mapWidth() - 10;
-        y = rnd(50) + 240;
-    }
-    if (!canPlaceGround(x, y, 3))
+    const Cell c = lineCell(3, {170, mapHeight() - 10, 120}, {mapWidth() - 10, 240, 50, false});
+    if (!canPlaceGround(c.x, c.y, 3))
         return;
-    spawned(2, createMantis(2.4f, 3.4f, 5 * Pi / 4, x, y));
+    spawned(2, createMantis(2.4f, 3.4f, 5 * Pi / 4, c.x, c.y));
 }
 
 // --- E5M4 --------------------------------------------------------------------------------
@@ -494,22 +483,12 @@ WorldObject *E5M7::spawnObject(int32_t, int32_t)
 
 void E5M7::w1()
 {
-    int32_t x = 0, y = 0;
-    float heading = 0.0f;
-    if (rnd(2) != 0) {
-        x = rnd(120) + 10;
-        y = mapHeight() - 10;
-        heading = 3 * Pi / 2;
-    } else {
-        x = 10;
-        y = rnd(60) + 130;
-    }
-    if (!canPlaceGround(x, y, 2))
+    bool fromTop = false;
+    const Cell c = lineCell(2, {10, mapHeight() - 10, 120}, {10, 130, 60, false}, &fromTop);
+    if (!canPlaceGround(c.x, c.y, 2))
         return;
-    int32_t preset = 1;
-    if (rnd(200 * p() + remaining(1)) <= 120 * p())
-        preset = rnd(4) != 0 ? 2 : 3;
-    spawned(1, createSpider(preset, heading, x, y));
+    const int32_t preset = strongPreset(rnd(200 * p() + remaining(1)) <= 120 * p());
+    spawned(1, createSpider(preset, fromTop ? 3 * Pi / 2 : 0.0f, c.x, c.y));
 }
 
 // --- E5M8 --------------------------------------------------------------------------------
@@ -569,18 +548,11 @@ void E5M8::w1()
 
 void E5M8::w2()
 {
-    int32_t x = 0, y = 0;
-    if (rnd(3) != 0) {
-        x = 10;
-        y = rnd(60) + 10;
-    } else {
-        x = rnd(30) + 10;
-        y = 10;
-    }
-    if (!canPlaceGround(x, y, 2))
+    const Cell c = lineCell(3, {10, 10, 60, false}, {10, 10, 30});
+    if (!canPlaceGround(c.x, c.y, 2))
         return;
     const int32_t preset = strongPreset(rnd(200 * p() + remaining(2)) <= 100 * p());
-    spawned(2, createSpider(preset, Pi / 4, x, y));
+    spawned(2, createSpider(preset, Pi / 4, c.x, c.y));
 }
 
 // --- E5M9 --------------------------------------------------------------------------------
@@ -624,17 +596,10 @@ void E5M9::w1()
 
 void E5M9::w2()
 {
-    int32_t x = 0, y = 0;
-    if (rnd(2) != 0) {
-        x = rnd(40) + 230;
-        y = 10;
-    } else {
-        x = mapWidth() - 10;
-        y = rnd(35) + 10;
-    }
-    if (!canPlaceGround(x, y, 2))
+    const Cell c = lineCell(2, {230, 10, 40}, {mapWidth() - 10, 10, 35, false});
+    if (!canPlaceGround(c.x, c.y, 2))
         return;
-    spawned(2, createScorp(2.0f, 2.8f, 3 * Pi / 4, x, y), nullptr);
+    spawned(2, createScorp(2.0f, 2.8f, 3 * Pi / 4, c.x, c.y), nullptr);
 }
 
 void E5M9::w3()
@@ -695,20 +660,12 @@ void E5M10::sent(int32_t n, Monster *creature)
 
 void E5M10::w1()
 {
-    int32_t x = 0, y = 0;
-    float heading = Pi / 2;
-    if (rnd(3) != 0) {
-        x = rnd(75) + 35;
-        y = 10;
-    } else {
-        x = rnd(35) + 45;
-        y = mapHeight() - 10;
-        heading = 3 * Pi / 2;
-    }
-    if (!canPlaceGround(x, y, 2))
+    bool fromBottom = false;
+    const Cell c = lineCell(3, {35, 10, 75}, {45, mapHeight() - 10, 35}, &fromBottom);
+    if (!canPlaceGround(c.x, c.y, 2))
         return;
     const int32_t preset = strongPreset(rnd(400 * p() + remaining(1)) <= 250 * p());
-    sent(1, createZombie(preset, heading, x, y));
+    sent(1, createZombie(preset, fromBottom ? Pi / 2 : 3 * Pi / 2, c.x, c.y));
 }
 
 void E5M10::w2()

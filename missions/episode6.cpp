@@ -68,32 +68,18 @@ void E6M1::elementBroken(const QString &)
 
 void E6M1::w1()
 {
-    int32_t x = 0, y = 0;
-    if (rnd(4) != 0) {
-        x = rnd(80) + 370;
-        y = 10;
-    } else {
-        x = mapWidth() - 10;
-        y = rnd(30) + 10;
-    }
+    const Cell c = lineCell(4, {370, 10, 80}, {mapWidth() - 10, 10, 30, false});
     // No placement test: the worms crawl out of the corner wherever it is.
     const int32_t preset = rnd(400 * p() + remaining(1)) >= 301 ? 1 : lightwormChoice();
-    spawned(1, createLightworm(preset, 3 * Pi / 4, x, y));
+    spawned(1, createLightworm(preset, 3 * Pi / 4, c.x, c.y));
 }
 
 void E6M1::w2()
 {
-    int32_t x = 0, y = 0;
-    if (rnd(2) != 0) {
-        x = rnd(30) + 420;
-        y = mapHeight() - 10;
-    } else {
-        x = mapWidth() - 10;
-        y = rnd(25) + 425;
-    }
-    if (!canPlaceGround(x, y, 2))
+    const Cell c = lineCell(2, {420, mapHeight() - 10, 30}, {mapWidth() - 10, 425, 25, false});
+    if (!canPlaceGround(c.x, c.y, 2))
         return;
-    spawned(2, createSpider(belowLimit(400 * p() + remaining(2), 201), 5 * Pi / 4, x, y));
+    spawned(2, createSpider(belowLimit(400 * p() + remaining(2), 201), 5 * Pi / 4, c.x, c.y));
 }
 
 void E6M1::w3()
@@ -205,64 +191,36 @@ void E6M3::bossstart()
 
 void E6M3::w1()
 {
-    int32_t x = 0, y = 0;
-    if (rnd(2) != 0) {
-        x = 10;
-        y = rnd(35) + 10;
-    } else {
-        x = rnd(45) + 10;
-        y = 10;
-    }
-    if (!canPlaceGround(x, y, 2))
+    const Cell c = lineCell(2, {10, 10, 35, false}, {10, 10, 45});
+    if (!canPlaceGround(c.x, c.y, 2))
         return;
     const int32_t preset = rnd(400 * p() + remaining(1)) >= 301 ? 1 : lightwormChoice(3);
-    spawned(1, createLightworm(preset, Pi / 4, x, y));
+    spawned(1, createLightworm(preset, Pi / 4, c.x, c.y));
 }
 
 void E6M3::w2()
 {
-    int32_t x = 0, y = 0;
-    if (rnd(2) != 0) {
-        x = rnd(35) + 215;
-        y = mapHeight() - 10;
-    } else {
-        x = mapWidth() - 10;
-        y = rnd(40) + 210;
-    }
-    if (!canPlaceGround(x, y, 2))
+    const Cell c = lineCell(2, {215, mapHeight() - 10, 35}, {mapWidth() - 10, 210, 40, false});
+    if (!canPlaceGround(c.x, c.y, 2))
         return;
-    spawned(2, createSpider(belowLimit(400 * p() + remaining(2), 301), 5 * Pi / 4, x, y));
+    spawned(2, createSpider(belowLimit(400 * p() + remaining(2), 301), 5 * Pi / 4, c.x, c.y));
 }
 
 void E6M3::w3()
 {
-    int32_t x = 0, y = 0;
-    if (rnd(2) != 0) {
-        x = rnd(35) + 215;
-        y = 10;
-    } else {
-        x = mapWidth() - 10;
-        y = rnd(35) + 10;
-    }
-    if (!canPlaceGround(x, y, 2))
+    const Cell c = lineCell(2, {215, 10, 35}, {mapWidth() - 10, 10, 35, false});
+    if (!canPlaceGround(c.x, c.y, 2))
         return;
-    spawned(3, createZombie(belowLimit(400 * p() + remaining(3), 301), 3 * Pi / 4, x, y));
+    spawned(3, createZombie(belowLimit(400 * p() + remaining(3), 301), 3 * Pi / 4, c.x, c.y));
 }
 
 void E6M3::w4()
 {
-    int32_t x = 0, y = 0;
-    if (rnd(2) != 0) {
-        x = 10;
-        y = rnd(240) + 10;
-    } else {
-        x = rnd(240) + 10;
-        y = mapHeight() - 10;
-    }
-    if (!canPlaceFly(x, y, 2))
+    const Cell c = lineCell(2, {10, 10, 240, false}, {10, mapHeight() - 10, 240});
+    if (!canPlaceFly(c.x, c.y, 2))
         return;
     // With several players the upper size starts below the lower one (even
     // below 0); the creation raises such sizes to the smallest creature.
     const float upper = 2.8f - float(p() * remaining(4)) / 600.0f;
-    spawned(4, createBat(1.0f, upper, 7 * Pi / 4, x, y));
+    spawned(4, createBat(1.0f, upper, 7 * Pi / 4, c.x, c.y));
 }

@@ -38,15 +38,8 @@ int32_t E7M1::remainingEnemies()
 
 void E7M1::w1()
 {
-    int32_t x = 0, y = 0;
-    if (rnd(2) != 0) {
-        x = 10;
-        y = rnd(70) + 10;
-    } else {
-        x = rnd(55) + 10;
-        y = 10;
-    }
-    if (!canPlaceGround(x, y, 3))
+    const Cell c = lineCell(2, {10, 10, 70, false}, {10, 10, 55});
+    if (!canPlaceGround(c.x, c.y, 3))
         return;
     // With several players k starts far below 0: the scorps' upper size
     // does too, and the creation raises it to the smallest creature.
@@ -60,9 +53,9 @@ void E7M1::w1()
             else
                 preset = rnd(3) != 0 ? 3 : 4;
         }
-        spawned(1, createLightworm(preset, Pi / 4, x, y));
+        spawned(1, createLightworm(preset, Pi / 4, c.x, c.y));
     } else {
-        spawned(1, createScorp(1.2f, k + 1.8f, Pi / 4, x, y));
+        spawned(1, createScorp(1.2f, k + 1.8f, Pi / 4, c.x, c.y));
     }
 }
 
@@ -252,17 +245,10 @@ void E7M4::spawnerdeath()
 
 void E7M4::w1()
 {
-    int32_t x = 0, y = 0;
-    if (rnd(2) != 0) {
-        x = rnd(40) + 210;
-        y = mapHeight() - 10;
-    } else {
-        x = mapWidth() - 10;
-        y = rnd(40) + 210;
-    }
-    if (!canPlaceGround(x, y, 2))
+    const Cell c = lineCell(2, {210, mapHeight() - 10, 40}, {mapWidth() - 10, 210, 40, false});
+    if (!canPlaceGround(c.x, c.y, 2))
         return;
-    spawned(1, createScorp(1.8f, 2.4f, 5 * Pi / 4, x, y), nullptr);
+    spawned(1, createScorp(1.8f, 2.4f, 5 * Pi / 4, c.x, c.y), nullptr);
 }
 
 void E7M4::w2()
@@ -275,17 +261,10 @@ void E7M4::w2()
 
 void E7M4::w3()
 {
-    int32_t x = 0, y = 0;
-    if (rnd(2) != 0) {
-        x = rnd(100) + 10;
-        y = mapHeight() - 10;
-    } else {
-        x = 10;
-        y = rnd(90) + 160;
-    }
-    if (!canPlaceGround(x, y, 2))
+    const Cell c = lineCell(2, {10, mapHeight() - 10, 100}, {10, 160, 90, false});
+    if (!canPlaceGround(c.x, c.y, 2))
         return;
-    spawned(3, createMantis(1.9f, 2.6f, 7 * Pi / 4, x, y), nullptr);
+    spawned(3, createMantis(1.9f, 2.6f, 7 * Pi / 4, c.x, c.y), nullptr);
 }
 
 // --- E7M5 --------------------------------------------------------------------------------
@@ -344,17 +323,13 @@ void E7M5::death()
     fadeShadow(GColor(0.8f, 0.8f, 0.8f, 1.0f), 0.08f);
 }
 
-bool E7M5::westOrSouth(int32_t &x, int32_t &y, float &heading, int32_t size)
+bool E7M5::westOrNorth(int32_t &x, int32_t &y, float &heading, int32_t size)
 {
-    if (rnd(2) != 0) {
-        x = 10;
-        y = rnd(80) + 10;
-        heading = 0.0f;
-    } else {
-        x = rnd(80) + 80;
-        y = mapHeight() - 10;
-        heading = 3 * Pi / 2;
-    }
+    bool west = false;
+    const Cell c = lineCell(2, {10, 10, 80, false}, {80, mapHeight() - 10, 80}, &west);
+    x = c.x;
+    y = c.y;
+    heading = west ? 0.0f : 3 * Pi / 2;
     return canPlaceGround(x, y, size);
 }
 
@@ -362,7 +337,7 @@ void E7M5::w1()
 {
     int32_t x = 0, y = 0;
     float heading = 0.0f;
-    if (!westOrSouth(x, y, heading, 2))
+    if (!westOrNorth(x, y, heading, 2))
         return;
     int32_t preset = 1;
     if (rnd(200 * p() + remaining(1)) <= 160 * p())
@@ -386,7 +361,7 @@ void E7M5::w3()
 {
     int32_t x = 0, y = 0;
     float heading = 0.0f;
-    if (!westOrSouth(x, y, heading, 3))
+    if (!westOrNorth(x, y, heading, 3))
         return;
     spawned(3, createScorp(1.0f, 3.0f - float(remaining(3)) / float(1000 * p()), heading, x, y));
 }

@@ -79,7 +79,7 @@ public slots:
 private:
     // Where waves 1 and 3 come from: the cell and the heading; whether a
     // creature of the placement size fits there.
-    bool westOrSouth(int32_t &x, int32_t &y, float &heading, int32_t size);
+    bool westOrNorth(int32_t &x, int32_t &y, float &heading, int32_t size);
 };
 
 class E7M6 : public CampaignMission {

@@ -9,23 +9,6 @@
 
 using namespace missiontest;
 
-namespace {
-
-struct KeyCase {
-    const char *key;
-    int32_t next;
-};
-
-const KeyCase Episode1[] = {
-    {"e1m1", 2}, {"e1m2", 3}, {"e1m3", 4}, {"e1m4", 5}, {"e1m5", 6},
-    {"e1m6", 7}, {"e1m7", 8}, {"e1m8", 9}, {"e1m9", 0},
-};
-
-class CampaignRun : public CampaignFixture, public ::testing::WithParamInterface<std::tuple<KeyCase, int32_t>> {
-};
-
-} // namespace
-
 TEST_P(CampaignRun, EndsWonTowardItsNextMissionAndKeepsTheMapContract)
 {
     const KeyCase c = std::get<0>(GetParam());
@@ -34,6 +17,8 @@ TEST_P(CampaignRun, EndsWonTowardItsNextMissionAndKeepsTheMapContract)
     options.key = QLatin1String(c.key);
     options.players = players;
     options.seed = 4242;
+    // E7M5 sends 5300 creatures a player, one every 120 ms with 4 players.
+    options.boundMs = 30 * 60000;
     const DriveResult r = driveMission(game, log, options);
     ASSERT_TRUE(r.loaded);
     EXPECT_TRUE(r.ended) << c.key << " did not end within " << options.boundMs << " ms: " << qPrintable(r.state);
@@ -46,10 +31,10 @@ TEST_P(CampaignRun, EndsWonTowardItsNextMissionAndKeepsTheMapContract)
 
 namespace {
 
-std::string runName(const ::testing::TestParamInfo<std::tuple<KeyCase, int32_t>> &info)
-{
-    return std::string(std::get<0>(info.param).key) + "_" + std::to_string(std::get<1>(info.param)) + "p";
-}
+const KeyCase Episode1[] = {
+    {"e1m1", 2}, {"e1m2", 3}, {"e1m3", 4}, {"e1m4", 5}, {"e1m5", 6},
+    {"e1m6", 7}, {"e1m7", 8}, {"e1m8", 9}, {"e1m9", 0},
+};
 
 // E4M3's clear run ends through its exit (mission 4); its secret end is a
 // scenario of its own. E4M7 leads back to mission 4.
@@ -60,13 +45,13 @@ const KeyCase Episode4[] = {{"e4m1", 2}, {"e4m2", 3}, {"e4m3", 4}, {"e4m4", 5}, 
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Episode1, CampaignRun, ::testing::Combine(::testing::ValuesIn(Episode1), ::testing::Values(1, 4)),
-                         runName);
+                         campaignRunName);
 INSTANTIATE_TEST_SUITE_P(Episode2, CampaignRun, ::testing::Combine(::testing::ValuesIn(Episode2), ::testing::Values(1, 4)),
-                         runName);
+                         campaignRunName);
 INSTANTIATE_TEST_SUITE_P(Episode3, CampaignRun, ::testing::Combine(::testing::ValuesIn(Episode3), ::testing::Values(1, 4)),
-                         runName);
+                         campaignRunName);
 INSTANTIATE_TEST_SUITE_P(Episode4, CampaignRun, ::testing::Combine(::testing::ValuesIn(Episode4), ::testing::Values(1, 4)),
-                         runName);
+                         campaignRunName);
 
 // A creation the full object table refuses uses up neither the wave's count
 // nor a kill-counter entry (else the exit would never open).

@@ -694,6 +694,23 @@ protected:
     }
 };
 
+// A key of the clear runs and the mission its exit leads to. The runs (in
+// campaign_test.cpp) are instantiated per episode with 1 and 4 players:
+//   INSTANTIATE_TEST_SUITE_P(Episode1, CampaignRun, ::testing::Combine(
+//       ::testing::ValuesIn(Episode1), ::testing::Values(1, 4)), campaignRunName);
+struct KeyCase {
+    const char *key;
+    int32_t next;
+};
+
+class CampaignRun : public CampaignFixture, public ::testing::WithParamInterface<std::tuple<KeyCase, int32_t>> {
+};
+
+inline std::string campaignRunName(const ::testing::TestParamInfo<std::tuple<KeyCase, int32_t>> &info)
+{
+    return std::string(std::get<0>(info.param).key) + "_" + std::to_string(std::get<1>(info.param)) + "p";
+}
+
 inline DriveResult driveMission(FakeGame &game, Console &log, const DriveOptions &options)
 {
     MissionDriver driver(game, log, options);
