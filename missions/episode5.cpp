@@ -144,7 +144,7 @@ void E5M2::w1()
     const Cell c = lineCell(3, {200, 10, 220}, {10, 10, 110});
     if (!canPlaceGround(c.x, c.y, 3))
         return;
-    const float k = 1.0f - float(remaining(1)) / float(1000 * p());
+    const float k = float(ranOut(remaining(1), 1000 * p()));
     spawned(1, createScorp(1.2f, 1.8f + 2.0f * k, Pi / 2, c.x, c.y));
 }
 
@@ -274,10 +274,8 @@ void E5M4::switch3()
 void E5M4::spawnerdeath()
 {
     spawnerDead = 1;
-    if (g_effectsOn) {
-        for (int32_t x = 140; x <= 198; x += 2)
-            createSplinterEffect(x, 123, 0.0f);
-    }
+    for (int32_t x = 140; x <= 198; x += 2)
+        splinterAt(x, 123);
     openDoor(QStringLiteral("door"), doorFx);
     startWave(2);
 }
@@ -372,7 +370,7 @@ void E5M5::w1()
     const int32_t y = rnd(150) + 10;
     if (!canPlaceGround(x, y, 2))
         return;
-    const float k = 1.0f - float(remaining(1)) / float(400 * p());
+    const float k = float(ranOut(remaining(1), 400 * p()));
     spawned(1, createScorp(1.0f + k, 1.8f + k, Pi, x, y));
 }
 

@@ -163,7 +163,7 @@ void E7M3::w1()
     const int32_t y = mapHeight() - 10;
     if (!canPlaceGround(x, y, 3))
         return;
-    const float k = 1.0f - float(remaining(1)) / float(1000 * n);
+    const float k = float(ranOut(remaining(1), 1000 * n));
     if (spawned(1, createScorp(2.0f * k + 1.0f, 2.0f * k + 1.6f, 3 * Pi / 2, x, y), nullptr) && remaining(1) == 0)
         after(10000, "endenable");
 }

@@ -20,11 +20,13 @@
 #include "windows/moviewindow.h"
 #include "windows/optionswidget.h"
 #include "windows/questwindows.h"
+#include "windows/statswindow.h"
 #include "world/game.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -221,3 +223,79 @@ TEST_F(MenusInTheApp, OptionsKeepTheSettingsAndMoveTheMenuMusic)
 }
 
 } // namespace
+
+// The whole campaign as one player at difficulty 1: each mission is won at
+// once with "/qev", the victory box and the statistics page lead on to the
+// next mission of the table (through E4M7 and the secret E5M10, so all 48
+// missions play), each mission's replay stays in the quest folder, and
+// after E7M6 the outro plays and the unlock "useHard" reaches "config.cfg".
+TEST_F(MenusInTheApp, AOnePlayerQuestPlaysAllFortyEightMissionsToTheOutro)
+{
+    start(false);
+    g_useHard = false;
+    click(menu->buttons[0]);
+    NewQuestWindow *quest = menu->newQuest;
+    ASSERT_NE(quest, nullptr);
+    for (int i = 0; i < 20; ++i)
+        type(GKey::Backspace);
+    for (const char *c : {"C", "a", "m", "p"})
+        type(QChar::fromLatin1(c[0]).toUpper().unicode(), QString::fromLatin1(c));
+    click(quest->difficultyButton);
+    ASSERT_EQ(quest->difficulty, 1);
+    click(quest->okButton);
+    ASSERT_NE(quest->singleWindow, nullptr);
+    click(quest->singleWindow->personButtons[0]);
+    const QString name = g_gameSetup.name;
+    ASSERT_FALSE(name.isEmpty());
+
+    int boxes = 0;
+    QObject::connect(app->client, &Client::messageBoxShown, [&boxes] { ++boxes; });
+    auto settleUntil = [this](const std::function<bool()> &done, int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    };
+    // The statistics page is made with the first game's end.
+    auto stats = [] { return qobject_cast<StatsWindow *>(page(StatsPage)); };
+    QStringList played;
+    for (int n = 0; n < 60; ++n) {
+        auto *loading = qobject_cast<LoadingWindow *>(page(LoadingPage));
+        ASSERT_NE(loading, nullptr);
+        ASSERT_TRUE(settleUntil([&] { return currentPage() == loading && loading->playButton->isEnabled(); }, 20000))
+            << "after " << qPrintable(played.join(QLatin1Char(' ')));
+        click(loading->playButton);
+        ASSERT_TRUE(settleUntil([&] { return app->client->running && app->client->frameCount > 2; }, 20000))
+            << qPrintable(g_gameName);
+        const QString key = g_gameName;
+        played << key;
+        const int shown = boxes;
+        app->client->say(QStringLiteral("/qev"));
+        ASSERT_TRUE(settleUntil([&] { return boxes > shown; }, 20000)) << qPrintable(key);
+        EXPECT_TRUE(QFile::exists(QStringLiteral("replays/%1/%2.zvr").arg(name, key))) << qPrintable(key);
+        type(GKey::Escape); // the victory box
+        ASSERT_TRUE(settleUntil([&] { return stats() && currentPage() == stats(); }, 5000)) << qPrintable(key);
+        const int next = app->client->nextMission;
+        click(stats()->continueButton());
+        if (next < 0)
+            break;
+    }
+    EXPECT_EQ(played.size(), 48) << qPrintable(played.join(QLatin1Char(' ')));
+    EXPECT_EQ(played.removeDuplicates(), 0);
+    EXPECT_EQ(played.last(), QStringLiteral("e7m6"));
+    EXPECT_TRUE(played.contains(QStringLiteral("e5m10")));
+    EXPECT_TRUE(played.contains(QStringLiteral("e4m7")));
+
+    // The outro, then the main menu with the unlock.
+    settle(300);
+    EXPECT_FALSE(g_useHard);
+    type(GKey::Escape);
+    ASSERT_TRUE(settleUntil([&] { return currentPage() == menu; }, 5000));
+    EXPECT_TRUE(g_useHard);
+    ASSERT_TRUE(app->writeConfig(QStringLiteral("config.cfg")));
+    EXPECT_TRUE(QString::fromUtf8(testsupport::readFile(QStringLiteral("config.cfg")))
+                    .split(QLatin1Char('\n'))
+                    .contains(QStringLiteral("useHard")));
+    g_useHard = false;
+}
