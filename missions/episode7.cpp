@@ -323,6 +323,13 @@ void E7M5::death()
     fadeShadow(GColor(0.8f, 0.8f, 0.8f, 1.0f), 0.08f);
 }
 
+int32_t E7M5::twoDrawPreset(int32_t n)
+{
+    if (rnd(200 * p() + remaining(n)) > 160 * p())
+        return 1;
+    return rnd(200 * p() + remaining(n)) > 100 * p() ? 2 : 3;
+}
+
 bool E7M5::westOrNorth(int32_t &x, int32_t &y, float &heading, int32_t size)
 {
     bool west = false;
@@ -339,10 +346,7 @@ void E7M5::w1()
     float heading = 0.0f;
     if (!westOrNorth(x, y, heading, 2))
         return;
-    int32_t preset = 1;
-    if (rnd(200 * p() + remaining(1)) <= 160 * p())
-        preset = rnd(200 * p() + remaining(1)) > 100 * p() ? 2 : 3;
-    spawned(1, createZombie(preset, heading, x, y));
+    spawned(1, createZombie(twoDrawPreset(1), heading, x, y));
 }
 
 void E7M5::w2()
@@ -351,10 +355,7 @@ void E7M5::w2()
     const int32_t y = rnd(220) + 10;
     if (!canPlaceGround(x, y, 2))
         return;
-    int32_t preset = 1;
-    if (rnd(200 * p() + remaining(2)) <= 160 * p())
-        preset = rnd(200 * p() + remaining(2)) > 100 * p() ? 2 : 3;
-    spawned(2, createSpider(preset, Pi, x, y));
+    spawned(2, createSpider(twoDrawPreset(2), Pi, x, y));
 }
 
 void E7M5::w3()

@@ -80,6 +80,9 @@ private:
     // Where waves 1 and 3 come from: the cell and the heading; whether a
     // creature of the placement size fits there.
     bool westOrNorth(int32_t &x, int32_t &y, float &heading, int32_t size);
+    // r = rnd(200p + remaining(n)): above 160p gives 1; else a second draw of
+    // the same range above 100p gives 2, otherwise 3.
+    int32_t twoDrawPreset(int32_t n);
 };
 
 class E7M6 : public CampaignMission {
