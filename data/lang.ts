@@ -80,6 +80,542 @@
         <translation>The outpost has gone silent. Land at the perimeter, find the relay station and report what you see. Expect company.</translation>
     </message>
     <message>
+        <source>e1m2name</source>
+        <translation>Perimeter</translation>
+    </message>
+    <message>
+        <source>e1m2briefing</source>
+        <translation>The perimeter fence is down and the dead walk the yard. Sweep the compound from south to north; boxes along the way hold grenades and aid. It gets darker the further you go.</translation>
+    </message>
+    <message>
+        <source>e1m3name</source>
+        <translation>Supply Road</translation>
+    </message>
+    <message>
+        <source>e1m3briefing</source>
+        <translation>The supply road to the depot is cut. Push east along it, open the crates you find and keep moving: spiders nest in the northern rocks.</translation>
+    </message>
+    <message>
+        <source>e1m4name</source>
+        <translation>Night Caves</translation>
+    </message>
+    <message>
+        <source>e1m4briefing</source>
+        <translation>Night has fallen over the caves. Bats hunt in the dark and spiders wait in the tunnels. Find the way through to the far exit.</translation>
+    </message>
+    <message>
+        <source>e1m5name</source>
+        <translation>The Square</translation>
+    </message>
+    <message>
+        <source>e1m5briefing</source>
+        <translation>The square in front of the barracks is packed with the dead. Clear it, then hold out: something that is not a zombie is coming.</translation>
+    </message>
+    <message>
+        <source>e1m6name</source>
+        <translation>Armoury</translation>
+    </message>
+    <message>
+        <source>e1m6briefing</source>
+        <translation>The armoury is under siege. Break open the weapons crate and hold the hall until the last spider falls.</translation>
+    </message>
+    <message>
+        <source>e1m7name</source>
+        <translation>Generators</translation>
+    </message>
+    <message>
+        <source>e1m7briefing</source>
+        <translation>The generators must run until the power is back. Hold the line against spiders and bats, and beware the giant that crawls in from the north.</translation>
+    </message>
+    <message>
+        <source>e1m8name</source>
+        <translation>The Gate</translation>
+    </message>
+    <message>
+        <source>e1m8briefing</source>
+        <translation>A lightning gate seals the way out. Find the switch, reach the loading yard and get out before the bats arrive.</translation>
+    </message>
+    <message>
+        <source>e1m9name</source>
+        <translation>Command Post</translation>
+    </message>
+    <message>
+        <source>e1m9briefing</source>
+        <translation>The command post is the last building standing. Clear the area around it; the thing that has been shaking the ground will show itself.</translation>
+    </message>
+    <message>
+        <source>e2m1name</source>
+        <translation>Mine Entrance</translation>
+    </message>
+    <message>
+        <source>e2m1briefing</source>
+        <translation>The mine entrance is crawling with zombies. Pick up the grenades at the gate and hold out until the lift is free.</translation>
+    </message>
+    <message>
+        <source>e2m2name</source>
+        <translation>The Lift Shaft</translation>
+    </message>
+    <message>
+        <source>e2m2briefing</source>
+        <translation>A lightning door blocks the shaft. Break the box that holds the key and fight your way down past the bats.</translation>
+    </message>
+    <message>
+        <source>e2m3name</source>
+        <translation>Lower Galleries</translation>
+    </message>
+    <message>
+        <source>e2m3briefing</source>
+        <translation>Mantises stalk the lower galleries. Clear every tunnel; a weak wall may hide a forgotten store.</translation>
+    </message>
+    <message>
+        <source>e2m4name</source>
+        <translation>The Cave</translation>
+    </message>
+    <message>
+        <source>e2m4briefing</source>
+        <translation>A flooded cave opens below the galleries. Wave after wave climbs from the water: kill them all.</translation>
+    </message>
+    <message>
+        <source>e2m5name</source>
+        <translation>Forest Pit</translation>
+    </message>
+    <message>
+        <source>e2m5briefing</source>
+        <translation>The mine&apos;s pit has grown into a forest. Zombies, mantises and spiders wait there, and a farshman that grows stronger as its kin die.</translation>
+    </message>
+    <message>
+        <source>e2m6name</source>
+        <translation>Crossroads</translation>
+    </message>
+    <message>
+        <source>e2m6briefing</source>
+        <translation>Three tunnels meet at the crossroads. Hold the middle against everything that comes out of them.</translation>
+    </message>
+    <message>
+        <source>e2m7name</source>
+        <translation>Gate of the Mines</translation>
+    </message>
+    <message>
+        <source>e2m7briefing</source>
+        <translation>The mine&apos;s gate flickers open and shut. Get through it, and face the creature that guards the way out.</translation>
+    </message>
+    <message>
+        <source>e3m1name</source>
+        <translation>Marsh Landing</translation>
+    </message>
+    <message>
+        <source>e3m1briefing</source>
+        <translation>Land on the edge of the swamps. Aliens come out of the reeds in three waves; reach the door to the causeway.</translation>
+    </message>
+    <message>
+        <source>e3m2name</source>
+        <translation>The Causeway</translation>
+    </message>
+    <message>
+        <source>e3m2briefing</source>
+        <translation>The causeway is the only dry way in. Hold it against the aliens and the mantises, and look for the hidden store.</translation>
+    </message>
+    <message>
+        <source>e3m3name</source>
+        <translation>Sunken Station</translation>
+    </message>
+    <message>
+        <source>e3m3briefing</source>
+        <translation>A research station is sinking into the mud. Take the guns from its crates before the door seals again.</translation>
+    </message>
+    <message>
+        <source>e3m4name</source>
+        <translation>Reed Maze</translation>
+    </message>
+    <message>
+        <source>e3m4briefing</source>
+        <translation>Zombies and spiders wander the reed maze. Find your way to the north bank alive.</translation>
+    </message>
+    <message>
+        <source>e3m5name</source>
+        <translation>Spider Bog</translation>
+    </message>
+    <message>
+        <source>e3m5briefing</source>
+        <translation>The bog is one great spider nest. Hold out until the nest runs dry and the way north opens.</translation>
+    </message>
+    <message>
+        <source>e3m6name</source>
+        <translation>Mantis Hollow</translation>
+    </message>
+    <message>
+        <source>e3m6briefing</source>
+        <translation>Mantises grow larger the longer the hollow holds. Kill them all before they are giants.</translation>
+    </message>
+    <message>
+        <source>e4m1name</source>
+        <translation>City Limits</translation>
+    </message>
+    <message>
+        <source>e4m1briefing</source>
+        <translation>The city lies dead and dark. Clear the outskirts of aliens and zombies and find a way in.</translation>
+    </message>
+    <message>
+        <source>e4m2name</source>
+        <translation>Power Station</translation>
+    </message>
+    <message>
+        <source>e4m2briefing</source>
+        <translation>Two switches drive the city&apos;s gates. The first one is broken: find the other and get the doors open.</translation>
+    </message>
+    <message>
+        <source>e4m3name</source>
+        <translation>Three Doors</translation>
+    </message>
+    <message>
+        <source>e4m3briefing</source>
+        <translation>Three lightning doors stand between you and the exit. Open them one by one; a hidden passage may lead somewhere else entirely.</translation>
+    </message>
+    <message>
+        <source>e4m4name</source>
+        <translation>Market Street</translation>
+    </message>
+    <message>
+        <source>e4m4briefing</source>
+        <translation>The market street is a trap: creatures come from every side. Keep moving and hold until the street falls silent.</translation>
+    </message>
+    <message>
+        <source>e4m5name</source>
+        <translation>Breeding Ground</translation>
+    </message>
+    <message>
+        <source>e4m5briefing</source>
+        <translation>Two spawners breed zombies in the ruins. Destroy both before the streets fill up.</translation>
+    </message>
+    <message>
+        <source>e4m6name</source>
+        <translation>City Hall</translation>
+    </message>
+    <message>
+        <source>e4m6briefing</source>
+        <translation>The city hall is held by a brain that commands the dead. Lure it out and kill it.</translation>
+    </message>
+    <message>
+        <source>e4m7name</source>
+        <translation>Secret Vault</translation>
+    </message>
+    <message>
+        <source>e4m7briefing</source>
+        <translation>A sealed vault under the city. Break the crate of heavy guns and survive what the vault releases.</translation>
+    </message>
+    <message>
+        <source>e5m1name</source>
+        <translation>Hive Approach</translation>
+    </message>
+    <message>
+        <source>e5m1briefing</source>
+        <translation>Scorps swarm over the approach to the hives. Cross the three lines one by one; each wakes a larger swarm.</translation>
+    </message>
+    <message>
+        <source>e5m2name</source>
+        <translation>Outer Hive</translation>
+    </message>
+    <message>
+        <source>e5m2briefing</source>
+        <translation>The outer hive is full of scorps and pteros. Kill them all; the walls are thin in places.</translation>
+    </message>
+    <message>
+        <source>e5m3name</source>
+        <translation>Nursery</translation>
+    </message>
+    <message>
+        <source>e5m3briefing</source>
+        <translation>A spawner feeds the nursery with mantises. Destroy it and clear the chamber.</translation>
+    </message>
+    <message>
+        <source>e5m4name</source>
+        <translation>Light Switches</translation>
+    </message>
+    <message>
+        <source>e5m4briefing</source>
+        <translation>Three switches light the way through the hive, while pteros dive from above. Take them in turn and kill the spawner that blocks the door.</translation>
+    </message>
+    <message>
+        <source>e5m5name</source>
+        <translation>Tunnels</translation>
+    </message>
+    <message>
+        <source>e5m5briefing</source>
+        <translation>Scorps and pteros fill the tunnels. A worn wall hides a side passage.</translation>
+    </message>
+    <message>
+        <source>e5m6name</source>
+        <translation>Deep Hive</translation>
+    </message>
+    <message>
+        <source>e5m6briefing</source>
+        <translation>The deep hive holds two spawners and a hidden chamber. Destroy them and break through.</translation>
+    </message>
+    <message>
+        <source>e5m7name</source>
+        <translation>Brood Chamber</translation>
+    </message>
+    <message>
+        <source>e5m7briefing</source>
+        <translation>A spawner breeds spiders in the brood chamber. Destroy it and everything it made.</translation>
+    </message>
+    <message>
+        <source>e5m8name</source>
+        <translation>Queen&apos;s Path</translation>
+    </message>
+    <message>
+        <source>e5m8briefing</source>
+        <translation>Scorps and spiders guard the way to the queen. Two spawners keep them coming: silence them.</translation>
+    </message>
+    <message>
+        <source>e5m9name</source>
+        <translation>Hive Heart</translation>
+    </message>
+    <message>
+        <source>e5m9briefing</source>
+        <translation>The heart of the hive. There is no counting them: hold out until the way out opens.</translation>
+    </message>
+    <message>
+        <source>e5m10name</source>
+        <translation>Hidden Cache</translation>
+    </message>
+    <message>
+        <source>e5m10briefing</source>
+        <translation>A hidden cache deep in the hive, stocked with guns and guarded by all it attracts. Take what you can carry and survive.</translation>
+    </message>
+    <message>
+        <source>e6m1name</source>
+        <translation>Core Gates</translation>
+    </message>
+    <message>
+        <source>e6m1briefing</source>
+        <translation>The core&apos;s gates are guarded by lightworms, spiders and scorps. Break through and find the store behind the broken wall.</translation>
+    </message>
+    <message>
+        <source>e6m2name</source>
+        <translation>Cooling Halls</translation>
+    </message>
+    <message>
+        <source>e6m2briefing</source>
+        <translation>Step into the cooling halls and they wake: spiders from the south, lightworms from the north. Clear them all.</translation>
+    </message>
+    <message>
+        <source>e6m3name</source>
+        <translation>The Reactor</translation>
+    </message>
+    <message>
+        <source>e6m3briefing</source>
+        <translation>A giant bug guards the reactor. Take the supplies at the centre and bring it down.</translation>
+    </message>
+    <message>
+        <source>e7m1name</source>
+        <translation>The Way Back</translation>
+    </message>
+    <message>
+        <source>e7m1briefing</source>
+        <translation>The way home starts here. Lightworms and scorps come from the south-west: clear them and move on.</translation>
+    </message>
+    <message>
+        <source>e7m2name</source>
+        <translation>Spawning Fields</translation>
+    </message>
+    <message>
+        <source>e7m2briefing</source>
+        <translation>A spawner breeds scorps on the fields. Destroy it while lightworms and pteros close in.</translation>
+    </message>
+    <message>
+        <source>e7m3name</source>
+        <translation>Scorp Valley</translation>
+    </message>
+    <message>
+        <source>e7m3briefing</source>
+        <translation>The valley swarms with scorps, bigger as the swarm thins. Hold until the last of them is gone.</translation>
+    </message>
+    <message>
+        <source>e7m4name</source>
+        <translation>Three Spawners</translation>
+    </message>
+    <message>
+        <source>e7m4briefing</source>
+        <translation>Kill the first spawner and two more rise in its place. Destroy all three.</translation>
+    </message>
+    <message>
+        <source>e7m5name</source>
+        <translation>Colour of Madness</translation>
+    </message>
+    <message>
+        <source>e7m5briefing</source>
+        <translation>The sky changes colour and the creatures never stop. Survive the long night and clear the field.</translation>
+    </message>
+    <message>
+        <source>e7m6name</source>
+        <translation>Homecoming</translation>
+    </message>
+    <message>
+        <source>e7m6briefing</source>
+        <translation>The gecko queen stands between you and home. Everything the planet has left comes with her. Kill her and it is over.</translation>
+    </message>
+    <message>
+        <source>notes eazy</source>
+        <translation>The campaign is won on Easy. Play it again on Normal: harder creatures, more of them.</translation>
+    </message>
+    <message>
+        <source>notes medium</source>
+        <translation>The campaign is won on Normal. Hard is open now, and more experience with it.</translation>
+    </message>
+    <message>
+        <source>notes hard</source>
+        <translation>The campaign is won on Hard. Jady is yours to lead now.</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>Level</translation>
+    </message>
+    <message>
+        <source>Experience</source>
+        <translation>Experience</translation>
+    </message>
+    <message>
+        <source>Perk</source>
+        <translation>Perk</translation>
+    </message>
+    <message>
+        <source>perkfire</source>
+        <translation>Fire</translation>
+    </message>
+    <message>
+        <source>perkfiredes</source>
+        <translation>Your bullets set creatures on fire. Cannot be joined with poison or freeze.</translation>
+    </message>
+    <message>
+        <source>perkpoison</source>
+        <translation>Poison</translation>
+    </message>
+    <message>
+        <source>perkpoisondes</source>
+        <translation>Your bullets poison creatures: they keep losing health. Cannot be joined with fire or freeze.</translation>
+    </message>
+    <message>
+        <source>perkfreeze</source>
+        <translation>Freeze</translation>
+    </message>
+    <message>
+        <source>perkfreezedes</source>
+        <translation>Your bullets chill creatures and slow them down. Cannot be joined with fire or poison.</translation>
+    </message>
+    <message>
+        <source>perkadrenalin</source>
+        <translation>Adrenalin</translation>
+    </message>
+    <message>
+        <source>perkadrenalindes1</source>
+        <translation>A burst of adrenalin for 5 seconds: you move and fire faster.</translation>
+    </message>
+    <message>
+        <source>perkadrenalindes2</source>
+        <translation>Adrenalin lasts 6 seconds.</translation>
+    </message>
+    <message>
+        <source>perkadrenalindes3</source>
+        <translation>Adrenalin lasts 7 seconds.</translation>
+    </message>
+    <message>
+        <source>perkadrenalindes4</source>
+        <translation>Adrenalin lasts 8 seconds.</translation>
+    </message>
+    <message>
+        <source>perkadrenalindes5</source>
+        <translation>Adrenalin lasts 9 seconds.</translation>
+    </message>
+    <message>
+        <source>perkregeneration</source>
+        <translation>Regeneration</translation>
+    </message>
+    <message>
+        <source>perkregenerationdes</source>
+        <translation>Your wounds slowly heal by themselves.</translation>
+    </message>
+    <message>
+        <source>perkhealth</source>
+        <translation>Health</translation>
+    </message>
+    <message>
+        <source>perkhealthdes</source>
+        <translation>More health to start with and to heal up to.</translation>
+    </message>
+    <message>
+        <source>perkfirerate</source>
+        <translation>Fire rate</translation>
+    </message>
+    <message>
+        <source>perkfireratedes</source>
+        <translation>Every gun fires faster: 10% a level.</translation>
+    </message>
+    <message>
+        <source>perkreload</source>
+        <translation>Fast reload</translation>
+    </message>
+    <message>
+        <source>perkreloaddes</source>
+        <translation>Every gun reloads faster: 10% a level.</translation>
+    </message>
+    <message>
+        <source>perksharpness</source>
+        <translation>Sharpness</translation>
+    </message>
+    <message>
+        <source>perksharpnessdes</source>
+        <translation>Sharper eyes and steadier hands: your shots strike truer.</translation>
+    </message>
+    <message>
+        <source>perkbonussave</source>
+        <translation>Bonus saver</translation>
+    </message>
+    <message>
+        <source>perkbonussavedes</source>
+        <translation>Pick-ups like shields and invisibility last longer.</translation>
+    </message>
+    <message>
+        <source>perkempathy</source>
+        <translation>Empathy</translation>
+    </message>
+    <message>
+        <source>perkempathydes</source>
+        <translation>You share the damage your team mates take, sparing them. Only with more than one player.</translation>
+    </message>
+    <message>
+        <source>perkspeed</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>perkspeeddes</source>
+        <translation>You run faster.</translation>
+    </message>
+    <message>
+        <source>perkstrength</source>
+        <translation>Strength</translation>
+    </message>
+    <message>
+        <source>perkstrengthdes</source>
+        <translation>You carry more ammunition and grenades and are harder to push around.</translation>
+    </message>
+    <message>
+        <source>perknightvision</source>
+        <translation>Night vision</translation>
+    </message>
+    <message>
+        <source>perknightvisiondes</source>
+        <translation>Your light pulses wider now and then, showing more of the dark.</translation>
+    </message>
+    <message>
+        <source>perktelekinetic</source>
+        <translation>Telekinesis</translation>
+    </message>
+    <message>
+        <source>perktelekineticdes</source>
+        <translation>Aim at a pick-up for a moment and it is yours, however far it lies.</translation>
+    </message>
+    <message>
         <source>survivalbriefing</source>
         <translation>No way out and no end to them. Hold your ground as long as you can: every wave is larger than the last.</translation>
     </message>

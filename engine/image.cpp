@@ -138,11 +138,9 @@ bool GImage::load(const QString &name, bool swap)
     QImage decoded;
     // Loose file, then the archive entry, both through Qt's readers; archive
     // data that Qt cannot read may still be a TGA.
-    bool ok = loadGameFile(name, [&decoded](const QByteArray &bytes) { return decodeWithQt(bytes, decoded); });
-    if (!ok) {
-        QByteArray bytes;
-        ok = readPakFile(name, bytes) && readTga(bytes, decoded);
-    }
+    const bool ok = loadGameFile(
+        name, [&decoded](const QByteArray &bytes) { return decodeWithQt(bytes, decoded); },
+        [&decoded](const QByteArray &bytes) { return decodeWithQt(bytes, decoded) || readTga(bytes, decoded); });
     if (ok)
         decoded = decoded.convertToFormat(QImage::Format_ARGB32);
     if (!ok || decoded.isNull()) {

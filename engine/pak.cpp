@@ -193,12 +193,33 @@ static bool readLooseFile(const QString &path, QByteArray &out)
     return file.error() == QFileDevice::NoError;
 }
 
-bool loadGameFile(const QString &path, const std::function<bool(const QByteArray &)> &decode)
+std::function<void(const GameFileRequest &)> g_gameFileWatcher;
+
+void noteGameFileRequest(const QString &path, bool decoded)
+{
+    if (!g_gameFileWatcher)
+        return;
+    GameFileRequest request;
+    request.path = path;
+    request.found = findPakEntry(path) || QFile::exists(path);
+    request.decoded = decoded;
+    g_gameFileWatcher(request);
+}
+
+bool loadGameFile(const QString &path, const std::function<bool(const QByteArray &)> &decodeLoose,
+                  const std::function<bool(const QByteArray &)> &decodeArchive)
 {
     QByteArray data;
-    if (readLooseFile(path, data) && decode(data))
-        return true;
-    return readPakFile(path, data) && decode(data);
+    bool ok = readLooseFile(path, data) && decodeLoose(data);
+    if (!ok)
+        ok = readPakFile(path, data) && decodeArchive(data);
+    noteGameFileRequest(path, ok);
+    return ok;
+}
+
+bool loadGameFile(const QString &path, const std::function<bool(const QByteArray &)> &decode)
+{
+    return loadGameFile(path, decode, decode);
 }
 
 bool readGameFile(const QString &path, QByteArray &out)

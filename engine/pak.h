@@ -52,5 +52,20 @@ bool readPakFile(const QString &name, QByteArray &out);
 // The shared loader: decode() is first given the loose file's bytes; when the
 // file is missing or decode() refuses it, the archive entry's bytes are tried.
 bool loadGameFile(const QString &path, const std::function<bool(const QByteArray &)> &decode);
+// The same with a decoder of its own for archive data.
+bool loadGameFile(const QString &path, const std::function<bool(const QByteArray &)> &decodeLoose,
+                  const std::function<bool(const QByteArray &)> &decodeArchive);
+
+// One request of a loader: the path asked for, whether a loose file or an
+// archive entry of exactly that name exists, and whether the loader took it.
+struct GameFileRequest {
+    QString path;
+    bool found = false;
+    bool decoded = false;
+};
+// Watches every request of the loaders (the data checks record with it); the
+// loaders report through noteGameFileRequest. Empty by default.
+extern std::function<void(const GameFileRequest &)> g_gameFileWatcher;
+void noteGameFileRequest(const QString &path, bool decoded);
 // The bytes of path, loose file first, else the archive entry.
 bool readGameFile(const QString &path, QByteArray &out);

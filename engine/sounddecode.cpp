@@ -158,7 +158,7 @@ bool decodeVorbis(const QByteArray &file, DecodedSound &out)
     return true;
 }
 
-bool openVorbisStream(const QString &path, OggVorbis_File &vf)
+static bool openVorbisFile(const QString &path, OggVorbis_File &vf)
 {
     const QByteArray localName = QFile::encodeName(path);
     if (FILE *loose = fopen(localName.constData(), "rb")) {
@@ -181,4 +181,11 @@ bool openVorbisStream(const QString &path, OggVorbis_File &vf)
         return false;
     }
     return openDecoder(copy, vf);
+}
+
+bool openVorbisStream(const QString &path, OggVorbis_File &vf)
+{
+    const bool ok = openVorbisFile(path, vf);
+    noteGameFileRequest(path, ok);
+    return ok;
 }

@@ -73,6 +73,15 @@ void countRead(const char *family, const QString &path)
     g_resourceReads.paths << path;
 }
 
+// A frame cell of a sheet, for the data checks.
+void noteSheetCell(const QString &file, int cols, int rows, int column, int row)
+{
+    ResourceReads::Sheet &sheet = g_resourceReads.sheets[file];
+    sheet.cols = cols;
+    sheet.rows = rows;
+    sheet.cells.emplace_back(column, row);
+}
+
 QString maskName(const QString &file)
 {
     return file.left(file.size() - 4) + QStringLiteral("Mask.jpg");
@@ -173,12 +182,13 @@ QString sheetFile(const char *name)
 }
 
 // Frame `index` of a grid: column index mod cols, row startRow + index div cols.
-void cutFrame(GTexture &frame, const GTexture &sheet, int cols, int rows, int startRow, int index,
-              float du, float dv)
+void cutFrame(GTexture &frame, const GTexture &sheet, const QString &file, int cols, int rows, int startRow,
+              int index, float du, float dv)
 {
     frame = sheet;
     const int column = index % cols;
     const int row = startRow + index / cols;
+    noteSheetCell(file, cols, rows, column, row);
     frame.setTexCoords(float(column) / float(cols), float(row) / float(rows), du, dv);
 }
 
@@ -207,7 +217,7 @@ GTexture loadSheet(const SheetSpec &spec, GImage &stampImage, FrameAt frame)
                 dv = 0.085f;
             }
             if (GTexture *t = frame(s, i))
-                cutFrame(*t, sheet, spec.cols, spec.rows, set.startRow, set.firstIndex + i, du, dv);
+                cutFrame(*t, sheet, file, spec.cols, spec.rows, set.startRow, set.firstIndex + i, du, dv);
         }
     }
     return sheet;
@@ -230,7 +240,7 @@ void loadGeckoSheet2()
         return;
     GTexture frames2[32];
     for (int i = 0; i < 32; ++i)
-        cutFrame(frames2[i], sheet2, 8, 4, 0, i, 0.125f, 0.25f);
+        cutFrame(frames2[i], sheet2, sheetFile("gecko2"), 8, 4, 0, i, 0.125f, 0.25f);
     GTexture *sequence = art.frames[2];
     for (int i = 0; i < 12; ++i)
         sequence[i] = frames2[i];
@@ -466,6 +476,7 @@ void loadEffectTextures()
     for (int i = 0; i < 16; ++i) {
         a.rocketBlow[i] = blow;
         a.rocketBlow[i].setTexCoords(float(i % 4) * 0.25f, float(i / 4) * 0.25f, 0.25f, 0.25f);
+        noteSheetCell(QStringLiteral("textures/game/rocketBlow.jpg"), 4, 4, i % 4, i / 4);
         a.rocketBlow[i].setMode(2);
     }
 }
@@ -502,6 +513,7 @@ void loadCursorTextures()
     for (int i = 0; i < 32; ++i) {
         g_cursorArt.frames[i] = g_cursorArt.sheet;
         g_cursorArt.frames[i].setTexCoords(float(i % 8) * 0.125f, float(i / 8) * 0.25f, 0.125f, 0.25f);
+        noteSheetCell(QStringLiteral("textures/game/cursor.jpg"), 8, 4, i % 8, i / 8);
     }
     g_cursorArt.segment = GTexture(intensityImage("cursor", QStringLiteral("textures/game/chsegment.jpg"), 2.0f), 2);
 }

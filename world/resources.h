@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 // --- families and names ----------------------------------------------------------
 
@@ -181,6 +183,13 @@ struct ResourceReads {
     int32_t files = 0;
     std::map<QString, int32_t> byFamily;
     QStringList paths; // in the order read
+    // Every sheet cut into frames: its file, its grid and the cells (column,
+    // row) that its frames take.
+    struct Sheet {
+        int32_t cols = 0, rows = 0;
+        std::vector<std::pair<int32_t, int32_t>> cells;
+    };
+    std::map<QString, Sheet> sheets;
     int32_t family(const QString &name) const
     {
         const auto it = byFamily.find(name);
