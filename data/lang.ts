@@ -1237,6 +1237,276 @@ Nobody expected them to come back.</translation>
     </message>
 </context>
 <context>
+    <name>ClientsWindow</name>
+    <message>
+        <source>ready</source>
+        <translation>Ready</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectWindow</name>
+    <message>
+        <source>connect to game</source>
+        <translation>Connect to a game</translation>
+    </message>
+    <message>
+        <source>enter as</source>
+        <translation>Enter as</translation>
+    </message>
+    <message>
+        <source>host</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>connect</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>host address</source>
+        <translation>Name or address of the host</translation>
+    </message>
+    <message>
+        <source>cancel connecting</source>
+        <translation>Stop connecting</translation>
+    </message>
+    <message>
+        <source>enter your name</source>
+        <translation>Enter your name</translation>
+    </message>
+    <message>
+        <source>enter host name</source>
+        <translation>Enter the host's name</translation>
+    </message>
+    <message>
+        <source>connecting to </source>
+        <translation>Connecting to </translation>
+    </message>
+    <message>
+        <source>host found</source>
+        <translation>Host found</translation>
+    </message>
+    <message>
+        <source>host not found</source>
+        <translation>Host not found</translation>
+    </message>
+    <message>
+        <source>game not found</source>
+        <translation>No game found there</translation>
+    </message>
+    <message>
+        <source>initializing</source>
+        <translation>Joining the game...</translation>
+    </message>
+    <message>
+        <source>lost connection</source>
+        <translation>Connection lost</translation>
+    </message>
+</context>
+<context>
+    <name>EndWindow</name>
+    <message>
+        <source>ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>GameWindows</name>
+    <message>
+        <source>suicide</source>
+        <translation>Suicide</translation>
+    </message>
+    <message>
+        <source>quit game</source>
+        <translation>Quit game</translation>
+    </message>
+    <message>
+        <source>send</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>exit to windows?</source>
+        <translation>Leave the game?</translation>
+    </message>
+    <message>
+        <source>play</source>
+        <translation>Play</translation>
+    </message>
+</context>
+<context>
+    <name>MultiWindow</name>
+    <message>
+        <source>troopers</source>
+        <translation>Troopers</translation>
+    </message>
+    <message>
+        <source>trooper</source>
+        <translation>Trooper</translation>
+    </message>
+    <message>
+        <source>player</source>
+        <translation>Player</translation>
+    </message>
+    <message>
+        <source>send</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>ready</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>shared experience</source>
+        <translation>Shared experience</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>person</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>color</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>not ready</source>
+        <translation>Not ready</translation>
+    </message>
+</context>
+<context>
+    <name>PersonWindow</name>
+    <message>
+        <source>exp</source>
+        <translation>Exp</translation>
+    </message>
+    <message>
+        <source>perk points</source>
+        <translation>Perk points</translation>
+    </message>
+</context>
+<context>
+    <name>ReplayWidget</name>
+    <message>
+        <source>replays</source>
+        <translation>Replays</translation>
+    </message>
+    <message>
+        <source>quests</source>
+        <translation>Quests</translation>
+    </message>
+    <message>
+        <source>else</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>benchmark</source>
+        <translation>Benchmark</translation>
+    </message>
+    <message>
+        <source>skip pauses</source>
+        <translation>Skip pauses</translation>
+    </message>
+    <message>
+        <source>Unnamed yet</source>
+        <translation>Unnamed yet</translation>
+    </message>
+    <message>
+        <source>error: %1</source>
+        <translation>Error: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SaveReplayWindow</name>
+    <message>
+        <source>save replay to</source>
+        <translation>Save replay as</translation>
+    </message>
+    <message>
+        <source>save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>file %1.zvr exists, owerwrite?</source>
+        <translation>File %1.zvr exists. Overwrite it?</translation>
+    </message>
+    <message>
+        <source>cannot save to file %1.zvr</source>
+        <translation>Cannot save to file %1.zvr</translation>
+    </message>
+</context>
+<context>
+    <name>StatsWindow</name>
+    <message>
+        <source>menu</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>back to menu</source>
+        <translation>Back to the main menu</translation>
+    </message>
+    <message>
+        <source>replay mission</source>
+        <translation>Play this mission again</translation>
+    </message>
+    <message>
+        <source>save game replay to file</source>
+        <translation>Save the replay of this game</translation>
+    </message>
+    <message>
+        <source>continue quest</source>
+        <translation>Go on with the quest</translation>
+    </message>
+    <message>
+        <source>save replay</source>
+        <translation>Save replay</translation>
+    </message>
+    <message>
+        <source>victory</source>
+        <translation>Victory</translation>
+    </message>
+    <message>
+        <source>defeat</source>
+        <translation>Defeat</translation>
+    </message>
+</context>
+<context>
+    <name>WaitWindow</name>
+    <message>
+        <source>disconnect</source>
+        <translation>Disconnect</translation>
+    </message>
+</context>
+<context>
     <name>E1M1</name>
     <message>
         <source>angry</source>

@@ -14,6 +14,7 @@
 #include "game/client.h"
 #include "game/commandline.h"
 #include "game/gamesetup.h"
+#include "tests/app/app_window_fixture.h"
 #include "tests/support/test_support.h"
 #include "windows/loadingwindow.h"
 #include "windows/mainwindow.h"
@@ -31,46 +32,13 @@
 
 namespace {
 
-class MenusInTheApp : public ::testing::Test {
+class MenusInTheApp : public apptest::AppWindowFixture {
 protected:
-    // Starts the application in an 800 x 600 window (5 units a pixel).
     void start(bool intro)
     {
-        for (const char *file : {"pak0.pak", "movie.pak", "music.pak", "lang"})
-            ASSERT_TRUE(QFile::link(testsupport::runFile(QString::fromLatin1(file)), QString::fromLatin1(file)));
-        testsupport::writeFile(QStringLiteral("autoexec"),
-                               QByteArray("r_fullscreen 0\nr_mode 7\n") + (intro ? "" : "playMovie 0\n"));
-        app = std::make_unique<App>(argc, argv);
-        ASSERT_TRUE(app->init());
-        settle(200);
-        ASSERT_EQ(app->glWindow->size(), QSize(800, 600));
+        AppWindowFixture::start(intro);
         menu = app->mainWindow;
         ASSERT_NE(menu, nullptr);
-    }
-
-    void settle(int ms)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    void moveTo(const QPoint &p) { app->glWindow->input.mouseMove(QPoint(p.x() / 5, p.y() / 5)); }
-    void click(const GWidget *w, Qt::MouseButton button = Qt::LeftButton)
-    {
-        moveTo(w->globalRect().center());
-        app->glWindow->input.mousePress(button);
-        app->glWindow->input.mouseRelease(button);
-    }
-    void key(QEvent::Type type, int storedKey, const QString &text = QString())
-    {
-        QKeyEvent e(type, storedKey, Qt::NoModifier, text);
-        app->glWindow->input.key(&e);
-    }
-    void type(int storedKey, const QString &text = QString())
-    {
-        key(QEvent::KeyPress, storedKey, text);
-        key(QEvent::KeyRelease, storedKey, text);
     }
     QStringList configLines()
     {
@@ -78,10 +46,6 @@ protected:
         return QString::fromUtf8(testsupport::readFile(QStringLiteral("check.cfg"))).split(QLatin1Char('\n'));
     }
 
-    int argc = 1;
-    char arg0[5] = "test";
-    char *argv[2] = {arg0, nullptr};
-    std::unique_ptr<App> app;
     MainWindow *menu = nullptr;
 };
 

@@ -1,0 +1,74 @@
+#pragma once
+// The whole application under Xvfb in an 800 x 600 window (5 drawing units a
+// pixel), started in a clean folder that holds only the generated archives and
+// "lang", and driven by synthetic input through its GL window.
+
+#include "app/app.h"
+#include "engine/glwindow.h"
+#include "engine/widget.h"
+#include "engine/events.h"
+#include "tests/support/test_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace apptest {
+
+class AppWindowFixture : public ::testing::Test {
+protected:
+    // Starts the application; without the intro the main menu is up at once.
+    void start(bool intro, const QByteArray &autoexec = QByteArray())
+    {
+        for (const char *file : {"pak0.pak", "movie.pak", "music.pak", "lang"})
+            ASSERT_TRUE(QFile::link(testsupport::runFile(QString::fromLatin1(file)), QString::fromLatin1(file)));
+        testsupport::writeFile(QStringLiteral("autoexec"),
+                               QByteArray("r_fullscreen 0\nr_mode 7\n") + (intro ? "" : "playMovie 0\n") + autoexec);
+        app = std::make_unique<App>(argc, argv);
+        ASSERT_TRUE(app->init());
+        settle(200);
+        ASSERT_EQ(app->glWindow->size(), QSize(800, 600));
+    }
+
+    // Runs the event loop for ms of wall-clock time.
+    void settle(int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    void moveTo(const QPoint &p) { app->glWindow->input.mouseMove(QPoint(p.x() / 5, p.y() / 5)); }
+    void click(const GWidget *w, Qt::MouseButton button = Qt::LeftButton)
+    {
+        moveTo(w->globalRect().center());
+        app->glWindow->input.mousePress(button);
+        app->glWindow->input.mouseRelease(button);
+    }
+    void key(QEvent::Type type, int storedKey, const QString &text = QString())
+    {
+        QKeyEvent e(type, storedKey, Qt::NoModifier, text);
+        app->glWindow->input.key(&e);
+    }
+    void type(int storedKey, const QString &text = QString())
+    {
+        key(QEvent::KeyPress, storedKey, text);
+        key(QEvent::KeyRelease, storedKey, text);
+    }
+    // Types a word of letters and digits.
+    void typeText(const QString &text)
+    {
+        for (const QChar c : text)
+            type(c.toUpper().unicode(), QString(c));
+    }
+
+    int argc = 1;
+    char arg0[5] = "test";
+    char *argv[2] = {arg0, nullptr};
+    std::unique_ptr<App> app;
+};
+
+} // namespace apptest
