@@ -1459,6 +1459,42 @@ Nobody expected them to come back.</translation>
 <context>
     <name>StatsWindow</name>
     <message>
+        <source>name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>person</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>exp</source>
+        <translation>Exp.</translation>
+    </message>
+    <message>
+        <source>dg1</source>
+        <translation>Damage</translation>
+    </message>
+    <message>
+        <source>dg2</source>
+        <translation>dealt</translation>
+    </message>
+    <message>
+        <source>dr1</source>
+        <translation>Damage</translation>
+    </message>
+    <message>
+        <source>dr2</source>
+        <translation>taken</translation>
+    </message>
+    <message>
+        <source>frags</source>
+        <translation>Frags</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
         <source>menu</source>
         <translation>Menu</translation>
     </message>

@@ -73,6 +73,20 @@ void Client::installWorldHooks()
     g_trooperHooks.soldierDead = [this](int32_t trooperId) {
         if (const Trooper *t = trooperById(trooperId))
             emit soldierDead(t->playerSlot);
+        // Once every soldier has lain dead for the two seconds the game is
+        // lost; it would otherwise run on with nobody to play it. Every peer
+        // and replay decides it alike, inside the tick.
+        if (g_livingTroopers > 0 || endRequest != NoEnd)
+            return;
+        for (int32_t id = g_troopers.head; id;) {
+            const Trooper *t = trooperById(id);
+            if (!t)
+                break;
+            if (t->health != 0.0f || t->timer < 2000)
+                return;
+            id = t->trooperNext;
+        }
+        requestEnd(EndLost);
     };
 }
 

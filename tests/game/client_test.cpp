@@ -713,3 +713,25 @@ TEST_F(ClientTest, AMapThatDoesNotLoadLeavesTheNetworkGame)
 }
 
 } // namespace
+
+// --- the end when nobody is left ---------------------------------------------------
+
+// The game is lost once the last soldier has lain dead for two seconds; while
+// one soldier still lives it goes on.
+TEST_F(ClientTest, TheGameIsLostWhenTheLastSoldierHasDied)
+{
+    startNetwork(2);
+    ASSERT_TRUE(tickWith({GameCommand(1, CmdSuicide)}));
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(tickWith({}));
+    EXPECT_EQ(unit(1)->health, 0.0f);
+    EXPECT_EQ(client->endRequest, Client::NoEnd);
+    ASSERT_NE(unit(2), nullptr);
+
+    ASSERT_TRUE(tickWith({GameCommand(2, CmdSuicide)}));
+    int ticks = 1;
+    while (tickWith({}) && ticks < 200)
+        ++ticks;
+    EXPECT_EQ(client->endRequest, Client::EndLost);
+    EXPECT_NEAR(ticks, 2000 / 25, 2);
+}

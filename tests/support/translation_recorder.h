@@ -2,14 +2,13 @@
 // Installs the generated "lang" as the game does and records every text the
 // game passes through tr() (context and key) while it is installed; checks the
 // recorded keys against "lang": every key must have an English text there.
-// Qt's own look-ups (its layout direction) are not the game's keys.
+// Qt's own look-ups (contexts of Qt classes, "Q...") are not the game's keys.
 
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTranslator>
-#include <cstring>
 #include <set>
 #include <utility>
 
@@ -36,7 +35,7 @@ public:
     {
         Q_UNUSED(disambiguation);
         Q_UNUSED(n);
-        if (context && sourceText && *sourceText && std::strncmp(context, "QGuiApplication", 16) != 0)
+        if (context && sourceText && *sourceText && context[0] != 'Q')
             keys.emplace(QString::fromUtf8(context), QString::fromUtf8(sourceText));
         return QString();
     }
