@@ -1399,7 +1399,7 @@ Nobody expected them to come back.</translation>
     </message>
     <message>
         <source>perk points</source>
-        <translation>Perk points</translation>
+        <translation>Points</translation>
     </message>
 </context>
 <context>
@@ -1760,7 +1760,7 @@ Nobody expected them to come back.</translation>
     </message>
     <message>
         <source>perk points</source>
-        <translation>Perk points</translation>
+        <translation>Points</translation>
     </message>
 </context>
 <context>

@@ -88,9 +88,14 @@ bool questMissionOpen(const GameSetup &setup, int episode, int mission)
 
 // --- NewQuestWindow ------------------------------------------------------------
 
+// The quest dialogs open over the main menu's bright logos, which must not
+// show through their fill.
+const GColor QuestDialogFill(0.0f, 0.0f, 0.0f, 0.9f);
+
 NewQuestWindow::NewQuestWindow()
 {
     setGeometry(1200, 910, 1600, 1180);
+    fillColor = QuestDialogFill;
     auto label = [this](const QString &text, int x, int y, int w, int h) {
         auto *l = new GLabel(text, this);
         l->setGeometry(x, y, w, h);
@@ -188,6 +193,7 @@ void NewQuestWindow::okSlot()
 
 SingleWindow::SingleWindow(NewQuestWindow *owner) : owner(owner)
 {
+    fillColor = QuestDialogFill;
     title = new GLabel(tr("select person"), this);
     title->setAlignment(Qt::AlignCenter);
     loadPortraitsForMenu();
@@ -196,6 +202,10 @@ SingleWindow::SingleWindow(NewQuestWindow *owner) : owner(owner)
     hints = new HintWatcher(hintLine, this);
     for (int p = 0; p < PersonCount; ++p) {
         auto *b = new GButton(g_portraits.image[p], this);
+        // A frame of the usual width around the portrait: one sized to the
+        // button's height would cover the picture's edges and its name.
+        b->autoBorder = false;
+        b->border = 80;
         b->resize(800, 800);
         b->setInsets(40, 40, 40, 40);
         connect(b, SIGNAL(clicked()), this, SLOT(personSlot()));
@@ -294,6 +304,7 @@ void QuestEntryButton::paintEvent(QPaintEvent *event)
 
 ContinueWindow::ContinueWindow()
 {
+    fillColor = QuestDialogFill;
     title = new GLabel(tr("games"), this);
     title->setAlignment(Qt::AlignCenter);
     view = new WidgetScrollView(this);

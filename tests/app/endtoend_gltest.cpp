@@ -111,9 +111,12 @@ protected:
         NewQuestWindow *quest = app->mainWindow->newQuest;
         ASSERT_NE(quest, nullptr);
         ASSERT_TRUE(quest->isVisible());
+        shot("newquest");
         type(GKey::Return);
         ASSERT_NE(quest->singleWindow, nullptr);
         ASSERT_TRUE(quest->singleWindow->isVisible());
+        moveTo(quest->singleWindow->personButtons[1]->globalRect().center());
+        shot("person");
         click(quest->singleWindow->personButtons[0]);
         auto *loading = qobject_cast<LoadingWindow *>(page(LoadingPage));
         ASSERT_EQ(currentPage(), loading);
@@ -194,6 +197,7 @@ TEST_F(FirstSession, IntroMenuQuestReplayBenchmarkAndSurvival)
     // 4. The replay from the menu's replay browser at 2x, then as a benchmark.
     click(stats()->menuButton());
     ASSERT_EQ(currentPage(), page(QuestPage));
+    shot("quest");
     click(qobject_cast<QuestWindow *>(page(QuestPage))->mainButton);
     ASSERT_EQ(currentPage(), menu);
     click(menu->buttons[5]);

@@ -43,7 +43,13 @@ TEST_F(Music, MenuMusicFadesInAfterTheIntroAndFollowsItsVolume)
 
     emit app().client->musicCue(Client::StopMusic, 1000);
     EXPECT_TRUE(app().music.isFading());
-    // Without numbered tracks or own files a game has no music.
+    // A game plays one of the numbered tracks of "music.pak"...
+    EXPECT_GE(g_appSettings.musicTrackCount, 2);
+    emit app().client->musicCue(Client::GameMusic, 2000);
+    ASSERT_TRUE(app().music.isValid());
+    EXPECT_TRUE(app().music.isFading());
+    // ...and without numbered tracks or own files it has no music.
+    g_appSettings.musicTrackCount = 0;
     emit app().client->musicCue(Client::GameMusic, 2000);
     EXPECT_TRUE(app().music.isNull());
     emit app().client->musicCue(Client::MenuMusic, 2000);
