@@ -2,13 +2,17 @@
 // a class in this build is played through by the mission driver with effects
 // on (so its messages are queued and shown) while every tr() key is recorded;
 // the run also keeps the map's `use` list covering every kind the mission
-// makes. The Game tables' own keys (episode, mission and briefing names of the
+// makes (survival's too). The Game tables' own keys (episode, mission and briefing names of the
 // whole mission table, persons, perks, difficulties) are checked as well.
 
 #include "missions/missionfactory.h"
 #include "tests/missions/mission_driver.h"
+#include "tests/missions/survival_run.h"
 #include "tests/support/translation_recorder.h"
 #include "world/game.h"
+
+#include <QRegularExpression>
+#include <QSet>
 
 using namespace missiontest;
 
@@ -66,4 +70,26 @@ TEST(GameTexts, EveryKeyOfTheGameTablesHasAnEnglishText)
     const QStringList missing = recorder.missing();
     EXPECT_TRUE(missing.isEmpty()) << "no English text for: " << qPrintable(missing.join(QStringLiteral(", ")));
     EXPECT_GE(recorder.keys.size(), size_t(2 * 48 + 7 + 5));
+}
+
+TEST_F(CampaignFixture, SurvivalMakesOnlyKindsOfItsUseList)
+{
+    testsupport::TranslationRecorder recorder;
+    const RunResult r = playSurvival(game, 5, 6 * 60000, false);
+    std::set<int32_t> kinds;
+    for (const Made &m : r.log)
+        kinds.insert(m.kind);
+    EXPECT_GE(kinds.size(), 3u);
+    // The map's own list (the loader reads it only to load pictures).
+    QByteArray map;
+    ASSERT_TRUE(readGameFile(QStringLiteral("maps/survival.map"), map));
+    QSet<QString> used;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("<use name=\"(\\w+)\"")).globalMatch(QString::fromUtf8(map));
+    while (it.hasNext())
+        used.insert(it.next().captured(1));
+    for (int32_t kind : kinds)
+        EXPECT_TRUE(used.contains(useName(kind))) << "kind " << kind << " is made but not in use";
+    const QStringList missing = recorder.missing();
+    EXPECT_TRUE(missing.isEmpty()) << "no English text for: " << qPrintable(missing.join(QStringLiteral(", ")));
 }
