@@ -3,14 +3,19 @@
 // game's own controller: one soldier, made invulnerable with the "/zun" chat
 // word, fires without pause while his aim sweeps a full turn around him
 // every 8 s (--sweep S: every S seconds; 0 keeps the aim east, so that the
-// creatures from the other sides pile up to the object cap). The recording is copied to OUT and the live end of the game is
-// printed, for peltorin-bench to match. --map e<n>m<m> plays that campaign
-// mission instead (the soldier starts it as a new quest would):
+// creatures from the other sides pile up to the object cap). With --walk he
+// also walks a square (4 s a side), throws a grenade every 3 s and takes the
+// next weapon every 10 s, picking up what lies in his way. --map NAME plays
+// another map than survival's (one without a mission class runs its script,
+// which may end the game early); --map e<n>m<m> plays that campaign mission
+// (the soldier starts it as a new quest would). The recording is copied to
+// OUT and the live end of the game is printed, for peltorin-bench to match:
 //
 //   OUT frames=N game_ms=T digest=HHHHHHHHHHHHHHHH
 //      at the end: N objects, soldier experience E, health H
+//      grenades thrown G, pick-ups P
 //
-// usage: peltorin-survival-recorder [--minutes M] [--seed S] [--sweep S] [--map KEY] OUT
+// usage: peltorin-survival-recorder [--minutes M] [--seed S] [--sweep S] [--walk] [--map NAME] OUT
 
 #include "engine/clock.h"
 #include "engine/pak.h"
@@ -27,6 +32,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -37,8 +43,32 @@ constexpr double AimRadius = 12.0 * 65536.0;
 
 void usage()
 {
-    std::fprintf(stderr, "usage: peltorin-survival-recorder [--minutes M] [--seed S] [--sweep S] [--map KEY] OUT\n");
+    std::fprintf(stderr, "usage: peltorin-survival-recorder [--minutes M] [--seed S] [--sweep S] [--walk] [--map NAME] OUT\n");
 }
+
+// What the soldier holds that a pick-up adds to: grenades, guns, timed
+// items; a rise of any between two ticks is a pick-up (or a thrown grenade
+// going the other way).
+struct Holdings {
+    int32_t grenades = 0, guns = 0, items = 0;
+    static Holdings of(const Trooper *t)
+    {
+        Holdings h;
+        if (!t)
+            return h;
+        h.grenades = t->grenades;
+        h.items = t->itemCount;
+        for (int32_t gun : t->slotGun)
+            h.guns += gun != 0;
+        return h;
+    }
+};
+
+// The walk's four legs, 4 s each: the builder that starts a leg.
+const char *const WalkLegs[] = {"moveForward", "moveRight", "moveBack", "moveLeft"};
+constexpr int WalkLegTicks = 4000 / 25;
+constexpr int GrenadeTicks = 3000 / 25;
+constexpr int WeaponTicks = 10000 / 25;
 
 } // namespace
 
@@ -52,6 +82,8 @@ int main(int argc, char **argv)
     uint32_t seed = 20240101;
     int sweepSeconds = 8;
     int episode = 0, mission = 0;
+    bool walk = false;
+    QString mapName = QStringLiteral("survival");
     QString out;
     static const QRegularExpression campaignKey(QStringLiteral("^e([1-7])m([0-9]{1,2})$"));
     const QStringList args = QCoreApplication::arguments().mid(1);
@@ -63,9 +95,12 @@ int main(int argc, char **argv)
             seed = args[++i].toUInt(&ok);
         else if (args[i] == QLatin1String("--sweep") && i + 1 < args.size())
             sweepSeconds = args[++i].toInt(&ok);
+        else if (args[i] == QLatin1String("--walk"))
+            walk = true;
         else if (args[i] == QLatin1String("--map") && i + 1 < args.size()) {
-            const QRegularExpressionMatch m = campaignKey.match(args[++i]);
-            ok = m.hasMatch() || args[i] == QLatin1String("survival");
+            mapName = args[++i];
+            const QRegularExpressionMatch m = campaignKey.match(mapName);
+            ok = !mapName.isEmpty();
             episode = m.hasMatch() ? m.captured(1).toInt() : 0;
             mission = m.hasMatch() ? m.captured(2).toInt() : 0;
         }
@@ -97,12 +132,12 @@ int main(int argc, char **argv)
     player->colour = GColor(1.0f, 0.5f, 0.25f, 1.0f);
     g_episode = episode;
     g_missionNumber = mission;
-    g_gameName = QStringLiteral("survival");
+    g_gameName = mapName;
     if (episode != 0)
         player->mission(episode * 100 + mission)->available = 1;
     client.startLocalGame();
     if (!client.running) {
-        std::fprintf(stderr, "   the %s map did not load\n", qPrintable(g_gameName));
+        std::fprintf(stderr, "   the map %s did not load\n", qPrintable(mapName));
         return 4;
     }
     // The start seed is the wall clock's; the recording keeps whatever it is,
@@ -113,7 +148,7 @@ int main(int argc, char **argv)
     client.mode = Client::LocalMode;
     client.beginGame();
     if (!client.running) {
-        std::fprintf(stderr, "   the %s map did not load\n", qPrintable(g_gameName));
+        std::fprintf(stderr, "   the map %s did not load\n", qPrintable(mapName));
         return 4;
     }
 
@@ -121,10 +156,27 @@ int main(int argc, char **argv)
     client.runBuilder(QStringLiteral("+attack"));
     const int ticks = minutes * 60 * 1000 / 25;
     const int ticksPerSweep = sweepSeconds * 1000 / 25;
-    for (int i = 0; i < ticks && client.running; ++i) {
+    const auto soldier = []() -> const Trooper * {
+        const PlayerEntry *e = g_players.entry(1);
+        return e ? trooperById(int32_t(e->unit)) : nullptr;
+    };
+    int thrown = 0, pickUps = 0;
+    Holdings held = Holdings::of(soldier());
+    for (int i = 0; i < ticks && client.running && client.endRequest == Client::NoEnd; ++i) {
+        if (walk) {
+            if (i % WalkLegTicks == 0) {
+                const int leg = (i / WalkLegTicks) % 4;
+                if (i > 0)
+                    client.runBuilder(QLatin1Char('-') + QLatin1String(WalkLegs[(leg + 3) % 4]));
+                client.runBuilder(QLatin1Char('+') + QLatin1String(WalkLegs[leg]));
+            }
+            if (i % GrenadeTicks == GrenadeTicks - 1)
+                client.runBuilder(QStringLiteral("grenade"));
+            if (i % WeaponTicks == WeaponTicks - 1)
+                client.runBuilder(QStringLiteral("nextWeapon"));
+        }
         if (i % 8 == 0) {
-            const PlayerEntry *e = g_players.entry(1);
-            if (const Trooper *t = e ? trooperById(int32_t(e->unit)) : nullptr) {
+            if (const Trooper *t = soldier()) {
                 const double a =
                     ticksPerSweep > 0 ? 2.0 * M_PI * double(i % ticksPerSweep) / double(ticksPerSweep) : 0.0;
                 client.aimAt(t->x + int32_t(AimRadius * std::cos(a)), t->y + int32_t(AimRadius * std::sin(a)));
@@ -132,11 +184,15 @@ int main(int argc, char **argv)
         }
         clock.advance(25);
         client.singleplayerStep();
+        const Holdings now = Holdings::of(soldier());
+        thrown += std::max(0, held.grenades - now.grenades);
+        pickUps += (now.grenades > held.grenades) + (now.guns > held.guns) + (now.items > held.items);
+        held = now;
     }
     const int frames = client.frameCount;
     const int32_t gameTime = g_gameTime;
     const uint64_t digest = worldDigest();
-    const bool wasRunning = client.running;
+    const bool wasRunning = client.running && client.endRequest == Client::NoEnd;
     float experience = 0.0f, health = 0.0f;
     if (const PlayerEntry *e = g_players.entry(1)) {
         if (const Trooper *t = trooperById(int32_t(e->unit))) {
@@ -161,6 +217,7 @@ int main(int argc, char **argv)
                  wasRunning ? "" : " (the game ended early)");
     std::fprintf(stdout, "   at the end: %d objects, soldier experience %.0f, health %.0f\n", int(objects),
                  double(experience), double(health));
+    std::fprintf(stdout, "   grenades thrown %d, pick-ups %d\n", thrown, pickUps);
     closeAllPaks();
     return 0;
 }

@@ -26,20 +26,23 @@ inline uchar clampByte(float value)
     return uchar(value);
 }
 
-// Formats whose header states the size of the one picture the reader then
-// makes. An icon file, by contrast, lists small sizes in its directory while
-// each entry may hold a picture of any size: a file of a few hundred
-// kilobytes would decode into gigabytes before its size could be checked.
-// Formats outside this list (icons and whatever plugins a system adds) are
-// not read.
-bool sizeIsStatedUpFront(const QByteArray &format)
+// The formats the game's pictures come in, told by their first bytes: JPEG
+// (the generated data) and PNG. Both state the picture's size in a header
+// that the reader returns before it decodes anything. Qt is never asked to
+// guess: its probe tries every plugin, and some (XBM) parse the whole
+// picture for it, so a file of 78 bytes claiming 32767 x 32767 pixels would
+// be allocated before its size could be checked. Anything else (icons,
+// whatever plugins a system adds) is not read here; TGA has a reader of its
+// own.
+QByteArray pictureFormat(const QByteArray &bytes)
 {
-    static const char *const formats[] = {"bmp", "gif", "jpeg", "jpg", "pbm", "pgm", "png", "ppm", "xbm", "xpm"};
-    for (const char *f : formats) {
-        if (format == f)
-            return true;
-    }
-    return false;
+    static const char jpeg[] = "\xff\xd8\xff";
+    static const char png[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.startsWith(QByteArray::fromRawData(jpeg, 3)))
+        return QByteArrayLiteral("jpeg");
+    if (bytes.startsWith(QByteArray::fromRawData(png, 8)))
+        return QByteArrayLiteral("png");
+    return QByteArray();
 }
 
 // A progressive JPEG may hold any number of scans, and the decoder walks the
@@ -86,8 +89,8 @@ bool decodeWithQt(const QByteArray &bytes, QImage &out)
     device.setData(bytes);
     if (!device.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray format = QImageReader::imageFormat(&device);
-    if (!sizeIsStatedUpFront(format))
+    const QByteArray format = pictureFormat(bytes);
+    if (format.isEmpty())
         return false;
     if (format == "jpeg" && jpegScanCount(bytes) > MaxJpegScans)
         return false;
@@ -96,7 +99,7 @@ bool decodeWithQt(const QByteArray &bytes, QImage &out)
     // A file of a few hundred bytes may claim a picture of gigabytes: the
     // size in its header is checked before anything is allocated.
     const QSize claimed = reader.size();
-    if (claimed.isValid() && !fitsImageLimit(claimed.width(), claimed.height()))
+    if (!claimed.isValid() || !fitsImageLimit(claimed.width(), claimed.height()))
         return false;
     QImage decoded;
     if (!reader.read(&decoded) || !fitsImageLimit(decoded.width(), decoded.height()))

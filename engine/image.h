@@ -24,9 +24,10 @@ public:
     GImage &operator=(const GImage &) = default;
 
     // The loose file through Qt's image readers; else the archive entry of that
-    // name, decoded by Qt or else by the built-in TGA reader. False when
-    // nothing decodes, the picture would take more than 256 MiB of 32-bit
-    // pixels, its format cannot state that size before decoding (icons), or
+    // name, decoded by Qt or else by the built-in TGA reader. Qt reads JPEG
+    // and PNG only, told by their first bytes, and the size their header
+    // states is checked before anything is decoded. False when nothing
+    // decodes, the picture would take more than 256 MiB of 32-bit pixels, or
     // it is a JPEG of more than 256 scans (the image is then empty).
     bool load(const QString &name, bool swap = false);
     // load(name, true), then setAlphaFromFile(mask).

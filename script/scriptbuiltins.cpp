@@ -32,6 +32,7 @@ constexpr double Pi = 3.14159265358979323846;
 // Footprints (half-sizes in cells) a script may give.
 constexpr int32_t MaxFootprint = 64;
 constexpr int32_t MaxQueuedCount = 9999;
+constexpr int64_t BuiltinCallSteps = 4;
 
 float toFloat(double value)
 {
@@ -235,6 +236,10 @@ bool ScriptEngine::connect(const QStringList &arguments)
 
 bool ScriptEngine::callBuiltin(int32_t number, const QStringList &arguments, Number &result)
 {
+    // A call costs more than an operand (its name, its arguments cut
+    // apart); what its arguments and footprint cost comes on top.
+    if (!step(BuiltinCallSteps))
+        return false;
     const QString name = script::builtinName(number);
     const int32_t count = int32_t(arguments.size());
     result.value = 1.0;

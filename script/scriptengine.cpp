@@ -103,10 +103,15 @@ bool ScriptEngine::start(const QString &text)
     pushScope(); // the global scope
     m_loaded = true;
     m_steps = 0;
+    m_stepLimit = MaxStartSteps;
 
     ++m_running;
     const bool ok = load();
     --m_running;
+    // What runs before the first tick (events of the map's set-up) pays
+    // from a tick's budget.
+    m_steps = 0;
+    m_stepLimit = MaxTickSteps;
     if (!ok || m_clearPending) {
         report();
         reset();
@@ -152,6 +157,7 @@ void ScriptEngine::reset()
     m_callDepth = 0;
     m_nesting = 0;
     m_steps = 0;
+    m_stepLimit = MaxTickSteps;
 }
 
 void ScriptEngine::finishEntry()
@@ -361,7 +367,7 @@ bool ScriptEngine::step(int64_t cost)
     if (m_abort)
         return false; // a failure elsewhere, or a clear: unwind
     m_steps += cost;
-    if (m_steps > MaxSteps)
+    if (m_steps > m_stepLimit)
         return fail(QStringLiteral("the script runs too long"));
     return true;
 }
@@ -733,6 +739,11 @@ bool ScriptEngine::evaluateNumber(const QString &text, double &out)
 
 bool ScriptEngine::operand(const QString &token, Number &out)
 {
+    // Each operand is found by a pattern search and looked up: a long
+    // expression of short operands costs with their number, not only with
+    // its length.
+    if (!step())
+        return false;
     if (token.isEmpty())
         return fail(QStringLiteral("an operand is missing"));
     if (isDigit(token.at(0))) {
@@ -770,7 +781,7 @@ bool ScriptEngine::evaluate(const QString &text, Number &out)
     if (!nesting.ok())
         return fail(QStringLiteral("the expression is nested too deeply"));
     // Each level of parentheses reads its whole text again.
-    if (!step(text.size() / CharsPerStep))
+    if (!step(textCost(text)))
         return false;
 
     const int n = text.size();

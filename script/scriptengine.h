@@ -79,13 +79,22 @@ public:
 
     // Limits that keep hostile scripts from overflowing the stack or hanging
     // the game: nested calls, nested blocks and sub-expressions, and the steps
-    // one game tick may run (its calls and the events of its updates, or the
-    // start). A step is a line passed or scanned, plus one for every 64
-    // characters of a line or expression read and one for every 64 map cells
-    // a built-in reads or writes.
+    // the start (global lines and "onStart") and each game tick (its timers,
+    // single calls, messages and the events of its updates, together) may
+    // run. A step is a line passed or scanned, an expression read (plus one
+    // for every 64 characters of a line or expression), an operand, and one
+    // for every 64 map cells a built-in reads or writes; a built-in call is
+    // four. A tick's 10,000 steps cost at most about 2.5 ms in a release
+    // build (the dearest: long chains of operators or parentheses), so a
+    // downloaded map cannot slow the peers of a network game much; they are
+    // counted, not timed, so every peer stops a script at the same point. In
+    // one tick a script may run, for instance, a loop of about 2,000 passes
+    // of one short statement, or 700 of a built-in call, or handle a few
+    // hundred events; the start may run a hundred times as much.
     static constexpr int32_t MaxCallDepth = 64;
     static constexpr int32_t MaxNesting = 256;
-    static constexpr int32_t MaxSteps = 1000000;
+    static constexpr int32_t MaxStartSteps = 1000000;
+    static constexpr int32_t MaxTickSteps = 10000;
     // Pending single calls and messages a script may queue.
     static constexpr int32_t MaxSingleCalls = 10000;
     static constexpr int32_t MaxMessages = 1000;
@@ -186,6 +195,7 @@ private:
     int32_t m_nesting = 0;
     int32_t m_running = 0; // entries from outside on the stack
     int64_t m_steps = 0;
+    int64_t m_stepLimit = MaxTickSteps; // the start's or the tick's
 };
 
 // The one engine of the game.

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <vector>
 
 using testsupport::writeFile;
@@ -287,6 +288,58 @@ TEST_F(ImageLoad, PicturesOverTheSizeLimitAreRefused)
         GImage img;
         EXPECT_EQ(img.load(c.name, true), c.ok);
         EXPECT_EQ(img.isNull(), !c.ok);
+    }
+}
+
+// The process's peak resident memory so far, in KiB.
+long peakKib()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// An XBM of 77 bytes claiming 32767 x 32767 pixels: asking Qt which format
+// it is parsed the whole picture into 134 MB before any size was checked.
+// Formats are told by their first bytes, and only JPEG and PNG go to Qt.
+TEST_F(ImageLoad, AHugeXbmIsRefusedWithoutAllocatingItsPicture)
+{
+    const QByteArray xbm =
+        testsupport::readFile(QStringLiteral(PELTORIN_SOURCE_DIR "/tests/data/faults/huge.xbm"));
+    ASSERT_EQ(xbm.size(), 77);
+    writeFile("pic/huge.jpg", xbm);
+    ASSERT_TRUE(writeZip("p.pak", {{"pic/packed.jpg", xbm}}));
+    ASSERT_TRUE(openPak("p.pak"));
+    const long before = peakKib();
+    for (const char *name : {"pic/huge.jpg", "pic/packed.jpg"}) {
+        SCOPED_TRACE(name);
+        GImage img;
+        EXPECT_FALSE(img.load(name, true));
+        EXPECT_TRUE(img.isNull());
+    }
+    EXPECT_LT(peakKib() - before, 32 * 1024) << "KiB";
+}
+
+// Only JPEG and PNG reach Qt's readers (and TGA the reader of its own): a
+// picture Qt could read in another format is not loaded.
+TEST_F(ImageLoad, OnlyJpegAndPngAreReadByQt)
+{
+    const struct {
+        const char *format;
+        bool ok;
+    } cases[] = {{"JPG", true}, {"PNG", true}, {"BMP", false}, {"XBM", false}, {"PPM", false}, {"XPM", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(solid(8, 8, qRgb(255, 255, 255)).save(&buffer, c.format));
+        writeFile("pic/p.img", bytes);
+        GImage img;
+        EXPECT_EQ(img.load("pic/p.img"), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(img.size(), QSize(8, 8));
+        }
     }
 }
 

@@ -166,9 +166,9 @@ TEST(GameCommand, AimEncodingTruncatesTowardZero)
         EXPECT_EQ(encodeAim(c.world), c.encoded) << c.world;
         EXPECT_EQ(decodeAim(encodeAim(c.world)), c.restored) << c.world;
         int32_t x = 0, y = 0;
-        ASSERT_TRUE(readAimPayload(aimPayload(c.world, -c.world / 2), x, y));
+        ASSERT_TRUE(readAimPayload(aimPayload(c.world, -(c.world / 2)), x, y));
         EXPECT_EQ(x, c.restored);
-        EXPECT_EQ(y, decodeAim(encodeAim(-c.world / 2)));
+        EXPECT_EQ(y, decodeAim(encodeAim(-(c.world / 2))));
     }
     EXPECT_EQ(aimPayload(-2048, 4096), bytes({0xff, 0xff, 2, 0}));
     int32_t x = 0, y = 0;

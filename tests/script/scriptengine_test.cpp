@@ -4,6 +4,7 @@
 #include "script_fixture.h"
 
 #include "engine/console.h"
+#include "tests/support/test_support.h"
 #include "world/mapground.h"
 #include "world/random.h"
 
@@ -358,18 +359,20 @@ TEST_F(ScriptTest, FootprintWorkIsPaidFor)
 // stop once together they run past it, and the next tick has its own.
 TEST_F(ScriptTest, OneTickHasOneBudget)
 {
+    // A pass of the loop is five steps (the while line, its condition's
+    // text and two operands, the body): 0.6 of the tick's budget a call.
     const QStringList heavy = lines({
         "int runs = 0",
         "slot heavy",
         "{",
         "  int i = 0",
-        "  while (i < 260000)",
+        "  while (i < LOOP)",
         "    i++",
         "  runs++",
         "}",
         "slot onStart",
         "{",
-    });
+    }).replaceInStrings(QStringLiteral("LOOP"), QString::number(ScriptEngine::MaxTickSteps * 3 / 25));
     ASSERT_TRUE(run(QStringList(heavy) << QStringLiteral("SingleCall(heavy, 0)")
                                        << QStringLiteral("SingleCall(heavy, 25)") << QStringLiteral("}")));
     EXPECT_TRUE(tickAt(0));
@@ -383,6 +386,69 @@ TEST_F(ScriptTest, OneTickHasOneBudget)
     EXPECT_EQ(number(QStringLiteral("runs")), 1);
     EXPECT_TRUE(engine.abortRequested());
     EXPECT_TRUE(engine.errorLine() == 4 || engine.errorLine() == 5) << engine.errorLine(); // in the loop
+}
+
+// A map script whose 25 ms timer loops 480,000 times held every tick at
+// about 350 ms without tripping the guard (a tick then allowed a million
+// steps): a downloaded map slowed every peer of a network game to a crawl.
+// A tick's budget is now a few ms of work; the start keeps a larger one.
+TEST_F(ScriptTest, ATimerLoopingForHundredsOfMillisecondsStopsInItsFirstTick)
+{
+    const QByteArray text =
+        testsupport::readFile(QStringLiteral(PELTORIN_SOURCE_DIR "/tests/data/faults/slowtimer.scr"));
+    ASSERT_FALSE(text.isEmpty());
+    Console log;
+    ASSERT_TRUE(engine.start(QString::fromLatin1(text)));
+    EXPECT_FALSE(tickAt(25));
+    EXPECT_TRUE(engine.abortRequested());
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("   the script runs too long")))
+        << log.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(game.errors.size(), 1);
+    EXPECT_LT(number(QStringLiteral("passes")), ScriptEngine::MaxTickSteps);
+}
+
+// What the start may run and what one tick may: the same loop fits the
+// start's budget and not a tick's; a tick's share runs whole on every tick.
+TEST_F(ScriptTest, TheStartHasALargerBudgetThanATick)
+{
+    const auto script = [](int32_t startPasses, int32_t tickPasses) {
+        return lines({
+                   "int n = 0",
+                   "int ticks = 0",
+                   "timer t",
+                   "slot work",
+                   "{",
+                   "  int i = 0",
+                   "  while (i < TICK)",
+                   "    i++",
+                   "  ticks++",
+                   "}",
+                   "slot onStart",
+                   "{",
+                   "  while (n < START)",
+                   "    n++",
+                   "  Connect(t, timeout, work)",
+                   "  StartTimer(t, 25)",
+                   "}",
+               })
+            .replaceInStrings(QStringLiteral("START"), QString::number(startPasses))
+            .replaceInStrings(QStringLiteral("TICK"), QString::number(tickPasses));
+    };
+    // Five steps a pass (see OneTickHasOneBudget).
+    const int32_t tickShare = ScriptEngine::MaxTickSteps / 5 - 40;
+    ASSERT_TRUE(run(script(ScriptEngine::MaxTickSteps * 10, tickShare)));
+    EXPECT_EQ(number(QStringLiteral("n")), ScriptEngine::MaxTickSteps * 10);
+    for (int32_t time = 25; time <= 250; time += 25)
+        ASSERT_TRUE(tickAt(time)) << time;
+    EXPECT_EQ(number(QStringLiteral("ticks")), 10);
+    engine.clear();
+
+    Console log;
+    g_gameTime = 0;
+    ASSERT_TRUE(run(script(0, ScriptEngine::MaxTickSteps / 5 + 40)));
+    EXPECT_FALSE(tickAt(25));
+    EXPECT_EQ(number(QStringLiteral("ticks")), 0);
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("   the script runs too long")));
 }
 
 TEST_F(ScriptTest, FailureInAnEventHandlerRequestsTheAbort)

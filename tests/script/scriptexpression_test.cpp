@@ -166,14 +166,17 @@ TEST_F(ScriptExpression, OverflowIsAnError)
     EXPECT_EQ(engine.errorLine(), ExpressionLine);
 }
 
-// A line of a million operators loads at once: neither the operator search
-// nor the passes over the operators go back over what they have done.
+// A line of hundreds of thousands of operators loads at once (each operand
+// a step of the start's million): neither the operator search nor the
+// passes over the operators go back over what they have done.
 TEST_F(ScriptExpression, LongExpressionsLoad)
 {
-    ASSERT_TRUE(store(QStringLiteral("int"), QStringLiteral("1") + QStringLiteral("+1").repeated(1000000)));
-    EXPECT_EQ(number(QStringLiteral("r")), 1000001);
-    ASSERT_TRUE(store(QStringLiteral("int"), QStringLiteral("2") + QStringLiteral(" - 1 * 2 / 2").repeated(1000000)));
-    EXPECT_EQ(number(QStringLiteral("r")), -999998);
+    ASSERT_TRUE(store(QStringLiteral("int"), QStringLiteral("1") + QStringLiteral("+1").repeated(300000)));
+    EXPECT_EQ(number(QStringLiteral("r")), 300001);
+    ASSERT_TRUE(store(QStringLiteral("int"), QStringLiteral("2") + QStringLiteral(" - 1 * 2 / 2").repeated(150000)));
+    EXPECT_EQ(number(QStringLiteral("r")), -149998);
+    // A million operands are more than the start may run.
+    EXPECT_FALSE(store(QStringLiteral("int"), QStringLiteral("1") + QStringLiteral("+1").repeated(1000000)));
 }
 
 // A lone surrogate in the text begins no token and hides no operator.
