@@ -1,0 +1,27 @@
+// Map XML: the bytes as "maps/fuzz.map", loaded by the world's loader with
+// the controller's hooks installed (no script, no mission), then unloaded.
+
+#include "fuzz/fuzz_support.h"
+
+#include "game/client.h"
+#include "world/map.h"
+
+namespace {
+Client *client = nullptr;
+}
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    fuzz::start(argc, argv, fuzz::Archive::None);
+    client = new Client;
+    client->effectsAllowed = false;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::writeInput(QStringLiteral("maps/fuzz.map"), data, size);
+    g_map.loadByName(QStringLiteral("fuzz"));
+    fuzz::resetState(fuzz::Touched::World);
+    return 0;
+}
