@@ -15,6 +15,7 @@
 #include "world/game.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -39,14 +40,22 @@ QString commandText(const QString &command)
     return words.join(QLatin1Char(' '));
 }
 
+// A file named by a command file is hostile input: a device ("exec
+// /dev/zero") would be read without end and a pipe would block the game, so
+// only regular files are opened.
+bool openCommandFile(QFile &file)
+{
+    return QFileInfo(file.fileName()).isFile() && file.open(QIODevice::ReadOnly);
+}
+
 } // namespace
 
 bool App::execFile(const QString &name)
 {
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openCommandFile(file)) {
         file.setFileName(name + QStringLiteral(".cfg"));
-        if (!file.open(QIODevice::ReadOnly))
+        if (!openCommandFile(file))
             return false;
     }
     consolePrint(QStringLiteral("   execing ") + file.fileName());
@@ -55,13 +64,15 @@ bool App::execFile(const QString &name)
         consolePrint(QStringLiteral("   exec nested too deep, %1 not run").arg(file.fileName()));
         return true;
     }
-    // Command files are a few lines: anything huge is not one.
-    if (file.size() > MaxCommandFileSize) {
+    // Command files are a few lines: anything huge is not one. The size is
+    // what is read, not what the file system states (a file may grow).
+    const QByteArray bytes = file.read(MaxCommandFileSize + 1);
+    file.close();
+    if (bytes.size() > MaxCommandFileSize) {
         consolePrint(QStringLiteral("   %1 is too large to exec").arg(file.fileName()));
         return true;
     }
-    const QStringList lines = fromCp1251(file.readAll()).split(QLatin1Char('\n'));
-    file.close();
+    const QStringList lines = fromCp1251(bytes).split(QLatin1Char('\n'));
     ++m_execDepth;
     for (QString line : lines) {
         const int comment = commentStart(line);

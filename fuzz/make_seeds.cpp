@@ -6,8 +6,12 @@
 // the protocol's messages as each harness's records carry them. Run in the
 // fuzz build (it reads the build's "pak0.pak"); fuzz/corpus holds its output.
 
+#include "app/app.h"
 #include "engine/bytes.h"
+#include "engine/console.h"
 #include "engine/pak.h"
+#include "game/client.h"
+#include "game/clientnet.h"
 #include "game/gamecommand.h"
 #include "game/gamesetup.h"
 #include "game/protocol.h"
@@ -314,11 +318,44 @@ void clientSeeds()
     }
 }
 
+// The configuration the application writes for its default bindings, and
+// command lines of every form a file may hold.
+void configSeeds(App &app)
+{
+    app.registerCommands();
+    app.client = new Client;
+    app.clientNet = new ClientNet(app.client);
+    app.bindDefaultKeys();
+    const QString path = g_out + QStringLiteral("/config.tmp");
+    if (!app.writeConfig(path)) {
+        std::fprintf(stderr, "cannot write a configuration\n");
+        g_failed = true;
+    }
+    put(QStringLiteral("config"), QStringLiteral("default.cfg"), fileBytes(path));
+    QFile::remove(path);
+    put(QStringLiteral("config"), QStringLiteral("lines.cfg"),
+        "// a comment line\n"
+        "bind f5 \"say \\\"quoted // not a comment\\\"\" // a comment\n"
+        "unbind f5\n"
+        "name \"two words\"\n"
+        "color ff8000\n"
+        "scale 40\n"
+        "h_messageMax 3\n"
+        "say \"unclosed\n"
+        "exec autoexec\n"
+        "map survival\n"
+        "unknownCommand with arguments\n"
+        "   \t   \n"
+        "showFPS 1\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    App app(argc, argv);
+    Console theConsole;
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: peltorin-fuzz-seeds OUT\n");
@@ -332,5 +369,6 @@ int main(int argc, char **argv)
     fontAndImageSeeds();
     serverSeeds();
     clientSeeds();
+    configSeeds(app);
     return g_failed ? 1 : 0;
 }

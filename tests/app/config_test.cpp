@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 using apptest::AppFixture;
 using apptest::AppHarness;
@@ -282,6 +283,38 @@ TEST_F(AppFixture, ExecFindsTheFileSkipsCommentsAndStopsSelfNesting)
     run(QStringLiteral("exec huge"));
     EXPECT_EQ(g_saidCount, 0);
     EXPECT_EQ(lastLine(), QStringLiteral("   huge.cfg is too large to exec"));
+}
+
+// A command file may name any file: "exec /dev/zero" read a device without
+// end (gigabytes, then the process died) and a pipe would block the game on
+// open. Only regular files are run, a file of the largest size still is, and
+// the rest of the file that asked goes on.
+TEST_F(AppFixture, ExecRunsOnlyRegularFilesOfAtMostAMegabyte)
+{
+    console.addCommand(QStringLiteral("say"), recordSay);
+    ASSERT_EQ(mkfifo("pipe.cfg", 0600), 0);
+    testsupport::writeFile(QStringLiteral("edge.cfg"), QByteArray("say edge\n").leftJustified(int(App::MaxCommandFileSize), ' '));
+    const struct {
+        QString line;
+        QString said;     // what "say" got, empty: nothing ran
+        QString lastLine; // the console's last line
+    } cases[] = {
+        {QStringLiteral("exec " PELTORIN_SOURCE_DIR "/tests/data/faults/devzero.cfg"), QStringLiteral("after"),
+         QString()},
+        {QStringLiteral("exec /dev/zero"), QString(), QStringLiteral("   can't open file /dev/zero or /dev/zero.cfg")},
+        {QStringLiteral("exec pipe"), QString(), QStringLiteral("   can't open file pipe or pipe.cfg")},
+        {QStringLiteral("exec edge"), QStringLiteral("edge"), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        g_said.clear();
+        run(c.line);
+        EXPECT_EQ(g_said, c.said);
+        if (!c.lastLine.isEmpty()) {
+            EXPECT_EQ(lastLine(), c.lastLine);
+        }
+    }
+    EXPECT_TRUE(printed(QStringLiteral("   can't open file /dev/zero or /dev/zero.cfg")));
 }
 
 TEST_F(AppFixture, WriteConfigAppendsCfgAndSaysWhenItCannotWrite)
