@@ -86,6 +86,7 @@ int main(int argc, char **argv)
     QString mapName = QStringLiteral("survival");
     QString out;
     static const QRegularExpression campaignKey(QStringLiteral("^e([1-7])m([0-9]{1,2})$"));
+    static const QRegularExpression missionLike(QStringLiteral("^e[0-9]+m[0-9]+$"));
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         bool ok = true;
@@ -100,7 +101,8 @@ int main(int argc, char **argv)
         else if (args[i] == QLatin1String("--map") && i + 1 < args.size()) {
             mapName = args[++i];
             const QRegularExpressionMatch m = campaignKey.match(mapName);
-            ok = !mapName.isEmpty();
+            // A name of a mission's form names a mission of the campaign.
+            ok = !mapName.isEmpty() && (m.hasMatch() || !missionLike.match(mapName).hasMatch());
             episode = m.hasMatch() ? m.captured(1).toInt() : 0;
             mission = m.hasMatch() ? m.captured(2).toInt() : 0;
         }

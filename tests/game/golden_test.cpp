@@ -92,7 +92,7 @@ TEST(GoldenReplays, PeltorinBenchPlaysEachToItsRecordedEnd)
     for (const Golden &g : golden) {
         SCOPED_TRACE(g.file.toStdString());
         ASSERT_TRUE(played.contains(g.file)) << output.toStdString();
-        EXPECT_EQ(played.value(g.file), g.expected);
+        EXPECT_EQ(played.value(g.file).toStdString(), g.expected.toStdString());
     }
 }
 
