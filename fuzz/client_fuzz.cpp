@@ -20,24 +20,21 @@
 namespace {
 
 constexpr int MaxSteps = 400;
-Client *client = nullptr;
 ClientNet *net = nullptr;
-ManualClock *manualClock = nullptr;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzz::start(argc, argv, fuzz::Archive::Game);
-    manualClock = new ManualClock(1000);
-    client = new Client;
-    client->effectsAllowed = false;
-    net = new ClientNet(client);
+    fuzz::manualClock();
+    net = new ClientNet(&fuzz::controller());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    Client *client = &fuzz::controller();
     // A network client without a slot, as after connecting.
     client->stopNetwork();
     client->mode = Client::NetworkMode;
@@ -54,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (id == 255) {
             if (++steps > MaxSteps)
                 break;
-            manualClock->advance(25);
+            fuzz::manualClock().advance(25);
             client->latencyStep();
             continue;
         }

@@ -59,8 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     fuzz::start(argc, argv, fuzz::Archive::None);
     app = new App(*argc, *argv);
     app->registerCommands();
-    app->client = new Client;
-    app->client->effectsAllowed = false;
+    app->client = &fuzz::controller();
     app->clientNet = new ClientNet(app->client);
     for (const char *name : {"r_mode", "r_bpp", "r_fullscreen", "vid_restart", "screenshot", "host", "connect"})
         console->addCommand(QString::fromLatin1(name), [](const QString &) {});

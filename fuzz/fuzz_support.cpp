@@ -1,7 +1,9 @@
 #include "fuzz/fuzz_support.h"
 
+#include "engine/clock.h"
 #include "engine/console.h"
 #include "engine/pak.h"
+#include "game/client.h"
 #include "game/clientstate.h"
 #include "game/gamesetup.h"
 #include "script/scriptengine.h"
@@ -45,6 +47,22 @@ void start(int *argc, char ***argv, Archive archive)
         std::fprintf(stderr, "cannot open " PELTORIN_RUN_DIR "/pak0.pak: build the data first\n");
         std::exit(1);
     }
+}
+
+Client &controller()
+{
+    static Client *client = [] {
+        Client *c = new Client;
+        c->effectsAllowed = false;
+        return c;
+    }();
+    return *client;
+}
+
+ManualClock &manualClock()
+{
+    static ManualClock clock(1000);
+    return clock;
 }
 
 void writeInput(const QString &path, const uint8_t *data, size_t size)

@@ -11,6 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
+class Client;
+class ManualClock;
+
 namespace fuzz {
 
 enum class Archive { None, Game };
@@ -20,6 +23,11 @@ enum class Archive { None, Game };
 // dropped unless PELTORIN_FUZZ_STDOUT is set) and, with Archive::Game, the
 // generated "pak0.pak" of the build's run directory.
 void start(int *argc, char ***argv, Archive archive);
+
+// The harness's one controller, made at first use with visual effects off
+// (headless), and a manual clock its steps read, made at 1000 ms.
+Client &controller();
+ManualClock &manualClock();
 
 // Writes the input to path under the working directory (folders made).
 void writeInput(const QString &path, const uint8_t *data, size_t size);

@@ -6,15 +6,10 @@
 #include "game/client.h"
 #include "world/map.h"
 
-namespace {
-Client *client = nullptr;
-}
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzz::start(argc, argv, fuzz::Archive::None);
-    client = new Client;
-    client->effectsAllowed = false;
+    fuzz::controller(); // its hooks load the map's resources
     return 0;
 }
 

@@ -10,16 +10,13 @@
 namespace {
 
 constexpr int MaxFrames = 200;
-Client *client = nullptr;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzz::start(argc, argv, fuzz::Archive::Game);
-    client = new Client;
-    client->effectsAllowed = false;
-    client->timedRunFrame = [](int frame) {
+    fuzz::controller().timedRunFrame = [](int frame) {
         if (frame >= MaxFrames)
             g_stopReplay = true;
     };
@@ -29,8 +26,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::writeInput(QStringLiteral("input.zvr"), data, size);
-    client->playReplay(QStringLiteral("input.zvr"), true, false, true);
-    client->stopNetwork();
+    Client &client = fuzz::controller();
+    client.playReplay(QStringLiteral("input.zvr"), true, false, true);
+    client.stopNetwork();
     fuzz::resetState(fuzz::Touched::World);
     return 0;
 }

@@ -13,23 +13,21 @@
 namespace {
 
 constexpr int Ticks = 80;
-Client *client = nullptr;
-ManualClock *manualClock = nullptr;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzz::start(argc, argv, fuzz::Archive::Game);
-    manualClock = new ManualClock(1000);
-    client = new Client;
-    client->effectsAllowed = false;
+    fuzz::manualClock();
+    fuzz::controller();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::writeInput(QStringLiteral("maps/scripttest.scr"), data, size);
+    Client *client = &fuzz::controller();
     g_gameSetup = GameSetup();
     SetupPlayer *player = g_gameSetup.addPlayer(1);
     player->name = QStringLiteral("fuzz");
@@ -41,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (client->running) {
         client->runBuilder(QStringLiteral("+attack"));
         for (int i = 0; i < Ticks && client->running && client->endRequest == Client::NoEnd; ++i) {
-            manualClock->advance(25);
+            fuzz::manualClock().advance(25);
             client->singleplayerStep();
         }
     }
