@@ -6,6 +6,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <GL/gl.h>
+#include <cmath>
 
 #ifndef GL_FRAMEBUFFER_BINDING
 #define GL_FRAMEBUFFER_BINDING 0x8CA6
@@ -73,7 +74,120 @@ const GTextureData *usableTarget(const GTexture &texture)
     return d;
 }
 
+void applyBlendMode(int mode)
+{
+    if (mode < 0 || mode > 4)
+        return;
+    if (mode == 1) {
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.2f);
+    } else {
+        glDisable(GL_ALPHA_TEST);
+    }
+    switch (mode) {
+    case 0:
+    case 1:
+        glDisable(GL_BLEND);
+        break;
+    case 2:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case 3:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+        break;
+    case 4:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        break;
+    }
+}
+
+// GL's current colour, shading and texture environment colour from the state.
+void applyColour(const GPainterState &s)
+{
+    if (s.colorMode == 1) {
+        glColor4fv(s.color);
+        glShadeModel(GL_FLAT);
+        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, s.color);
+    } else {
+        glShadeModel(GL_SMOOTH);
+    }
+}
+
+// One draw of the batch's quads from client-side arrays.
+void drawBatch(GPainterState &s)
+{
+    GPainterState::Batch &b = s.batch;
+    if (!b.vertices.empty()) {
+        constexpr GLsizei Stride = 8 * sizeof(float);
+        const float *v = b.vertices.data();
+        applyBlendMode(b.mode);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, b.texture.id());
+        glShadeModel(GL_SMOOTH);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(2, GL_FLOAT, Stride, v);
+        glTexCoordPointer(2, GL_FLOAT, Stride, v + 2);
+        glColorPointer(4, GL_FLOAT, Stride, v + 4);
+        glDrawArrays(GL_QUADS, 0, GLsizei(b.vertices.size() / 8));
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        b.vertices.clear();
+        b.texture = GTexture();
+        // The colour array leaves GL's current colour undefined.
+        b.colourPending = true;
+    }
+    if (b.colourPending) {
+        applyColour(s);
+        b.colourPending = false;
+    }
+}
+
 } // namespace
+
+void GTransform2D::translate(float x, float y)
+{
+    m[4] += m[0] * x + m[2] * y;
+    m[5] += m[1] * x + m[3] * y;
+}
+
+void GTransform2D::rotate(float radians)
+{
+    const float c = std::cos(radians), s = std::sin(radians);
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
+    m[0] = m0 * c + m2 * s;
+    m[1] = m1 * c + m3 * s;
+    m[2] = m2 * c - m0 * s;
+    m[3] = m3 * c - m1 * s;
+}
+
+GSpriteBatch::GSpriteBatch()
+{
+    ++GPainter::state().batch.depth;
+}
+
+GSpriteBatch::~GSpriteBatch()
+{
+    GPainterState &s = GPainter::state();
+    if (--s.batch.depth == 0)
+        GPainter::flush();
+}
+
+void GPainter::flush()
+{
+    GPainterState &s = state();
+    if (!canDraw()) {
+        s.batch.vertices.clear();
+        s.batch.texture = GTexture();
+        return;
+    }
+    drawBatch(s);
+}
 
 GPainter::GPainter()
 {
@@ -95,6 +209,7 @@ void GPainter::setTarget(const GTexture &texture)
     const GTextureData *current = usableTarget(s.target);
     if (next == current)
         return;
+    flush();
     QOpenGLFunctions *f = glFunctions();
     if (!f) {
         s.target = GTexture::nullTexture();
@@ -162,13 +277,16 @@ void GPainter::setColor(const GColor &color)
 
 void GPainter::setColor(float r, float g, float b, float a)
 {
-    state().colorMode = 1;
-    if (!canDraw())
-        return;
-    const GLfloat rgba[4] = {r, g, b, a};
-    glColor4fv(rgba);
-    glShadeModel(GL_FLAT);
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, rgba);
+    GPainterState &s = state();
+    s.colorMode = 1;
+    s.color[0] = r;
+    s.color[1] = g;
+    s.color[2] = b;
+    s.color[3] = a;
+    if (s.batch.depth > 0)
+        s.batch.colourPending = true;
+    else if (canDraw())
+        applyColour(s);
 }
 
 void GPainter::setCornerColors(const GColor &topLeft, const GColor &bottomLeft,
@@ -183,8 +301,10 @@ void GPainter::setCornerColors(const GColor &topLeft, const GColor &bottomLeft,
         s.corners[i][3] = colors[i]->a;
     }
     s.colorMode = 4;
-    if (canDraw())
-        glShadeModel(GL_SMOOTH);
+    if (s.batch.depth > 0)
+        s.batch.colourPending = true;
+    else if (canDraw())
+        applyColour(s);
 }
 
 void GPainter::setCornerColors(const GColor colors[4])
@@ -196,36 +316,35 @@ void GPainter::setBlendMode(int mode)
 {
     if (!canDraw() || mode < 0 || mode > 4)
         return;
-    if (mode == 1) {
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, 0.2f);
-    } else {
-        glDisable(GL_ALPHA_TEST);
-    }
-    switch (mode) {
-    case 0:
-    case 1:
-        glDisable(GL_BLEND);
-        break;
-    case 2:
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        break;
-    case 3:
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_DST_COLOR, GL_ZERO);
-        break;
-    case 4:
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        break;
-    }
+    flush();
+    applyBlendMode(mode);
+}
+
+const GTransform2D &GPainter::transform() const
+{
+    return state().transform;
+}
+
+void GPainter::setTransform(const GTransform2D &transform)
+{
+    state().transform = transform;
+}
+
+void GPainter::translate(float x, float y)
+{
+    state().transform.translate(x, y);
+}
+
+void GPainter::rotate(float radians)
+{
+    state().transform.rotate(radians);
 }
 
 void GPainter::fillRect(int x, int y, int width, int height)
 {
     if (!canDraw())
         return;
+    flush();
     const GPainterState &s = state();
     const int left = x + s.originX;
     const int top = y + s.originY;
@@ -245,6 +364,7 @@ void GPainter::drawRect(int x, int y, int width, int height)
 {
     if (!canDraw())
         return;
+    flush();
     const GPainterState &s = state();
     // Vertices just inside the corner pixels, so that the outline covers
     // exactly the pixels from (x, y) to (x + width - 1, y + height - 1) in a
@@ -267,12 +387,34 @@ void GPainter::drawTexture(float x0, float y0, float x1, float y1, float x2, flo
 {
     if (texture.isNull() || !canDraw())
         return;
-    setBlendMode(texture.mode());
-    const GPainterState &s = state();
+    GPainterState &s = state();
     const float ox = float(s.originX);
     const float oy = float(s.originY);
-    const float points[4][2] = {{x0 + ox, y0 + oy}, {x1 + ox, y1 + oy}, {x2 + ox, y2 + oy}, {x3 + ox, y3 + oy}};
+    const float in[4][2] = {{x0, y0}, {x1, y1}, {x2, y2}, {x3, y3}};
+    float points[4][2];
+    for (int i = 0; i < 4; ++i) {
+        s.transform.map(in[i][0], in[i][1], points[i][0], points[i][1]);
+        points[i][0] += ox;
+        points[i][1] += oy;
+    }
     const float *tex = texture.texCoords();
+    GPainterState::Batch &b = s.batch;
+    if (b.depth > 0 && !triangle) {
+        if (!b.vertices.empty() && (b.texture.id() != texture.id() || b.mode != texture.mode()))
+            drawBatch(s);
+        if (b.vertices.empty()) {
+            b.texture = texture;
+            b.mode = texture.mode();
+        }
+        for (int i = 0; i < 4; ++i) {
+            const float *c = s.colorMode >= 4 ? s.corners[i] : s.color;
+            b.vertices.insert(b.vertices.end(),
+                              {points[i][0], points[i][1], tex[2 * i], tex[2 * i + 1], c[0], c[1], c[2], c[3]});
+        }
+        return;
+    }
+    flush();
+    applyBlendMode(texture.mode());
     const int count = triangle ? 3 : 4;
     const bool corners = s.colorMode >= (triangle ? 3 : 4);
     glEnable(GL_TEXTURE_2D);
@@ -302,6 +444,7 @@ void GPainter::drawString(int x, int y, const char *text, int length)
     const GTexture &glyphs = font.texture();
     if (glyphs.isNull())
         return;
+    flush();
     const float w = float(s.textWidth);
     const float h = float(s.textHeight);
     const float cell = 0.0625f;

@@ -7,6 +7,10 @@
 //
 // Blend modes: 0 opaque, 1 alpha test (alpha > 0.2), 2 alpha blending,
 // 3 multiply (destination colour x source), 4 additive (source alpha, one).
+//
+// Textured quads are moved and turned by the painter's transform on the CPU
+// (the world's draw passes place each object's pictures with it), so that a
+// GSpriteBatch can gather the quads of many objects into one GL draw.
 
 #include "engine/color.h"
 #include "engine/font.h"
@@ -17,6 +21,23 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <vector>
+
+// A 2D affine transform: (x, y) -> (m[0] x + m[2] y + m[4], m[1] x + m[3] y + m[5]).
+struct GTransform2D {
+    float m[6] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+
+    // Moves the drawing by (x, y) in the current frame, as glTranslatef does.
+    void translate(float x, float y);
+    // Turns the drawing by radians in the current frame, as glRotatef does
+    // about z: counter-clockwise when y points up.
+    void rotate(float radians);
+    void map(float x, float y, float &outX, float &outY) const
+    {
+        outX = m[0] * x + m[2] * y + m[4];
+        outY = m[1] * x + m[3] * y + m[5];
+    }
+};
 
 struct GPainterState {
     // Eight colour slots; the first four preset (1, 2, 1, 1), blue, green, red.
@@ -26,6 +47,10 @@ struct GPainterState {
     float corners[4][4] = {};
     // 1 = one flat colour; 4 = corner colours (3 or more for triangles).
     int colorMode = 1;
+    // The flat colour of setColor.
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    // Moves textured quads, before the origin.
+    GTransform2D transform;
     int originX = 0;
     int originY = 0;
     GFont font;
@@ -44,6 +69,17 @@ struct GPainterState {
         float clearColor[4] = {0, 0, 0, 0};
         bool clipPlanes[4] = {false, false, false, false};
     } screen;
+
+    // The open sprite batch: quads waiting for one draw, all of one texture
+    // and blend mode, as x, y, u, v, r, g, b, a per corner.
+    struct Batch {
+        int depth = 0;
+        GTexture texture;
+        int mode = 0;
+        std::vector<float> vertices;
+        // Colours set while batching reach GL only when the batch draws.
+        bool colourPending = false;
+    } batch;
 };
 
 class GPainter {
@@ -79,6 +115,16 @@ public:
     void setCornerColors(const GColor colors[4]);
     void setBlendMode(int mode);
 
+    // The transform of textured quads (drawTexture), applied before the
+    // origin; text and rectangles take the origin only.
+    const GTransform2D &transform() const;
+    void setTransform(const GTransform2D &transform);
+    void translate(float x, float y);
+    void rotate(float radians);
+
+    // Draws the quads an open batch holds so far (see GSpriteBatch).
+    static void flush();
+
     // One quad (x, y) to (x + width, y + height); corner colours in mode 4.
     void fillRect(int x, int y, int width, int height);
     void fillRect(const QRect &r) { fillRect(r.x(), r.y(), r.width(), r.height()); }
@@ -113,4 +159,17 @@ public:
     // Where drawText puts the text's top-left corner for a text of the given
     // width in cell units at the current text size (no drawing).
     QPoint alignedPosition(const QRect &rect, float textWidthInCells, Qt::Alignment alignment) const;
+};
+
+// While one lives, textured quads (drawTexture, not triangles) are gathered
+// and drawn in order with one GL draw per run of quads that share a texture
+// and blend mode; every other painter call draws what waits first. While a
+// batch is open, only the painter may draw or change GL state and matrices.
+// Batches nest; the outermost draws what is left when it goes.
+class GSpriteBatch {
+public:
+    GSpriteBatch();
+    ~GSpriteBatch();
+    GSpriteBatch(const GSpriteBatch &) = delete;
+    GSpriteBatch &operator=(const GSpriteBatch &) = delete;
 };

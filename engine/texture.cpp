@@ -288,6 +288,7 @@ QByteArray GTexture::readPixels() const
     if (!targetIsCurrent(d))
         return QByteArray();
     GPainter painter;
+    GPainter::flush(); // quads a batch holds for this target
     const GTexture previous = painter.target();
     painter.setTarget(*this);
     QByteArray pixels(d->byteSize, Qt::Uninitialized);
@@ -302,6 +303,7 @@ bool GTexture::renderFrom(const QByteArray &rgba) const
     if (!targetIsCurrent(d) || rgba.size() != d->byteSize)
         return false;
     GPainter painter;
+    GPainter::flush(); // quads a batch holds for this target
     const GTexture previous = painter.target();
     painter.setTarget(*this);
 

@@ -45,7 +45,6 @@ constexpr qint64 MaxStepMs = 999;
 constexpr int32_t MaxSlowMotion = 500;
 // Ms of game ticks before a multiplayer game resumes after the last vote.
 constexpr int32_t MultiplayerResumeMs = 400;
-constexpr float RadiansToDegrees = 57.29578f;
 
 QString trClient(const char *text)
 {
@@ -418,22 +417,24 @@ bool Client::updateWorld()
     g_stampGround = stamping;
 
     bool stopped = false;
+    GPainter painter;
+    const GTransform2D outer = painter.transform();
     g_updateCursor = g_allObjects.head;
     while (WorldObject *object = objectById(g_updateCursor)) {
         if (stamping) {
-            glPushMatrix();
-            glTranslatef(float(object->x), float(object->y), 0.0f);
-            glRotatef(object->heading * RadiansToDegrees, 0.0f, 0.0f, 1.0f);
+            GTransform2D at = outer;
+            at.translate(float(object->x), float(object->y));
+            at.rotate(object->heading);
+            painter.setTransform(at);
         }
         updateObject(object);
-        if (stamping)
-            glPopMatrix();
         if (endRequest != NoEnd || abortRequested() || m_stopPending) {
             stopped = true;
             break;
         }
     }
     g_updateCursor = 0;
+    painter.setTransform(outer);
 
     // Effects exist only while effects are on; they never touch the game state.
     if (!stopped && g_effectsOn) {

@@ -233,15 +233,18 @@ void Client::drawWorld(const ViewTransform &v)
 {
     glPushMatrix();
     v.apply();
-    g_map.drawGround();
-    for (HiddenArea *area : qAsConst(g_hiddenAreas))
-        area->draw();
-    for (int32_t layer = 0; layer < LayerCount; ++layer) {
-        drawObjectLayer(layer, v);
-        drawEffectLayer(layer);
+    {
+        GSpriteBatch batch;
+        g_map.drawGround();
+        for (HiddenArea *area : qAsConst(g_hiddenAreas))
+            area->draw();
+        for (int32_t layer = 0; layer < LayerCount; ++layer) {
+            drawObjectLayer(layer, v);
+            drawEffectLayer(layer);
+        }
+        for (Ceiling *ceiling : qAsConst(g_ceilings))
+            ceiling->draw();
     }
-    for (Ceiling *ceiling : qAsConst(g_ceilings))
-        ceiling->draw();
     glPopMatrix();
 }
 
@@ -271,10 +274,12 @@ constexpr int64_t DrawMargin = int64_t(40) << 16;
 constexpr int64_t LightMargin = int64_t(120) << 16;
 
 // Every visible object of a layer near the view, walked through the
-// layer's chain, with the drawing origin moved to its position.
+// layer's chain, with the painter's transform moved to its position.
 template <class Pass>
 void drawLayerObjects(int32_t layer, const WorldBox &box, Pass pass)
 {
+    GPainter painter;
+    const GTransform2D outer = painter.transform();
     for (int32_t id = g_layerLists[layer].head; id;) {
         WorldObject *o = objectById(id);
         if (!o)
@@ -282,11 +287,12 @@ void drawLayerObjects(int32_t layer, const WorldBox &box, Pass pass)
         id = o->layerNext;
         if (!o->visible || box.leavesOut(o))
             continue;
-        glPushMatrix();
-        glTranslatef(float(o->x), float(o->y), 0.0f);
+        GTransform2D at = outer;
+        at.translate(float(o->x), float(o->y));
+        painter.setTransform(at);
         pass(o);
-        glPopMatrix();
     }
+    painter.setTransform(outer);
 }
 
 } // namespace
@@ -300,7 +306,7 @@ void Client::drawObjectLayer(int32_t layer, const ViewTransform &v)
         // Projectiles turn their own sprites and lay trails along their
         // flight; every other object is drawn turned by its heading.
         if (!(o->flags & ObjProjectile))
-            glRotatef(o->heading * RadiansToDegrees, 0.0f, 0.0f, 1.0f);
+            GPainter().rotate(o->heading);
         o->draw();
     });
 }
@@ -318,12 +324,15 @@ void Client::drawLightPass(const ViewTransform &v)
     glScalef(float(g_shadowTarget.width()) / float(ViewTransform::Width),
              float(g_shadowTarget.height()) / float(ViewTransform::Height), 1.0f);
     v.apply();
-    const WorldBox box(v, LightMargin);
-    for (int32_t layer = 0; layer < LayerCount; ++layer)
-        drawLayerObjects(layer, box, [](WorldObject *o) { o->drawOver(); });
-    drawEffectsOver();
-    for (Ceiling *ceiling : qAsConst(g_ceilings))
-        ceiling->drawShadow();
+    {
+        GSpriteBatch batch;
+        const WorldBox box(v, LightMargin);
+        for (int32_t layer = 0; layer < LayerCount; ++layer)
+            drawLayerObjects(layer, box, [](WorldObject *o) { o->drawOver(); });
+        drawEffectsOver();
+        for (Ceiling *ceiling : qAsConst(g_ceilings))
+            ceiling->drawShadow();
+    }
     painter.setTarget(GTexture());
     // The screen times the light map (the target's rows run bottom-up), only
     // over the map's part of the view: beyond the map the screen is black,

@@ -4,35 +4,29 @@
 #include "engine/texture.h"
 
 #include <QOpenGLContext>
-#include <GL/gl.h>
 
 bool worldCanDraw()
 {
     return QOpenGLContext::currentContext() != nullptr;
 }
 
-WorldDrawScope::WorldDrawScope() : m_active(worldCanDraw())
+WorldDrawScope::WorldDrawScope() : m_saved(GPainter().transform())
 {
-    if (m_active)
-        glPushMatrix();
 }
 
 WorldDrawScope::~WorldDrawScope()
 {
-    if (m_active)
-        glPopMatrix();
+    GPainter().setTransform(m_saved);
 }
 
 void worldTranslate(float x, float y)
 {
-    if (worldCanDraw())
-        glTranslatef(x, y, 0.0f);
+    GPainter().translate(x, y);
 }
 
 void worldRotate(float radians)
 {
-    if (worldCanDraw())
-        glRotatef(radians * 57.2957795f, 0.0f, 0.0f, 1.0f);
+    GPainter().rotate(radians);
 }
 
 void worldColor(const GColor &colour)

@@ -1,18 +1,19 @@
 #pragma once
 // Small drawing helpers of the world objects' draw passes. The in-game paint
-// has moved the model-view to the object (16.16 world units, y upward)
-// before it calls a draw pass; these work relative to that. Every helper
+// has moved the painter's transform to the object (16.16 world units, y
+// upward) before it calls a draw pass; these work relative to that. Every helper
 // does nothing without a current GL context, and a null texture draws
 // nothing, so the passes are safe in headless runs.
 
 #include "engine/color.h"
+#include "engine/painter.h"
 
 class GTexture;
 
 // A GL context is current (drawing is possible).
 bool worldCanDraw();
 
-// Saves the model-view on construction and restores it on destruction.
+// Saves the painter's transform on construction and restores it on destruction.
 class WorldDrawScope {
 public:
     WorldDrawScope();
@@ -21,7 +22,7 @@ public:
     WorldDrawScope &operator=(const WorldDrawScope &) = delete;
 
 private:
-    bool m_active;
+    GTransform2D m_saved;
 };
 
 void worldTranslate(float x, float y);

@@ -144,6 +144,118 @@ TEST_F(PainterTest, NullTextureAndTriangle)
     EXPECT_TRUE(nearPixel(at(pixels, 29, 2), {0, 0, 0, 255}, 0)) << "only the first three points";
 }
 
+// Moving and turning on the CPU gives GL's own matrices.
+TEST_F(PainterTest, TransformMatchesGlTranslateAndRotate)
+{
+    struct Step {
+        float x, y, radians;
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {{10.0f, -4.0f, 0.0f}},
+        {{0.0f, 0.0f, 1.5707964f}},
+        {{30.0f, 20.0f, 0.7f}, {-5.0f, 8.0f, -2.1f}},
+        {{1.5e6f, -3.0e6f, 3.1f}, {200.0f, 100.0f, 0.25f}},
+    };
+    for (size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(k);
+        GTransform2D t;
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        for (const Step &step : cases[k]) {
+            t.translate(step.x, step.y);
+            t.rotate(step.radians);
+            glTranslatef(step.x, step.y, 0.0f);
+            glRotatef(step.radians * 57.29578f, 0.0f, 0.0f, 1.0f);
+        }
+        float gl[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, gl);
+        glPopMatrix();
+        const float want[6] = {gl[0], gl[1], gl[4], gl[5], gl[12], gl[13]};
+        for (int i = 0; i < 6; ++i) {
+            const float tolerance = i < 4 ? 1e-5f : 1e-6f * std::max(1.0f, std::abs(want[i]));
+            EXPECT_NEAR(t.m[i], want[i], tolerance) << "entry " << i;
+        }
+    }
+}
+
+// Quads gathered in a batch land as the same pixels, in the same order, as
+// quads drawn one by one: runs of one texture, a second texture and blend
+// mode between them, colours and corner colours, the transform, a
+// rectangle and a triangle in between, and the colour after the batch.
+TEST_F(PainterTest, BatchedQuadsDrawWhatSingleQuadsDraw)
+{
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture.setPixel(x, y, qRgba(40 + 25 * x, 200 - 20 * y, 120, x < 2 ? 0 : 160 + 10 * y));
+    GImage image(picture);
+    image.swapRedBlue();
+    GTexture a(image, 2);
+    GTexture glow = a; // the same picture added, as a creature's glow
+    glow.setMode(4);
+    const unsigned char white[4] = {255, 255, 255, 255};
+    const GTexture plain(white, 1, 1, 0);
+    ASSERT_FALSE(a.isNull());
+
+    const auto scene = [&] {
+        painter.setColor(1, 1, 1, 1);
+        painter.drawTexture(4, 4, 40, 40, a);
+        painter.setColor(0, 0, 0, 0.4f);
+        painter.drawTexture(10, 10, 40, 40, a); // a shadow: same texture, its own colour
+        painter.setColor(0.2f, 0.9f, 0.5f, 1);
+        painter.drawTexture(20, 6, 30, 30, a);
+        painter.drawTexture(30, 8, 30, 30, glow); // another blend mode
+        painter.setCornerColors(GColor(1, 0, 0, 1), GColor(0, 1, 0, 1), GColor(0, 0, 1, 1), GColor(1, 1, 1, 1));
+        painter.drawTexture(60, 4, 40, 40, a);
+        painter.setBlendMode(0);
+        painter.setColor(0.3f, 0.3f, 0.9f, 1);
+        painter.fillRect(70, 30, 20, 20); // a rectangle over the quads before it
+        const GTransform2D before = painter.transform();
+        painter.translate(100, 30);
+        painter.rotate(0.6f);
+        painter.setColor(1, 0.5f, 0.2f, 0.8f);
+        painter.drawTexture(-12, -12, 24, 24, a);
+        painter.setTransform(before);
+        painter.drawTexture(96, 40, 96, 60, 120, 60, 120, 40, plain, true); // a triangle
+        painter.drawTexture(100, 2, 20, 20, a);
+        painter.setColor(0.6f, 0.1f, 0.7f, 1);
+    };
+    const auto render = [&](bool batched) {
+        clearToBlack();
+        if (batched) {
+            GSpriteBatch batch;
+            scene();
+        } else {
+            scene();
+        }
+        painter.setBlendMode(0);
+        painter.fillRect(0, 56, 8, 8); // in the colour set last
+        return read();
+    };
+    const QByteArray single = render(false);
+    const QByteArray batched = render(true);
+    ASSERT_EQ(single.size(), batched.size());
+    int differing = 0;
+    for (int i = 0; i < single.size(); ++i)
+        differing += std::abs(int(uchar(single[i])) - int(uchar(batched[i]))) > 1;
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(nearPixel(at(batched, 4, 60), {153, 26, 179, 255}));
+    EXPECT_FALSE(litBox(single).isNull());
+
+    // Quads of one texture and mode wait for one draw; another mode draws
+    // them first.
+    {
+        GSpriteBatch batch;
+        painter.drawTexture(0, 0, 8, 8, a);
+        painter.drawTexture(8, 0, 8, 8, a);
+        EXPECT_EQ(GPainter::state().batch.vertices.size(), 2u * 4 * 8);
+        painter.drawTexture(16, 0, 8, 8, glow);
+        EXPECT_EQ(GPainter::state().batch.vertices.size(), 1u * 4 * 8);
+    }
+    EXPECT_TRUE(GPainter::state().batch.vertices.empty()) << "the batch drew what was left when it closed";
+}
+
 // A font whose glyph sheet is 64 x 64 pixels (cells of 4 x 4): the cells of
 // "A" (65) and of CP1251 0xC0 are opaque white, all others transparent.
 class PainterText : public PainterTest {

@@ -9,12 +9,12 @@
 #include "tests/game/client_fixture.h"
 
 #include "world/effect.h"
+#include "world/itemdraw.h"
 #include "world/map.h"
 #include "world/mapground.h"
 #include "world/resources.h"
 #include "world/trooper.h"
 
-#include <GL/gl.h>
 #include <QOffscreenSurface>
 #include <QPointF>
 #include <QOpenGLContext>
@@ -82,15 +82,12 @@ public:
     {
         if (g_stampGround && !stamped) {
             stamped = true;
-            glDisable(GL_TEXTURE_2D);
-            glDisable(GL_BLEND);
-            glColor4f(1.0f, 0.0f, 1.0f, 1.0f);
-            glBegin(GL_QUADS);
-            glVertex2f(0.0f, 0.0f);
-            glVertex2f(2.0f * Cell, 0.0f);
-            glVertex2f(2.0f * Cell, 1.0f * Cell);
-            glVertex2f(0.0f, 1.0f * Cell);
-            glEnd();
+            // A magenta bar two cells long through the world draw helpers,
+            // which place it at the object as the update has moved them.
+            const unsigned char white[4] = {255, 255, 255, 255};
+            const GTexture plain(white, 1, 1, 0);
+            worldColor(1.0f, 0.0f, 1.0f, 1.0f);
+            worldRect(plain, 0.0f, 0.0f, 2.0f * Cell, 1.0f * Cell);
             requestRemoval();
         }
         return WorldObject::update();
