@@ -43,8 +43,6 @@ constexpr int32_t GamePeriod = TickPeriod;
 constexpr qint64 MaxStepMs = 999;
 // Slow motion: the item counter taken into account at most.
 constexpr int32_t MaxSlowMotion = 500;
-// Ms of game ticks before a multiplayer game resumes after the last vote.
-constexpr int32_t MultiplayerResumeMs = 400;
 
 QString trClient(const char *text)
 {

@@ -52,6 +52,8 @@ extern int32_t g_episode;
 extern int32_t g_missionNumber;
 // Ms until a paused game resumes (0: no resume pending).
 extern int32_t g_waitCounter;
+// Ms of game ticks before a multiplayer game resumes after the last vote.
+constexpr int32_t MultiplayerResumeMs = 400;
 // The chat command words work (set at every game start: exactly one player).
 extern bool g_chatCommandsOn;
 

@@ -300,7 +300,7 @@ void Client::unpauseVote(uint32_t slot)
         if (e && !e->ready)
             return;
     }
-    g_waitCounter = g_players.count() == 1 ? 1 : 400;
+    g_waitCounter = g_players.count() == 1 ? 1 : MultiplayerResumeMs;
 }
 
 void Client::suicide(uint32_t slot)

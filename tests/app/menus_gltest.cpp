@@ -214,7 +214,7 @@ TEST_F(MenusInTheApp, AOnePlayerQuestPlaysAllFortyEightMissionsToTheOutro)
 
     int boxes = 0;
     QObject::connect(app->client, &Client::messageBoxShown, [&boxes] { ++boxes; });
-    auto settleUntil = [this](const std::function<bool()> &done, int ms) {
+    auto settleUntil = [](const std::function<bool()> &done, int ms) {
         QElapsedTimer timer;
         timer.start();
         while (!done() && timer.elapsed() < ms)

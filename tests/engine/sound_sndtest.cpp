@@ -535,7 +535,7 @@ double loudestWindow(const QByteArray &wav, qint64 &frames)
     if (wav.size() < 12 || !wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE")
         return -1.0;
     const auto u16 = [&wav](int at) { return int(uchar(wav[at])) | int(uchar(wav[at + 1])) << 8; };
-    const auto u32 = [&wav, &u16](int at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
+    const auto u32 = [&u16](int at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
     int format = 0, channels = 0, bits = 0;
     int at = 12;
     while (at + 8 <= wav.size()) {

@@ -177,7 +177,7 @@ TEST_F(BenchTest, MalformedReplaysGiveTheReadersCodes)
 TEST_F(BenchTest, TheSurvivalRecorderKeepsItsRecordingWhateverItsOutputName)
 {
     // OUT may be the recording itself ("replays/last.zvr" under any spelling).
-    for (const QString out : {QStringLiteral("survival.zvr"), lastReplayPath(), QStringLiteral("./") + lastReplayPath()}) {
+    for (const QString &out : {QStringLiteral("survival.zvr"), lastReplayPath(), QStringLiteral("./") + lastReplayPath()}) {
         SCOPED_TRACE(out.toStdString());
         expectRecordingReplaysLive({}, out);
     }

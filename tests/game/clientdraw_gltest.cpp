@@ -258,10 +258,12 @@ TEST_F(SurvivalView, TheAbilityBarsShowOnlyWithTheirPerksInTheirTints)
                 continue;
             }
             EXPECT_NE(p, bare.pixel(bar.at));
-            if (bar.tint == 'r')
+            if (bar.tint == 'r') {
                 EXPECT_GT(qRed(p), qBlue(p) + 80);
-            if (bar.tint == 'b')
+            }
+            if (bar.tint == 'b') {
                 EXPECT_GT(qBlue(p), qRed(p) + 80);
+            }
             if (bar.tint == 'm') {
                 EXPECT_GT(qRed(p), qGreen(p) + 80);
                 EXPECT_GT(qBlue(p), qGreen(p) + 50);
@@ -328,8 +330,9 @@ TEST_F(SurvivalView, PickUpsAndGunsLyingOnTheGroundShowTheirPictures)
         for (int y = at.y() - 20; y < at.y() + 20; ++y)
             for (int x = at.x() - 20; x < at.x() + 20; ++x)
                 darker += qGray(shown.pixel(x, y)) + 25 < qGray(bare.pixel(x, y)) ? 1 : 0;
-        if (c.kind == KindDetector)
+        if (c.kind == KindDetector) {
             EXPECT_EQ(darker, 0);
+        }
     }
 }
 

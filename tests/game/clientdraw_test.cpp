@@ -75,8 +75,9 @@ TEST(ViewTransformTable, CentresNarrowMapsAndKeepsTheViewOnWideOnes)
                                     v.screenX(int64_t(c.cameraX * Cell)), v.screenY(int64_t(c.cameraY * Cell))};
         const double expected[6] = {c.left, c.right, c.bottom, c.top, c.cameraScreenX, c.cameraScreenY};
         for (int i = 0; i < 6; ++i) {
-            if (!std::isnan(expected[i]))
+            if (!std::isnan(expected[i])) {
                 EXPECT_NEAR(measured[i], expected[i], 0.01) << "value " << i;
+            }
         }
         // A wide axis never shows what lies beyond the ground.
         if (double(c.map.width) >= spanX) {

@@ -332,11 +332,11 @@ TEST_F(GeneratedData, FontsMeasureWhatTheirSheetsShow)
         ASSERT_EQ(font.sheet.width() % 16, 0);
         const int cell = font.sheet.width() / 16;
 
-        EXPECT_GT(font.widths['W'], font.widths['i'] * 2);
-        EXPECT_GT(font.widths['M'], font.widths['l']);
+        EXPECT_GT(font.widths[int('W')], font.widths[int('i')] * 2);
+        EXPECT_GT(font.widths[int('M')], font.widths[int('l')]);
         EXPECT_GT(font.widths[0xC6], font.widths[0xE3]);   // Cyrillic Zhe wider than ghe
-        EXPECT_DOUBLE_EQ(font.widths['0'], font.widths['8']);
-        EXPECT_GT(font.widths[' '], 0.1);
+        EXPECT_DOUBLE_EQ(font.widths[int('0')], font.widths[int('8')]);
+        EXPECT_GT(font.widths[int(' ')], 0.1);
 
         // Every glyph's ink lies within its advance, and the visible
         // characters are drawn where code c belongs: column c % 16, row c / 16.

@@ -118,8 +118,9 @@ TEST(FindFreeQuestName, Table)
         if (!c.writable && getuid() == 0)
             continue; // root writes anywhere
         EXPECT_EQ(got, c.expected);
-        if (!c.expected.isEmpty())
+        if (!c.expected.isEmpty()) {
             EXPECT_TRUE(QFileInfo(QStringLiteral("replays/") + got).isDir());
+        }
     }
 }
 
