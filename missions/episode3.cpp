@@ -285,48 +285,26 @@ int32_t E3M4::remainingEnemies()
 
 void E3M4::w1()
 {
-    int32_t x = 0, y = 0;
-    float heading = 3 * Pi / 2;
-    if (rnd(2) != 0) {
-        x = 150 + rnd(70);
-        y = mapHeight() - 10;
-    } else {
-        x = mapWidth() - 10;
-        y = 360 + rnd(60);
-        heading = Pi;
-    }
-    if (canPlaceGround(x, y, 2))
-        spawned(1, createZombie(presetWithLimit(1, 70), heading, x, y), Death);
+    bool fromBottom = false;
+    const Cell c = lineCell(2, {150, mapHeight() - 10, 70}, {mapWidth() - 10, 360, 60, false}, &fromBottom);
+    if (canPlaceGround(c.x, c.y, 2))
+        spawned(1, createZombie(presetWithLimit(1, 70), fromBottom ? 3 * Pi / 2 : Pi, c.x, c.y), Death);
 }
 
 void E3M4::w2()
 {
-    int32_t x = 10, y = 0;
-    float heading = 0.0f;
-    if (rnd(3) != 0) {
-        y = 240 + rnd(120);
-    } else {
-        x = mapWidth() - 10;
-        y = 250 + rnd(60);
-        heading = Pi;
-    }
-    if (canPlaceGround(x, y, 2))
-        spawned(2, createZombie(presetWithLimit(2, 70), heading, x, y), Death);
+    bool fromLeft = false;
+    const Cell c = lineCell(3, {10, 240, 120, false}, {mapWidth() - 10, 250, 60, false}, &fromLeft);
+    if (canPlaceGround(c.x, c.y, 2))
+        spawned(2, createZombie(presetWithLimit(2, 70), fromLeft ? 0.0f : Pi, c.x, c.y), Death);
 }
 
 void E3M4::w3()
 {
-    int32_t x = 10, y = 0;
-    float heading = 0.0f;
-    if (rnd(2) != 0) {
-        y = 20 + rnd(140);
-    } else {
-        x = mapWidth() - 10;
-        y = 20 + rnd(170);
-        heading = Pi;
-    }
-    if (canPlaceGround(x, y, 2))
-        spawned(3, createSpider(presetWithLimit(3, 70), heading, x, y), Death);
+    bool fromLeft = false;
+    const Cell c = lineCell(2, {10, 20, 140, false}, {mapWidth() - 10, 20, 170, false}, &fromLeft);
+    if (canPlaceGround(c.x, c.y, 2))
+        spawned(3, createSpider(presetWithLimit(3, 70), fromLeft ? 0.0f : Pi, c.x, c.y), Death);
 }
 
 void E3M4::w4()
