@@ -58,8 +58,6 @@ void Client::installWorldHooks()
     installScriptBridge();
     g_mapHooks.createSoldiers = [this] { createSoldiers(); };
     g_mapHooks.pointCamera = [this] { pointCamera(); };
-    if (!g_mapHooks.clearEffects)
-        g_mapHooks.clearEffects = clearEffects;
     g_trooperHooks.nextWeaponCommand = [this](int32_t trooperId) {
         const Trooper *t = trooperById(trooperId);
         if (!t || t->playerSlot == 0 || uint32_t(t->playerSlot) != ownSlot)

@@ -6,6 +6,7 @@
 #include "script/scriptworld.h"
 #include "world/barrel.h"
 #include "world/box.h"
+#include "world/geometry.h"
 #include "world/effectkinds.h"
 #include "world/item.h"
 #include "world/map.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
 
 // The values a creation function gives a creature.
 struct Preset {

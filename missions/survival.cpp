@@ -4,6 +4,7 @@
 #include "missions/missionworld.h"
 #include "missions/mtimer.h"
 #include "world/clocks.h"
+#include "world/geometry.h"
 #include "world/item.h"
 #include "world/map.h"
 #include "world/mapground.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
 constexpr int32_t MinimumSize = 21;
 constexpr int32_t SpawnPeriod = 10; // ms
 

@@ -14,7 +14,10 @@
 #include "script/scriptworld.h"
 #include "world/body.h"
 #include "world/clocks.h"
+#include "world/geometry.h"
+#include "world/item.h"
 #include "world/map.h"
+#include "world/objectfactory.h"
 #include "world/mapground.h"
 #include "world/random.h"
 #include "world/worldobject.h"
@@ -28,7 +31,6 @@ namespace {
 constexpr int32_t MaxCellCoordinate = 32767;
 // Region corners and sizes: corner + size must still fit a 16.16 position.
 constexpr int32_t MaxRegionCells = 16383;
-constexpr double Pi = 3.14159265358979323846;
 // Footprints (half-sizes in cells) a script may give.
 constexpr int32_t MaxFootprint = 64;
 constexpr int32_t MaxQueuedCount = 9999;
@@ -42,11 +44,6 @@ float toFloat(double value)
 int32_t addClamped(int32_t a, int32_t b)
 {
     return int32_t(qBound<int64_t>(INT32_MIN, int64_t(a) + b, INT32_MAX));
-}
-
-bool isFactoryKind(int32_t kind)
-{
-    return (kind >= 2 && kind <= 15) || (kind >= 33 && kind <= 36) || (kind >= 38 && kind <= 64);
 }
 
 bool isItemKind(int32_t kind)
@@ -487,7 +484,7 @@ bool ScriptEngine::callBuiltin(int32_t number, const QStringList &arguments, Num
             return true;
         case BiSetUnitAngle:
             // Degrees in, radians into the heading like every other heading.
-            object->heading = toFloat(value * (Pi / 180.0));
+            object->heading = toFloat(value * (PiDouble / 180.0));
             return true;
         case BiSetUnitExp:
             object->experienceValue = toFloat(value);

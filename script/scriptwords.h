@@ -94,14 +94,6 @@ enum ScriptEffectKind : int32_t {
     EffectCrater = 24,
 };
 
-// Object kinds the script engine treats specially.
-enum : int32_t {
-    KindSpawner = 15,
-    KindWeapon = 55,
-    KindBullets = 56,
-    KindRegion = 64,
-};
-
 namespace script {
 
 // Reserved-word look-ups; each answers -1 (0 for types and kinds) for a word

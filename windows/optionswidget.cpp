@@ -15,6 +15,8 @@
 #include "world/game.h"
 
 #include <QPointer>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -251,23 +253,28 @@ OptionsWidget::OptionsWidget(GWidget *parent) : GWidget(parent)
         connect(b, SIGNAL(clicked()), this, slot);
         return b;
     };
+    // A row of caption, slider (0..max) and value text, the value running to
+    // the page's right edge.
+    auto sliderRow = [&](GWidget *page, const QString &caption, int y, int captionWidth, int max, const char *slot) {
+        label(caption, page, 0, y, captionWidth, 150);
+        GSlider *s = slider(page, captionWidth, y, 1000, 0, max, slot);
+        const int valueX = captionWidth + 1040;
+        return std::make_pair(s, label(QString(), page, valueX, y, page->width() - valueX, 150));
+    };
+    // A row of caption and a button that shows the setting.
+    auto buttonRow = [&](GWidget *page, const QString &caption, int y, const char *slot) {
+        label(caption, page, 0, y, 1200, 150);
+        return button(page, 1200, y, slot);
+    };
 
     // Game.
     auto *game = new GWidget(stack);
     game->setGeometry(0, 0, 2400, 1600);
-    label(tr("blood level"), game, 0, 0, 800, 150);
-    bloodSlider = slider(game, 800, 0, 1000, 0, 5, SLOT(bloodSlot(int)));
-    bloodLabel = label(QString(), game, 1840, 0, 560, 150);
-    label(tr("effects level"), game, 0, 200, 800, 150);
-    effectSlider = slider(game, 800, 200, 1000, 0, 5, SLOT(effectSlot(int)));
-    effectLabel = label(QString(), game, 1840, 200, 560, 150);
-    label(tr("autoswitch weapons"), game, 0, 400, 1200, 150);
-    autoSwitchButton = button(game, 1200, 400, SLOT(autoSwitchSlot()));
-    label(tr("play movie"), game, 0, 600, 1200, 150);
-    movieButton = button(game, 1200, 600, SLOT(movieSlot()));
-    label(tr("latency"), game, 0, 800, 800, 150);
-    latencySlider = slider(game, 800, 800, 1000, 0, 50, SLOT(latencySlot(int)));
-    latencyLabel = label(QString(), game, 1840, 800, 560, 150);
+    std::tie(bloodSlider, bloodLabel) = sliderRow(game, tr("blood level"), 0, 800, 5, SLOT(bloodSlot(int)));
+    std::tie(effectSlider, effectLabel) = sliderRow(game, tr("effects level"), 200, 800, 5, SLOT(effectSlot(int)));
+    autoSwitchButton = buttonRow(game, tr("autoswitch weapons"), 400, SLOT(autoSwitchSlot()));
+    movieButton = buttonRow(game, tr("play movie"), 600, SLOT(movieSlot()));
+    std::tie(latencySlider, latencyLabel) = sliderRow(game, tr("latency"), 800, 800, 50, SLOT(latencySlot(int)));
     stack->addWidget(game, GamePageId);
 
     // Video.
@@ -284,19 +291,11 @@ OptionsWidget::OptionsWidget(GWidget *parent) : GWidget(parent)
     // Audio.
     auto *audio = new GWidget(stack);
     audio->setGeometry(0, 0, 2400, 1600);
-    label(tr("master"), audio, 0, 0, 1000, 150);
-    volumeSlider = slider(audio, 1000, 0, 1000, 0, 1000, SLOT(volumeSlot(int)));
-    volumeLabel = label(QString(), audio, 2040, 0, 360, 150);
-    label(tr("music"), audio, 0, 200, 1000, 150);
-    musicSlider = slider(audio, 1000, 200, 1000, 0, 1000, SLOT(musicSlot(int)));
-    musicLabel = label(QString(), audio, 2040, 200, 400, 150);
-    label(tr("effects"), audio, 0, 400, 1000, 150);
-    sfxSlider = slider(audio, 1000, 400, 1000, 0, 1000, SLOT(sfxSlot(int)));
-    sfxLabel = label(QString(), audio, 2040, 400, 400, 150);
-    label(tr("custom music"), audio, 0, 600, 1200, 150);
-    customMusicButton = button(audio, 1200, 600, SLOT(customMusicSlot()));
-    label(tr("play custom music random"), audio, 0, 800, 1200, 150);
-    customMusicRandomButton = button(audio, 1200, 800, SLOT(customMusicRandomSlot()));
+    std::tie(volumeSlider, volumeLabel) = sliderRow(audio, tr("master"), 0, 1000, 1000, SLOT(volumeSlot(int)));
+    std::tie(musicSlider, musicLabel) = sliderRow(audio, tr("music"), 200, 1000, 1000, SLOT(musicSlot(int)));
+    std::tie(sfxSlider, sfxLabel) = sliderRow(audio, tr("effects"), 400, 1000, 1000, SLOT(sfxSlot(int)));
+    customMusicButton = buttonRow(audio, tr("custom music"), 600, SLOT(customMusicSlot()));
+    customMusicRandomButton = buttonRow(audio, tr("play custom music random"), 800, SLOT(customMusicRandomSlot()));
     stack->addWidget(audio, AudioPageId);
 
     // Controls.

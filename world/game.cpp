@@ -135,7 +135,6 @@ QVector<int32_t> missionOrder(int32_t episode)
 int32_t g_versionMajor = 1;
 int32_t g_versionMinor = 0;
 QString g_versionText = QStringLiteral("1.00");
-int32_t g_tcpPort = 4112;
 int32_t g_bloodLevel = 5;
 int32_t g_effectsLevel = 5;
 int32_t g_itemMessages = 1;
@@ -155,7 +154,6 @@ Game::Game(QObject *parent)
     g_versionMajor = 1;
     g_versionMinor = 0;
     g_versionText = formatVersion(g_versionMajor, g_versionMinor);
-    g_tcpPort = 4112;
     g_bloodLevel = 5;
     g_effectsLevel = 5;
     g_itemMessages = 1;

@@ -86,7 +86,6 @@ QVector<int32_t> missionOrder(int32_t episode);
 extern int32_t g_versionMajor;
 extern int32_t g_versionMinor;
 extern QString g_versionText;
-extern int32_t g_tcpPort;
 extern int32_t g_bloodLevel;   // 0..5
 extern int32_t g_effectsLevel; // 0..5
 extern int32_t g_itemMessages;

@@ -21,7 +21,7 @@ double estimateVectorAngle(float x, float y)
     // true angle (atanf, the rounded quotient and the float Pi).
     constexpr double C0 = 0.9999772177, C1 = -0.3326227996, C2 = 0.1935402127;
     constexpr double C3 = -0.1164261003, C4 = 0.05264696335, C5 = -0.01171899274;
-    constexpr double HalfPi = 1.5707963267948966, FullPi = 3.141592653589793;
+    constexpr double Half = PiDouble / 2.0, Full = PiDouble;
     const float ax = std::fabs(x), ay = std::fabs(y);
     const double t = double(std::min(ax, ay)) / double(std::max(ax, ay));
     const double u = t * t, u2 = u * u;
@@ -29,8 +29,8 @@ double estimateVectorAngle(float x, float y)
     // Unfolded into the octant as base + sign * a, looked up rather than
     // branched on: the directions of the creatures are as good as random.
     // Octant bits: 1 steep (pi/2 - a), 2 x < 0 (pi - that), 4 y < 0 (2 pi - that).
-    static const double Base[8] = {0.0,          HalfPi,       FullPi, HalfPi,
-                                   2.0 * FullPi, 3.0 * HalfPi, FullPi, 3.0 * HalfPi};
+    static const double Base[8] = {0.0,        Half,       Full, Half,
+                                   2.0 * Full, 3.0 * Half, Full, 3.0 * Half};
     static const double Sign[8] = {1.0, -1.0, -1.0, 1.0, -1.0, 1.0, 1.0, -1.0};
     const int octant = int(ay > ax) | int(x < 0.0f) << 1 | int(y < 0.0f) << 2;
     return Base[octant] + Sign[octant] * a;

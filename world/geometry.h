@@ -5,7 +5,10 @@
 #include <cstdint>
 
 constexpr float Pi = 3.14159265358979f;
+constexpr float HalfPi = Pi / 2.0f;
 constexpr float TwoPi = 6.28318530717959f;
+// Pi in double, for the sums that are held in double.
+constexpr double PiDouble = 3.14159265358979323846;
 
 // Angle of (x, y) in [0, 2 pi): (0, y > 0) is pi/2, (0, y <= 0) is 3 pi/2.
 float vectorAngle(float x, float y);

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr float HalfPi = 1.57079632679490f;
 
 struct Constants {
     float mass;

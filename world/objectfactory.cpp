@@ -34,13 +34,6 @@ int32_t cellPosition(int32_t cells)
 
 } // namespace
 
-bool isFactoryKind(int32_t kind)
-{
-    return (kind >= KindFirstCreature && kind <= KindSpawner)
-           || (kind >= KindBarrelFire && kind <= KindBox)
-           || (kind >= KindFirstGun && kind <= KindRegion);
-}
-
 WorldObject *createObject(int32_t kind, int32_t, const double *args, int32_t argCount)
 {
     if (!isFactoryKind(kind) || objectTableFull())

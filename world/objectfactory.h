@@ -36,4 +36,8 @@ WorldObject *createObject(int32_t kind, int32_t reserved, const double *args, in
 WorldObject *createObject(int32_t kind);
 
 // Whether createObject makes this kind at all (2..15, 33..36, 38..64).
-bool isFactoryKind(int32_t kind);
+constexpr bool isFactoryKind(int32_t kind)
+{
+    return (kind >= KindFirstCreature && kind <= KindSpawner) || (kind >= KindBarrelFire && kind <= KindBox)
+           || (kind >= 38 && kind <= KindRegion);
+}

@@ -61,7 +61,6 @@ TEST(GameTables, ConstructorSetsTheDefaults)
     EXPECT_FALSE(g_useJady);
     EXPECT_FALSE(g_useHard);
     EXPECT_TRUE(g_weaponAutoSwitch);
-    EXPECT_EQ(g_tcpPort, 4112);
     EXPECT_EQ(g_versionText, QStringLiteral("1.00"));
     EXPECT_EQ(g_chatCommands.value(QStringLiteral("/morvelk"), -1), 0);
     EXPECT_EQ(g_chatCommands.value(QStringLiteral("/trom"), -1), 3);

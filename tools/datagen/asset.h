@@ -16,6 +16,8 @@
 
 namespace datagen {
 
+constexpr double Pi = 3.14159265358979323846;
+
 // Any failure: a bad manifest line, a missing source, an encoder error.
 struct Error : std::runtime_error {
     explicit Error(const QString &message) : std::runtime_error(message.toStdString()) {}

@@ -16,7 +16,6 @@ namespace datagen {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
 
 struct HudArtSpec {
     QString path;

@@ -22,7 +22,6 @@ namespace datagen {
 namespace {
 
 constexpr int SampleRate = 44100;
-constexpr double Pi = 3.14159265358979323846;
 
 struct SoundSpec {
     QString path;

@@ -37,7 +37,6 @@ namespace datagen {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
 
 struct SheetSet {
     int row = 0, count = 0, first = 0;
