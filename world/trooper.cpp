@@ -651,7 +651,8 @@ void Trooper::applyMovement()
     const float a = (hasItem(ItemStimpack) ? 5.0f : 0.0f) + (adrenalinActive ? 5.0f : 0.0f)
                     + float(perkLevel[PerkSpeed]) * 1.2f + travelVelocity;
     forceX = (moveLeft && !moveRight) ? -a : (moveRight && !moveLeft) ? a : 0.0f;
-    forceY = (moveUp && !moveDown) ? -a : (moveDown && !moveUp) ? a : 0.0f;
+    // World y grows upward, as the view draws it: up is +y.
+    forceY = (moveUp && !moveDown) ? a : (moveDown && !moveUp) ? -a : 0.0f;
     if (forceX != 0.0f || forceY != 0.0f) {
         timer += g_frameTime;
         while (timer >= 640)

@@ -122,7 +122,7 @@ public:
     // --- fields, in declared order ----------------------------------------
     int32_t person = 0; // 0..4
     int32_t playerSlot = 0; // 1..15, 0 = none
-    bool moveDown = false, moveUp = false, moveLeft = false, moveRight = false;
+    bool moveDown = false, moveUp = false, moveLeft = false, moveRight = false; // up is +y (up the screen)
     bool firing = false;
     bool flashlight = false;
     int32_t level = 1;

@@ -414,6 +414,47 @@ TEST_F(TrooperTest, AutoSwitchWithoutAQueuedCommandAsksAgain)
     EXPECT_EQ(asked, 3);
 }
 
+// --- movement ------------------------------------------------------------------------
+
+// The direction flags and where they take the soldier: world y grows upward,
+// as the view draws it, so "up" raises y and "down" lowers it.
+TEST_F(TrooperTest, DirectionFlagsMoveTheSoldierTheirWay)
+{
+    struct Case {
+        const char *name;
+        bool up, down, left, right;
+        int dx, dy; // the sign of the position change
+    };
+    const Case cases[] = {
+        {"up", true, false, false, false, 0, 1},
+        {"down", false, true, false, false, 0, -1},
+        {"left", false, false, true, false, -1, 0},
+        {"right", false, false, false, true, 1, 0},
+        {"up and right", true, false, false, true, 1, 1},
+        {"down and left", false, true, true, false, -1, -1},
+        {"up and down cancel", true, true, false, false, 0, 0},
+        {"left and right cancel", false, false, true, true, 0, 0},
+        {"none", false, false, false, false, 0, 0},
+    };
+    const auto sign = [](int64_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Trooper *t = soldier(0);
+        t->moveUp = c.up;
+        t->moveDown = c.down;
+        t->moveLeft = c.left;
+        t->moveRight = c.right;
+        const int64_t x = t->x, y = t->y;
+        world.run(20);
+        EXPECT_EQ(sign(int64_t(t->x) - x), c.dx);
+        EXPECT_EQ(sign(int64_t(t->y) - y), c.dy);
+        // A walk, not a nudge.
+        EXPECT_GE(std::abs(int64_t(t->x) - x), c.dx != 0 ? cells(1) : 0);
+        EXPECT_GE(std::abs(int64_t(t->y) - y), c.dy != 0 ? cells(1) : 0);
+        removeObject(t->id);
+    }
+}
+
 TEST_F(TrooperTest, GrenadesAreThrownTowardTheAim)
 {
     Trooper *t = soldier(0);
