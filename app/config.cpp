@@ -91,6 +91,13 @@ void App::loadConfig()
         bindDefaultKeys();
         if (!writeConfig(QStringLiteral("config.cfg")))
             consolePrint(QStringLiteral("   can't write to config.cfg"));
+    } else if (keys.pressBindings().empty()) {
+        // An empty, broken or unbinding file would leave a game that no key
+        // moves, fires or leaves: bind the defaults and keep what else it set.
+        consolePrint(QStringLiteral("   config.cfg binds no key, making default bindings"));
+        bindDefaultKeys();
+        if (!writeConfig(QStringLiteral("config.cfg")))
+            consolePrint(QStringLiteral("   can't write to config.cfg"));
     }
     execFile(QStringLiteral("autoexec"));
 }
