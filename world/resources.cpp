@@ -13,6 +13,7 @@
 #include "world/trooper.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 const char *const g_personFamilyNames[PersonFamilyCount] = {"mercenary", "piro", "shooter", "shaft", "jady"};
@@ -57,6 +58,30 @@ GImage makeGlowImage(int size, float factor)
                 alpha = int(a * 255.0f);
             }
             line[column] = qRgba(255, 255, 255, alpha);
+        }
+    }
+    return GImage(image);
+}
+
+GImage makeConeImage(int width, int height)
+{
+    if (width <= 1 || height <= 1)
+        return GImage();
+    const auto smooth = [](float t) {
+        t = std::clamp(t, 0.0f, 1.0f);
+        return t * t * (3.0f - 2.0f * t);
+    };
+    QImage image(width, height, QImage::Format_ARGB32);
+    const float middle = float(height - 1) * 0.5f;
+    for (int row = 0; row < height; ++row) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(row));
+        const float across = std::abs(float(row) - middle) / middle; // 0 on the axis, 1 at the border
+        for (int column = 0; column < width; ++column) {
+            const float along = float(column) / float(width - 1); // 0 at the apex, 1 at the far end
+            const float halfWidth = 0.05f + 0.95f * along;
+            const float edge = smooth((1.0f - across / halfWidth) * 3.0f);
+            const float reach = smooth(along * 8.0f) * smooth((1.0f - along) * 2.5f) * (1.0f - 0.4f * along);
+            line[column] = qRgba(255, 255, 255, int(std::min(1.0f, 0.85f * edge * reach) * 255.0f));
         }
     }
     return GImage(image);
@@ -650,9 +675,10 @@ void buildLightSprites()
     l.flash = stampFrom(a.lightFlashImage, 2);
     l.muzzleFlash = stampFrom(a.lightMuzzleImage, 2);
     l.ray = stampFrom(a.rayImage, 2);
+    l.cone = GTexture(makeConeImage(256, 128), 4);
     g_itemArt.light = l.glow;
     g_trooperArt.light = l.glow;
-    g_trooperArt.lightCone = l.ray;
+    g_trooperArt.lightCone = l.cone;
 }
 
 void releaseLightSprites()
@@ -667,6 +693,7 @@ void releaseLightSprites()
     dropTargetTexture(l.flash);
     dropTargetTexture(l.muzzleFlash);
     dropTargetTexture(l.ray);
+    dropTargetTexture(l.cone);
 }
 
 void installWorldResources()

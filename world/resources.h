@@ -103,6 +103,7 @@ struct LightSprites {
     GTexture flash;
     GTexture muzzleFlash;
     GTexture ray;
+    GTexture cone;        // makeConeImage(256, 128), additive: the flashlight
 };
 extern LightSprites g_lightSprites;
 
@@ -130,6 +131,11 @@ extern SphereArt g_sphereArt;
 // A size x size white picture whose alpha falls from the centre:
 // a = ((1 - d / r) x factor)^3 capped at 1, r = size / 2, 0 from d >= r on.
 GImage makeGlowImage(int size, float factor);
+// A width x height white cone of light for additive drawing: its apex in the
+// middle of the left column, widening to the full height at the right; alpha
+// fades toward its soft sides and its far end and is 0 outside the cone, so
+// it only ever adds light.
+GImage makeConeImage(int width, int height);
 
 void loadPersonSheet(int32_t person);
 // A creature family of world/monster.h (the gecko with its second sheet).

@@ -107,6 +107,9 @@ TEST_F(MapResources, ASecondMapWithTheSamePersonsAndKindsReadsNoFile)
     EXPECT_TRUE(g_stamps.persons[2].isNull());
     EXPECT_FALSE(g_lightSprites.glow.isNull());
     EXPECT_TRUE(g_itemArt.light.sharesDataWith(g_lightSprites.glow));
+    // The flashlight only adds light.
+    EXPECT_TRUE(g_trooperArt.lightCone.sharesDataWith(g_lightSprites.cone));
+    EXPECT_EQ(g_trooperArt.lightCone.mode(), 4);
 
     ASSERT_TRUE(g_map.load(QStringLiteral("second")));
     EXPECT_EQ(g_resourceReads.files, first.files) << g_resourceReads.paths.mid(first.files).join(QLatin1Char(' ')).toStdString();

@@ -70,6 +70,37 @@ TEST(GlowImage, FallsFromTheCentreAsTheCubeOfTheDistance)
     EXPECT_EQ(qAlpha(makeGlowImage(1, 1.0f).image().pixel(0, 0)), 0);
 }
 
+TEST(ConeImage, IsWhiteLightInsideTheConeAndClearEverywhereElse)
+{
+    const GImage cone = makeConeImage(256, 128);
+    ASSERT_EQ(cone.width(), 256);
+    ASSERT_EQ(cone.height(), 128);
+    const QImage &q = cone.image();
+    const auto alpha = [&](int x, int y) { return qAlpha(q.pixel(x, y)); };
+    // Only light: every pixel white, so that drawn additively it can only brighten.
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 256; ++x)
+            ASSERT_EQ(q.pixel(x, y) & 0xffffffu, 0xffffffu) << x << ", " << y;
+    // No edge of the picture shows: its border is clear.
+    for (int x = 0; x < 256; ++x) {
+        EXPECT_EQ(alpha(x, 0), 0) << x;
+        EXPECT_EQ(alpha(x, 127), 0) << x;
+    }
+    for (int y = 0; y < 128; ++y) {
+        EXPECT_EQ(alpha(0, y), 0) << y;
+        EXPECT_EQ(alpha(255, y), 0) << y;
+    }
+    // Bright on the axis, fading with the distance and toward the sides;
+    // clear beside the narrow end.
+    EXPECT_GT(alpha(60, 64), 150);
+    EXPECT_GT(alpha(60, 64), alpha(200, 64));
+    EXPECT_GT(alpha(200, 64), 20);
+    EXPECT_GT(alpha(200, 64), alpha(200, 20));
+    EXPECT_EQ(alpha(40, 20), 0);
+    EXPECT_EQ(alpha(40, 108), 0);
+    EXPECT_TRUE(makeConeImage(1, 128).isNull());
+}
+
 TEST_F(WorldResources, NothingLoadsWhileEffectsAreOff)
 {
     g_effectsOn = false;
