@@ -304,19 +304,23 @@ void Mission::pruneEvents()
 
 // --- regions and the exit ---------------------------------------------------------------
 
-Region *Mission::makeRegion(int32_t x, int32_t y, int32_t w, int32_t h, int32_t required, bool visible,
+Region *Mission::makeRegion(int32_t x, int32_t y, int32_t w, int32_t h, bool everySoldier, bool visible,
                             bool enabled, int32_t stayMs, const char *slot, bool oneShot)
 {
     const QByteArray name = checkedSlot(slot, "createRegion");
     if (name.isEmpty() || objectTableFull())
         return nullptr;
     auto cells = [](int32_t v) { return int32_t(std::clamp<int64_t>(int64_t(v) * 65536, INT32_MIN, INT32_MAX)); };
+    // An all-player region keeps the player count as its required count,
+    // but waits for every soldier still alive.
+    const int32_t required = everySoldier ? missionPlayerCount() : 1;
     Region *region = new MissionRegion(cells(x), cells(y), cells(w), cells(h), WatchTroopers, required,
                                        visible, oneShot, stayMs);
     if (region->id == 0) {
         delete region;
         return nullptr;
     }
+    region->everySoldier = everySoldier;
     region->setEnabled(enabled);
     m_events[region->id][QStringLiteral("in")] = name;
     return region;
@@ -325,13 +329,13 @@ Region *Mission::makeRegion(int32_t x, int32_t y, int32_t w, int32_t h, int32_t 
 Region *Mission::createRegion(int32_t x, int32_t y, int32_t w, int32_t h, bool visible, bool enabled,
                               int32_t stayMs, const char *slot, bool oneShot)
 {
-    return makeRegion(x, y, w, h, missionPlayerCount(), visible, enabled, stayMs, slot, oneShot);
+    return makeRegion(x, y, w, h, true, visible, enabled, stayMs, slot, oneShot);
 }
 
 Region *Mission::createSoldierRegion(int32_t x, int32_t y, int32_t w, int32_t h, bool visible, bool enabled,
                                      int32_t stayMs, const char *slot, bool oneShot)
 {
-    return makeRegion(x, y, w, h, 1, visible, enabled, stayMs, slot, oneShot);
+    return makeRegion(x, y, w, h, false, visible, enabled, stayMs, slot, oneShot);
 }
 
 void Mission::setExit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t next, int32_t stayMs)

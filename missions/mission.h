@@ -101,9 +101,9 @@ public:
     // that item when gameRandom(remaining / counter) is 0 (or the quotient is
     // 0: more of it left than enemies), and the counter drops by one.
     void dropLoot(WorldObject *unit);
-    // A region (cells) for the soldiers, waiting for all players (or, for
-    // the one-soldier kind, for one); its "in" calls the slot. Null when the
-    // object table is full.
+    // A region (cells) for the soldiers, waiting for every living soldier
+    // (or, for the one-soldier kind, for at least one); its "in" calls the
+    // slot. Null when the object table is full.
     Region *createRegion(int32_t x, int32_t y, int32_t w, int32_t h, bool visible, bool enabled,
                          int32_t stayMs, const char *slot, bool oneShot);
     Region *createSoldierRegion(int32_t x, int32_t y, int32_t w, int32_t h, bool visible, bool enabled,
@@ -153,7 +153,7 @@ private:
     // The normalised slot name when this object has such a slot; else empty
     // after a console line.
     QByteArray checkedSlot(const char *slot, const char *what) const;
-    Region *makeRegion(int32_t x, int32_t y, int32_t w, int32_t h, int32_t required, bool visible,
+    Region *makeRegion(int32_t x, int32_t y, int32_t w, int32_t h, bool everySoldier, bool visible,
                        bool enabled, int32_t stayMs, const char *slot, bool oneShot);
     void pruneEvents();
 

@@ -56,13 +56,19 @@ bool Region::contains(int32_t px, int32_t py) const
 void Region::countInside()
 {
     inside.clear();
+    livingSoldiers = 0;
     if (watchMode == WatchTroopers || watchMode == WatchAll) {
         for (int32_t i = g_troopers.head; i;) {
             Trooper *t = trooperById(i);
             if (!t)
                 break;
             i = t->trooperNext;
-            if (t->placed && !t->isDying() && contains(t->x, t->y))
+            // A dead soldier stays placed where he fell: he neither counts
+            // nor holds a region for the others.
+            if (!t->placed || t->isDying() || t->health == 0.0f)
+                continue;
+            ++livingSoldiers;
+            if (contains(t->x, t->y))
                 inside.push_back(t->id);
         }
     }
@@ -79,6 +85,18 @@ void Region::countInside()
                 inside.push_back(o->id);
         }
     }
+}
+
+bool Region::countHolds() const
+{
+    const int64_t n = int64_t(inside.size());
+    if (watchMode == WatchTroopers) {
+        if (everySoldier)
+            return n >= 1 && n == livingSoldiers;
+        if (requiredCount > 0)
+            return n >= requiredCount;
+    }
+    return n == int64_t(requiredCount);
 }
 
 int Region::update()
@@ -107,7 +125,7 @@ int Region::update()
         return 1;
 
     countInside();
-    if (int64_t(inside.size()) == int64_t(requiredCount)) {
+    if (countHolds()) {
         if (deadline == -1) {
             deadline = clampToInt(int64_t(g_gameTime) + stayDelay);
         } else if (g_gameTime >= deadline) {

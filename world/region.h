@@ -4,11 +4,16 @@
 // it for its stay delay, and then every 200 ms while the count holds.
 //
 // Watch modes (the script's group words):
-//   1 "troopers": every placed soldier whose position lies inside;
+//   1 "troopers": every living, placed soldier whose position lies inside
+//     (a dead soldier lying in it counts for nothing);
 //   2 "monsters": every other placed object that stands on the grid (flag
 //     0x100: creatures, barrels, boxes) with health above 0, so corpses and
 //     exploding barrels do not count;
 //   0 "all": both of the above together.
+// A soldier region fires when at least its required number stand in it (a
+// required count of 0: when none does); one for every soldier (all-player
+// regions and exits) when every living soldier, at least one, stands in it.
+// The other modes fire when exactly the required number is inside.
 // Positions are tested against the rectangle with its edges included. The
 // region tests only while it is enabled; disabling it forgets a running stay
 // delay, so enabling it again starts the delay afresh.
@@ -47,16 +52,19 @@ public:
     bool showParticles = false; // three circling particles mark it (effects on)
     int32_t watchMode = WatchAll;
     int32_t requiredCount = 1;
+    bool everySoldier = false; // troopers: every living soldier, not requiredCount
     bool singleShot = false;  // removes itself after raising "in"
     int32_t x2 = 0, y2 = 0;    // far corner, 16.16
     int32_t nextCheck = 0;     // game time of the next test
     int32_t stayDelay = 0;     // ms
     int32_t deadline = -1;     // game time at which "in" is raised, -1 = not counting
     std::vector<int32_t> inside; // ids found inside at the last test, in walk order
+    int32_t livingSoldiers = 0;  // living, placed soldiers at the last test
     bool enabled = true;
 
 private:
     void countInside();
+    bool countHolds() const;
 };
 
 // The region of an id, or null.

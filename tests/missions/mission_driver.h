@@ -519,7 +519,7 @@ private:
             }
         }
         if (best) {
-            // A region counts exactly its required number of soldiers in.
+            // A one-soldier region wants one walker, an all-player one every soldier.
             if (walkTo(regionRect(*best), best->requiredCount)) {
                 int32_t &since = m_inside[best->id];
                 if (since == 0)

@@ -104,17 +104,56 @@ TEST(RegionTest, DisabledRegionNeverFiresAndEnablingStartsTheDelay)
     EXPECT_EQ(events.count(QStringLiteral("in")), 1);
 }
 
-TEST(RegionTest, RequiredCountMustMatchExactly)
+// A soldier region fires when at least its count of living soldiers stands
+// in it; an all-soldier one when every living soldier (at least one) does; a
+// dead soldier counts for nothing, inside or out. Monster regions keep the
+// exact count.
+TEST(RegionTest, SoldierRegionsCountTheLivingAtLeastMonsterRegionsExactly)
 {
-    World w;
-    EventRecorder events;
-    soldierAt(95, 95);
-    soldierAt(105, 105);
-    Region *two = regionOver(WatchTroopers, 2, false, 0);
-    Region *one = regionOver(WatchTroopers, 1, false, 0);
-    w.run(20);
-    EXPECT_GT(events.count(QStringLiteral("in"), two->id), 0);
-    EXPECT_EQ(events.count(QStringLiteral("in"), one->id), 0) << "two inside is not one";
+    struct Case {
+        const char *what;
+        int32_t mode;
+        int32_t required;
+        bool everySoldier;
+        int32_t alive, deadInside, outside; // living soldiers inside, dead inside, living outside
+        int32_t creaturesInside;
+        bool fires;
+    } cases[] = {
+        {"one required, two in", WatchTroopers, 1, false, 2, 0, 0, 0, true},
+        {"two required, two in", WatchTroopers, 2, false, 2, 0, 0, 0, true},
+        {"two required, one in, one dead in", WatchTroopers, 2, false, 1, 1, 0, 0, false},
+        {"one required, only a dead one in", WatchTroopers, 1, false, 0, 1, 0, 0, false},
+        {"none required, a dead one in", WatchTroopers, 0, false, 0, 1, 1, 0, true},
+        {"every soldier, all in", WatchTroopers, 2, true, 2, 0, 0, 0, true},
+        {"every soldier, one out", WatchTroopers, 2, true, 1, 0, 1, 0, false},
+        {"every soldier, the other dead out", WatchTroopers, 2, true, 1, 0, 0, 0, true},
+        {"every soldier, the other dead in", WatchTroopers, 2, true, 1, 1, 0, 0, true},
+        {"every soldier, all dead in", WatchTroopers, 2, true, 0, 2, 0, 0, false},
+        {"monsters: one required, two in", WatchMonsters, 1, false, 0, 0, 0, 2, false},
+        {"monsters: two required, two in", WatchMonsters, 2, false, 0, 0, 0, 2, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        EventRecorder events;
+        int32_t cell = 92;
+        for (int32_t i = 0; i < c.alive; ++i, cell += 3)
+            soldierAt(cell, 100);
+        for (int32_t i = 0; i < c.deadInside; ++i, cell += 3)
+            soldierAt(cell, 100)->killed(nullptr);
+        for (int32_t i = 0; i < c.outside; ++i)
+            soldierAt(150 + 3 * i, 150);
+        // The every-soldier cases with fewer soldiers than players: the
+        // rest lie dead far away.
+        if (c.everySoldier && c.alive + c.deadInside + c.outside < c.required)
+            soldierAt(150, 140)->killed(nullptr);
+        for (int32_t i = 0; i < c.creaturesInside; ++i)
+            creatureAt(KindAlien, 97 + 6 * i, 104);
+        Region *r = regionOver(c.mode, c.required, false, 0);
+        r->everySoldier = c.everySoldier;
+        w.run(10); // tests at 25 and 225: a holding count fires at the second
+        EXPECT_EQ(events.count(QStringLiteral("in"), r->id) > 0, c.fires);
+    }
 }
 
 TEST(RegionTest, WatchModesCountTheirGroups)
