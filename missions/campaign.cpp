@@ -154,6 +154,11 @@ MTimer *CampaignMission::waveTimer(int32_t n) const
 
 void CampaignMission::startWave(int32_t n)
 {
+    // A wave whose count is used up stays over: started again (by a second
+    // region, a timer or a death rule) it would send one creature more than
+    // its count, one the kill counter does not hold.
+    if (!validWave(n) || (!wave[n].endless && wave[n].count <= 0))
+        return;
     if (MTimer *t = waveTimer(n))
         t->start();
 }

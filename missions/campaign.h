@@ -154,6 +154,7 @@ public:
     void addWave(int32_t n, int32_t count, int32_t period, bool playerScaled = true);
     int32_t remaining(int32_t n) const;
     MTimer *waveTimer(int32_t n) const;
+    // Starts the wave's timer; a wave with its count used up stays stopped.
     void startWave(int32_t n);
     void stopWave(int32_t n);
     // An endless wave holds back while the world holds too many objects.

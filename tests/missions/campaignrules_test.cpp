@@ -125,3 +125,83 @@ TEST_F(CampaignRules, RegionsWaitForTheLivingSoldiersOnly)
         d.finish();
     }
 }
+
+// A wave started again after its count is used up (by a second region, by a
+// timer or by a death rule) sends nothing: every creature made uses up one of
+// a wave's count, and an exit that follows a kill counter opens only after
+// the last counted creature has come and died.
+TEST_F(CampaignRules, AWaveStartedAgainAfterItsCountIsUsedUpSendsNothing)
+{
+    struct Case {
+        const char *what;
+        const char *key;
+        bool clearRun;          // the driver's clear policy plays it
+        int32_t wave;           // the wave started again
+        mapdesc::Rect region;   // walked into once the wave is used up (w 0: none)
+        bool killCounted;       // the exit follows the kill counter
+        int32_t boundMs;
+    } cases[] = {
+        // death() starts waves 6 and 7 whenever the kill counter equals what
+        // they have left, also once wave 6 is used up.
+        {"E1M4: the death rule", "e1m4", true, 6, {}, true, 15 * 60000},
+        // Wave 2 runs from 20 s by its timer; its region comes later.
+        {"E1M8: the wave-2 region", "e1m8", false, 2, {78, 97, 20, 40}, false, 100000},
+        // Wave 2 runs from 80 s by its timer; its region comes later.
+        {"E7M2: the wave-2 region", "e7m2", false, 2, {310, 140, 30, 70}, true, 400000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DriveOptions o = quiet(c.key, 1);
+        o.clear = c.clearRun;
+        MissionDriver d(game, log, o);
+        ASSERT_TRUE(d.load());
+        CampaignMission *m = mission();
+        ASSERT_NE(m, nullptr);
+        int32_t made = 0;
+        const auto driverHook = g_missionHooks.creatureMade;
+        g_missionHooks.creatureMade = [&made, driverHook](WorldObject *o) {
+            if (o->kind != KindSpawner)
+                ++made;
+            driverHook(o);
+        };
+        const int32_t counts = remainingSum(*m);
+        bool usedUp = false, restarted = false, exitSeen = false;
+        int32_t restartedAt = 0;
+        while (!d.result().ended && g_gameTime < c.boundMs) {
+            if (!c.clearRun) {
+                clearCreatures();
+                if (usedUp && c.region.w > 0 && !restarted) {
+                    restarted = d.walkTo(c.region, 1);
+                    restartedAt = g_gameTime;
+                } else if (exitEnabled() && g_gameTime > restartedAt + 1000) {
+                    d.walkTo(MissionDriver::regionRect(*exitRegionNow()));
+                }
+            }
+            d.tick();
+            usedUp = usedUp || m->remaining(c.wave) == 0;
+            if (made != counts - remainingSum(*m)) {
+                ADD_FAILURE() << made << " creatures made for " << counts - remainingSum(*m) << " of the counts at "
+                              << g_gameTime << " ms";
+                break;
+            }
+            if (exitEnabled() && !exitSeen) {
+                exitSeen = true;
+                if (c.killCounted) {
+                    EXPECT_EQ(remainingSum(*m), 0) << "the exit opened with creatures still to come";
+                    EXPECT_TRUE(creatures().empty());
+                }
+            }
+        }
+        EXPECT_TRUE(usedUp);
+        if (c.region.w > 0) {
+            EXPECT_TRUE(restarted) << "the region was entered after the wave was used up";
+        }
+        if (c.killCounted) {
+            EXPECT_TRUE(d.result().ended);
+            EXPECT_EQ(d.result().result, 1);
+            EXPECT_EQ(made, counts);
+        }
+        g_missionHooks.creatureMade = driverHook;
+        d.finish();
+    }
+}
