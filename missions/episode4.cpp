@@ -529,8 +529,12 @@ void E4M6::bossslot()
 void E4M6::bossstart()
 {
     Monster *brain = createBrain(Pi, mapWidth() - 10, 100);
-    if (!brain)
+    if (!brain) {
+        // A full object table: with no boss to kill the exit would never
+        // open; the mission goes on as if it had died.
+        bossdeath();
         return;
+    }
     brain->health = float(scaledHealth(15000.0 * p()));
     onEvent(brain, QStringLiteral("death"), "bossdeath");
     boss = brain->id;

@@ -205,3 +205,31 @@ TEST_F(CampaignRules, AWaveStartedAgainAfterItsCountIsUsedUpSendsNothing)
         d.finish();
     }
 }
+
+// E4M6: a brain the full object table refuses cannot hold the exit shut; the
+// mission goes on as after its death. One that is made holds it until it dies.
+TEST_F(CampaignRules, E4M6OpensItsExitWhenTheBrainCannotBeMade)
+{
+    for (const int free : {0, 1}) {
+        SCOPED_TRACE(free);
+        MissionDriver d(game, log, quiet("e4m6", 1));
+        ASSERT_TRUE(d.load());
+        auto *m = qobject_cast<E4M6 *>(g_mission);
+        ASSERT_NE(m, nullptr);
+        {
+            TableFiller full(free);
+            m->bossstart();
+        }
+        EXPECT_EQ(m->boss != 0, free == 1);
+        for (int32_t until = g_gameTime + 3000; g_gameTime < until;)
+            d.tick();
+        EXPECT_EQ(exitEnabled(), free == 0);
+        if (free == 1) {
+            kill(m->boss);
+            for (int32_t until = g_gameTime + 3000; g_gameTime < until;)
+                d.tick();
+            EXPECT_TRUE(exitEnabled());
+        }
+        d.finish();
+    }
+}
