@@ -233,3 +233,34 @@ TEST_F(CampaignRules, E4M6OpensItsExitWhenTheBrainCannotBeMade)
         d.finish();
     }
 }
+
+// Every map of the archive: each hidden area is named by a wall once its
+// mission (or its script) is laid out, so that opening the wall reveals it.
+// "test" is the loader tests' own map, with neither mission nor script.
+TEST_F(CampaignRules, EveryHiddenAreaOfEveryMapIsNamedByAWall)
+{
+    PakArchive pak(testsupport::runFile(QStringLiteral("pak0.pak")));
+    ASSERT_TRUE(pak.open());
+    QStringList maps;
+    for (const QString &entry : pak.entries)
+        if (entry.startsWith(QLatin1String("maps/")) && entry.endsWith(QLatin1String(".map")))
+            maps << entry.mid(5, entry.size() - 9);
+    pak.close();
+    EXPECT_GE(maps.size(), 50);
+    installScriptBridge();
+    int32_t areas = 0;
+    for (const QString &name : maps) {
+        if (name == QLatin1String("test"))
+            continue;
+        SCOPED_TRACE(qPrintable(name));
+        MissionDriver d(game, log, quiet(qPrintable(name), 1));
+        ASSERT_TRUE(d.load());
+        areas += int32_t(g_hiddenAreas.size());
+        const QStringList faults = hiddenAreaFaults(false);
+        EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join('\n'));
+        d.finish();
+        g_map.unload();
+    }
+    removeScriptBridge();
+    EXPECT_GT(areas, 10);
+}

@@ -19,7 +19,9 @@
 // inside the grid, in a routing region, with no closed wall edge touching
 // its footprint; every creature kind made is in the map's `use` list; the
 // gate lines of data/maps/<key>.txt hold on the cell grid; no console line
-// names an unknown wall or a cell off the map.
+// names an unknown wall or a cell off the map; every hidden area of the map
+// is named by a wall once the mission is laid out (else it stays drawn as
+// rock), and a clear run that ends has opened that wall.
 //
 // Later episodes use it as it stands: driveMission(game, {key, players}).
 
@@ -83,6 +85,30 @@ inline QString useName(int32_t kind, bool smallSpawner = false)
     if (kind == KindSpawner)
         return QLatin1String(smallSpawner ? "minispawner" : "spawner");
     return QString();
+}
+
+// The map contract's rule for hidden areas: each is named by a wall (else
+// nothing ever reveals it and it stays drawn as rock); with `opened`, one
+// of those walls is open by now. One line a broken rule.
+inline QStringList hiddenAreaFaults(bool opened)
+{
+    QStringList faults;
+    for (auto it = g_hiddenAreas.cbegin(); it != g_hiddenAreas.cend(); ++it) {
+        QStringList walls;
+        bool open = false;
+        for (int32_t id = g_wallRecords.firstUsed; id; id = g_wallRecords[id].next) {
+            const Wall &wall = g_wallRecords[id];
+            if (wall.hiddenArea == it.key()) {
+                walls << wall.name;
+                open = open || !wall.closed;
+            }
+        }
+        if (walls.isEmpty())
+            faults << QStringLiteral("hidden area %1: no wall reveals it").arg(it.key());
+        else if (opened && !open)
+            faults << QStringLiteral("hidden area %1: its wall %2 never opened").arg(it.key(), walls.join('/'));
+    }
+    return faults;
 }
 
 // Cells of the map that closed walls touch or enclose, and where a body of
@@ -263,6 +289,7 @@ public:
         if (Trooper *lead = soldier(1))
             m_start = {lead->cellX, lead->cellY};
         checkObjects(true);
+        checkHiddenAreas(false);
         checkGates();
         buildAvoidGrid();
         return true;
@@ -303,6 +330,8 @@ public:
         for (const QString &n : m_spawnerNames)
             if (!used.contains(n))
                 m_result.contract << QStringLiteral("kind %1 is made but not in use").arg(n);
+        if (m_options.clear && m_result.ended)
+            checkHiddenAreas(true);
         m_result.digest = worldDigest();
         if (!m_result.ended) {
             m_result.timeMs = g_gameTime;
@@ -602,6 +631,8 @@ private:
                 m_result.contract << what + QStringLiteral(" meets a closed wall");
         }
     }
+
+    void checkHiddenAreas(bool opened) { m_result.contract << hiddenAreaFaults(opened); }
 
     // Each gate line holds from player 1's start with the named walls as it says.
     void checkGates()
