@@ -116,6 +116,8 @@ TEST_F(CampaignHelpers, WavesCountDownOrRunWithoutEnd)
     EXPECT_TRUE(m->spawned(1, createZombie(1, 0.0f, 70, 80)));
     EXPECT_FALSE(m->waveTimer(1)->isRunning());
     EXPECT_EQ(m->remaining(1), 0);
+    m->startWave(1);
+    EXPECT_FALSE(m->waveTimer(1)->isRunning()) << "a used-up wave stays over when started again";
     EXPECT_FALSE(m->holdBack(1));
     EXPECT_FALSE(m->holdBack(2));
     {
