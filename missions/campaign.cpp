@@ -142,6 +142,22 @@ void CampaignMission::addWave(int32_t n, int32_t count, int32_t period, bool pla
     w.timer = playerScaled ? addPlayerScaledTimer(slot.constData(), period) : addTimer(slot.constData(), period);
 }
 
+void CampaignMission::enemyWaves(std::initializer_list<int32_t> waves)
+{
+    for (int32_t n : waves)
+        if (validWave(n))
+            enemyWaveMask |= 1u << n;
+}
+
+int32_t CampaignMission::remainingEnemies()
+{
+    int32_t sum = 0;
+    for (int32_t n = 0; n < MaxWaves; ++n)
+        if (enemyWaveMask & (1u << n))
+            sum += wave[n].count;
+    return sum;
+}
+
 int32_t CampaignMission::remaining(int32_t n) const
 {
     return validWave(n) ? wave[n].count : 0;
@@ -250,11 +266,16 @@ int32_t CampaignMission::presetWithLimit(int32_t n, int32_t limit, int32_t sub)
     return rnd(sub) != 0 ? 2 : 3;
 }
 
-int32_t CampaignMission::oneInN(int32_t n)
+int32_t CampaignMission::oneInN(int32_t n, int32_t sub)
 {
     if (rnd(n) != 0)
         return 1;
-    return rnd(3) != 0 ? 2 : 3;
+    return rnd(sub) != 0 ? 2 : 3;
+}
+
+int32_t CampaignMission::oneIn(int32_t n, int32_t rare, int32_t usual)
+{
+    return rnd(n) == 0 ? rare : usual;
 }
 
 int32_t CampaignMission::alienPair(int32_t n)
@@ -274,9 +295,28 @@ Cell CampaignMission::lineCell(int32_t odds, const SpawnLine &firstLine, const S
     const bool one = rnd(odds) != 0;
     if (first)
         *first = one;
-    const SpawnLine &l = one ? firstLine : secondLine;
+    return onLine(one ? firstLine : secondLine);
+}
+
+Cell CampaignMission::onLine(const SpawnLine &l)
+{
     const int32_t offset = rnd(l.span);
     return l.alongX ? Cell{l.x + offset, l.y} : Cell{l.x, l.y + offset};
+}
+
+Cell CampaignMission::edgeCell(int32_t margin, float &heading)
+{
+    const int32_t w = mapWidth(), h = mapHeight();
+    if (rnd(2) != 0) {
+        const int32_t x = rnd(w - 2 * margin) + margin;
+        const int32_t edge = rnd(2);
+        heading = float(edge) * Pi + Pi / 2;
+        return Cell{x, (h - 20) * edge + 10};
+    }
+    const int32_t y = rnd(h - 2 * margin) + margin;
+    const int32_t edge = rnd(2);
+    heading = float(edge) * Pi;
+    return Cell{(w - 20) * edge + 10, y};
 }
 
 int32_t CampaignMission::strongPreset(bool strong)

@@ -4,9 +4,10 @@
 // A campaign mission derives from CampaignMission, passes its key ("e1m1")
 // and lays itself out in its constructor in this order: table() (view scale,
 // exit, next mission, player starts), setShadow() / fadeShadow(), boxes,
-// barrels and pick-ups, setLoot(), addWave() per wave, trigger regions,
-// timed starts (after()) and messages (say()). Its slots w1() .. w7() (w0()
-// where a Part has a wave 0) run the waves; w<n>start() start them.
+// barrels and pick-ups, setLoot(), enemyWaves() (the waves the loot chance
+// counts), addWave() per wave, trigger regions, timed starts (after()) and
+// messages (say()). Its slots w1() .. w7() (w0() where a Part has a wave 0)
+// run the waves; w<n>start() start them.
 //
 //   E1M2::E1M2() : CampaignMission(QStringLiteral("e1m2"))
 //   {
@@ -147,6 +148,10 @@ public:
     void say(const char *key, int32_t delayMs);
 
     // --- waves -------------------------------------------------------------------------
+    // remainingEnemies() (the enemies the loot chance divides by) is the sum
+    // of what these waves have left to send; a mission naming none has 0.
+    void enemyWaves(std::initializer_list<int32_t> waves);
+    int32_t remainingEnemies() override;
     // Wave n (0..7) of `count` creatures (Endless: no count) sent by the
     // slot "w<n>" every period ms, divided by 1 + 0.5 (players - 1) unless
     // playerScaled is false. The timer is made, not started; the kill
@@ -173,8 +178,10 @@ public:
     // r = rnd(100p + remaining(n)): r <= limit p gives 2 when rnd(sub) is not
     // 0, else 3; otherwise 1 (zombies or spiders).
     int32_t presetWithLimit(int32_t n, int32_t limit, int32_t sub = 3);
-    // 1 unless rnd(n) is 0, then 2 when rnd(3) is not 0, else 3.
-    static int32_t oneInN(int32_t n);
+    // 1 unless rnd(n) is 0, then 2 when rnd(sub) is not 0, else 3.
+    static int32_t oneInN(int32_t n, int32_t sub = 3);
+    // One in n: rare when rnd(n) is 0, else usual.
+    static int32_t oneIn(int32_t n, int32_t rare, int32_t usual);
     // 2 unless rnd(n) is 0, then 1 (aliens).
     static int32_t alienPair(int32_t n);
     // 2 when rnd(first) is not 0, else 3 when rnd(2) is not 0, else 4.
@@ -212,6 +219,13 @@ public:
     // second (the choice drawn first, then the offset); `first` tells which.
     static Cell lineCell(int32_t odds, const SpawnLine &firstLine, const SpawnLine &secondLine,
                          bool *first = nullptr);
+    // The cell of the line at a random offset (one draw).
+    static Cell onLine(const SpawnLine &line);
+    // A cell 10 cells inside one of the map's four edges: the top or bottom
+    // edge when rnd(2) is not 0, else a side; along it rnd(size - 2 margin)
+    // + margin; then rnd(2) picks the far edge (1) or the near one (0). The
+    // heading faces into the map.
+    static Cell edgeCell(int32_t margin, float &heading);
 
     // gameRandom(n) as a signed number (n <= 0 draws nothing and gives 0).
     static int32_t rnd(int32_t n);
@@ -219,6 +233,7 @@ public:
     static int32_t p();
 
     Wave wave[MaxWaves];
+    uint32_t enemyWaveMask = 0; // bit n: wave n counts in remainingEnemies()
     int32_t killCounter = 0;
     int32_t deathDelay = 1000; // ms from the last death to endenable()
 

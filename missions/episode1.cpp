@@ -22,6 +22,7 @@ E1M1::E1M1() : CampaignMission(QStringLiteral("e1m1"))
     setShadow(GColor(0.9f, 0.9f, 0.95f, 1.0f));
     setLoot({1, 2});
     const int32_t n = p();
+    enemyWaves({2, 3});
     addWave(2, 60 * n, 2200);
     addWave(3, 4 * n, 1000);
     wave[1].count = n;
@@ -37,11 +38,6 @@ E1M1::E1M1() : CampaignMission(QStringLiteral("e1m1"))
     say("angry", 2000);
     say("zombie", 5000);
     after(5000, "w1");
-}
-
-int32_t E1M1::remainingEnemies()
-{
-    return remaining(2) + remaining(3);
 }
 
 void E1M1::itemTaken(int32_t itemId)
@@ -112,21 +108,10 @@ void E1M1::w2death()
 
 void E1M1::w3()
 {
-    int32_t x = 0, y = 0;
     float heading = 0.0f;
-    if (rnd(2) != 0) {
-        x = rnd(mapWidth() - 100) + 50;
-        const int32_t edge = rnd(2);
-        y = (mapHeight() - 20) * edge + 10;
-        heading = float(edge) * Pi + Pi / 2;
-    } else {
-        y = rnd(mapHeight() - 100) + 50;
-        const int32_t edge = rnd(2);
-        x = (mapWidth() - 20) * edge + 10;
-        heading = float(edge) * Pi;
-    }
-    if (canPlaceGround(x, y, 2))
-        spawned(3, createZombie(3, heading, x, y), "w3death");
+    const Cell c = edgeCell(50, heading);
+    if (canPlaceGround(c.x, c.y, 2))
+        spawned(3, createZombie(3, heading, c.x, c.y), "w3death");
 }
 
 void E1M1::w3death()
@@ -197,55 +182,32 @@ void E1M2::w1()
     const int32_t y = rnd(30) + 220;
     if (!canPlaceGround(x, y, 2))
         return;
-    const int32_t preset = rnd(3) == 0 ? 2 : 1;
-    spawned(1, createZombie(preset, 3 * Pi / 2, x, y), Death);
+    spawned(1, createZombie(oneIn(3, 2, 1), 3 * Pi / 2, x, y), Death);
 }
 
 void E1M2::w2()
 {
-    const int32_t side = rnd(2);
-    const int32_t shift = rnd(20);
-    const int32_t x = side * 134 + 46 + shift;
-    int32_t preset = 1;
-    if (rnd(3) == 0)
-        preset = rnd(5) == 0 ? 3 : 2;
-    spawned(2, createZombie(preset, Pi / 2, x, 10), Death);
+    const Cell c = lineCell(2, {180, 10, 20}, {46, 10, 20});
+    spawned(2, createZombie(oneInN(3, 5), Pi / 2, c.x, c.y), Death);
 }
 
 void E1M2::w3()
 {
-    int32_t x = 0, y = mapHeight() - 10;
-    float heading = 3 * Pi / 2;
-    if (rnd(6) == 0) {
-        x = rnd(50) + 185;
-    } else if (rnd(2) != 0) {
-        x = rnd(30) + 30;
-    } else {
-        x = rnd(70) + 160;
-        y = 10;
-        heading = Pi / 2;
-    }
-    int32_t preset = 1;
+    const int32_t bottom = mapHeight() - 10;
+    Cell c{0, bottom};
+    bool south = true;
     if (rnd(6) == 0)
-        preset = rnd(3) != 0 ? 2 : 3;
-    spawned(3, createZombie(preset, heading, x, y), Death);
+        c = onLine({185, bottom, 50});
+    else
+        c = lineCell(2, {30, bottom, 30}, {160, 10, 70}, &south);
+    spawned(3, createZombie(oneInN(6), south ? 3 * Pi / 2 : Pi / 2, c.x, c.y), Death);
 }
 
 void E1M2::w4()
 {
-    int32_t x = 0, y = 10;
-    float heading = Pi / 2;
-    if (rnd(3) != 0) {
-        x = rnd(70) + 20;
-    } else {
-        x = rnd(30) + 30;
-        y = mapHeight() - 10;
-        heading = 3 * Pi / 2;
-    }
-    int32_t preset = 1;
-    if (rnd(4) == 0)
-        preset = rnd(3) != 0 ? 2 : 3;
-    spawned(4, createZombie(preset, heading, x, y), Death);
+    bool north = true;
+    const Cell c = lineCell(3, {20, 10, 70}, {30, mapHeight() - 10, 30}, &north);
+    spawned(4, createZombie(oneInN(4), north ? Pi / 2 : 3 * Pi / 2, c.x, c.y), Death);
 }
 
 // --- E1M3 --------------------------------------------------------------------------------
@@ -302,47 +264,25 @@ void E1M3::w5start() { startDarker(5, true); }
 void E1M3::w1()
 {
     const int32_t y = rnd(60) + 70;
-    int32_t preset = 1;
-    if (rnd(4) == 0)
-        preset = rnd(2) != 0 ? 2 : 3;
-    spawned(1, createZombie(preset, 0.0f, 10, y), Death);
+    spawned(1, createZombie(oneInN(4, 2), 0.0f, 10, y), Death);
 }
 
 void E1M3::w2()
 {
-    int32_t x = 0, y = 10;
-    float heading = Pi / 2;
-    if (rnd(3) != 0) {
-        x = rnd(28) + 44;
-    } else {
-        x = rnd(80) + 160;
-        y = mapHeight() - 10;
-        heading = 3 * Pi / 2;
-    }
-    int32_t preset = 1;
-    if (rnd(6) == 0)
-        preset = rnd(2) != 0 ? 2 : 3;
-    spawned(2, createZombie(preset, heading, x, y), Death);
+    bool north = true;
+    const Cell c = lineCell(3, {44, 10, 28}, {160, mapHeight() - 10, 80}, &north);
+    spawned(2, createZombie(oneInN(6, 2), north ? Pi / 2 : 3 * Pi / 2, c.x, c.y), Death);
 }
 
 void E1M3::w3()
 {
-    int32_t x = 0, y = 10;
-    float heading = Pi / 2;
-    if (rnd(4) != 0) {
-        x = rnd(100) + 330;
-    } else {
-        x = rnd(100) + 140;
-        y = mapHeight() - 10;
-        heading = 3 * Pi / 2;
-    }
-    if (rnd(2) != 0) {
-        const int32_t preset = rnd(5) == 0 ? 3 : 2;
-        spawned(3, createZombie(preset, heading, x, y), Death);
-    } else {
-        const int32_t preset = rnd(8) == 0 ? 3 : 2;
-        spawned(3, createSpider(preset, heading, x, y), Death);
-    }
+    bool north = true;
+    const Cell c = lineCell(4, {330, 10, 100}, {140, mapHeight() - 10, 100}, &north);
+    const float heading = north ? Pi / 2 : 3 * Pi / 2;
+    if (rnd(2) != 0)
+        spawned(3, createZombie(oneIn(5, 3, 2), heading, c.x, c.y), Death);
+    else
+        spawned(3, createSpider(oneIn(8, 3, 2), heading, c.x, c.y), Death);
 }
 
 void E1M3::w4()
@@ -357,8 +297,7 @@ void E1M3::w5()
 {
     if (!canPlaceGround(264, 58, 2))
         return;
-    const int32_t preset = rnd(3) != 0 ? 1 : 2;
-    spawned(5, createZombie(preset, 0.0f, 264, 58), Death);
+    spawned(5, createZombie(oneIn(3, 2, 1), 0.0f, 264, 58), Death);
 }
 
 // --- E1M4 --------------------------------------------------------------------------------
@@ -376,6 +315,7 @@ E1M4::E1M4() : CampaignMission(QStringLiteral("e1m4"))
     createBarrelFreeze(91, 175);
     createBarrelFreeze(70, 74);
     setLoot({n, n + 1, 0, 0, 3 * n + 1, 1, 2});
+    enemyWaves({1, 2, 3, 4, 5, 6, 7});
     addWave(1, 80 * n, 500);
     addWave(2, 160 * n, 250);
     addWave(3, 80 * n, 200);
@@ -392,14 +332,6 @@ E1M4::E1M4() : CampaignMission(QStringLiteral("e1m4"))
     after(5000, "w1start");
     say("night", 2000);
     say("caves", 20000);
-}
-
-int32_t E1M4::remainingEnemies()
-{
-    int32_t sum = 0;
-    for (int32_t i = 1; i <= 7; ++i)
-        sum += remaining(i);
-    return sum;
 }
 
 void E1M4::w1()
@@ -421,90 +353,67 @@ void E1M4::spider(int32_t n, int32_t x, int32_t y, float heading, bool toughest)
 {
     if (!canPlaceGround(x, y, 2))
         return;
-    int32_t preset = 1;
-    if (toughest)
-        preset = rnd(12) == 0 ? 3 : 1;
-    else
-        preset = rnd(8) == 0 ? 2 : 1;
+    const int32_t preset = toughest ? oneIn(12, 3, 1) : oneIn(8, 2, 1);
     spawned(n, createSpider(preset, heading, x, y), Death);
 }
 
+namespace {
+
+// A spot the spider waves come from, with the way they face.
+struct E1M4Spot {
+    SpawnLine line;
+    float heading;
+};
+
+} // namespace
+
 void E1M4::w2()
 {
+    const E1M4Spot top{{10, 10, 170}, Pi / 2}, cave{{245, 47, 15}, 3 * Pi / 4};
+    const E1M4Spot bottom{{115, mapHeight() - 10, 30}, 3 * Pi / 2};
     if (rnd(5) < 3) {
-        const int32_t x = rnd(170) + 10;
-        spider(2, x, 10, Pi / 2, false);
-    } else if (rnd(2) == 0) {
-        const int32_t x = rnd(15) + 245;
-        spider(2, x, 47, 3 * Pi / 4, false);
-    } else {
-        const int32_t x = rnd(30) + 115;
-        spider(2, x, mapHeight() - 10, 3 * Pi / 2, false);
+        const Cell c = onLine(top.line);
+        spider(2, c.x, c.y, top.heading, false);
+        return;
     }
+    bool south = true;
+    const Cell c = lineCell(2, bottom.line, cave.line, &south);
+    spider(2, c.x, c.y, south ? bottom.heading : cave.heading, false);
 }
 
 void E1M4::w3()
 {
-    if (rnd(3) == 0) {
-        const int32_t y = rnd(90) + 10;
-        spider(3, 10, y, 0.0f, false);
-    } else {
-        const int32_t x = rnd(30) + 115;
-        spider(3, x, mapHeight() - 10, 3 * Pi / 2, false);
-    }
+    bool south = true;
+    const Cell c = lineCell(3, {115, mapHeight() - 10, 30}, {10, 10, 90, false}, &south);
+    spider(3, c.x, c.y, south ? 3 * Pi / 2 : 0.0f, false);
 }
 
 void E1M4::w4()
 {
-    if (rnd(3) == 0) {
-        const int32_t x = rnd(90) + 70;
-        spider(4, x, 10, Pi / 2, false);
-    } else {
-        const int32_t x = rnd(25) + 235;
-        spider(4, x, 247, 5 * Pi / 4, false);
-    }
+    bool corner = true;
+    const Cell c = lineCell(3, {235, 247, 25}, {70, 10, 90}, &corner);
+    spider(4, c.x, c.y, corner ? 5 * Pi / 4 : Pi / 2, false);
 }
 
 void E1M4::w5()
 {
-    if (rnd(3) == 0) {
-        const int32_t x = rnd(80) + 10;
-        spider(5, x, 10, Pi / 4, false);
-    } else {
-        const int32_t x = rnd(15) + 245;
-        spider(5, x, 47, 3 * Pi / 4, false);
-    }
+    bool cave = true;
+    const Cell c = lineCell(3, {245, 47, 15}, {10, 10, 80}, &cave);
+    spider(5, c.x, c.y, cave ? 3 * Pi / 4 : Pi / 4, false);
 }
 
 void E1M4::w6()
 {
-    switch (rnd(5)) {
-    case 0: {
-        const int32_t y = rnd(100) + 10;
-        spider(6, 10, y, 0.0f, true);
-        break;
-    }
-    case 1: {
-        const int32_t x = rnd(170) + 10;
-        spider(6, x, 10, Pi / 2, true);
-        break;
-    }
-    case 2: {
-        const int32_t x = rnd(30) + 115;
-        spider(6, x, mapHeight() - 10, 3 * Pi / 2, true);
-        break;
-    }
-    case 3: {
-        const int32_t x = rnd(25) + 235;
-        spider(6, x, 247, 5 * Pi / 4, true);
-        break;
-    }
-    default: {
-        const int32_t x = rnd(15) + 245;
-        spider(6, x, 47, 3 * Pi / 4, true);
-        break;
-    }
-    }
+    const E1M4Spot spots[5] = {
+        {{10, 10, 100, false}, 0.0f},
+        {{10, 10, 170}, Pi / 2},
+        {{115, mapHeight() - 10, 30}, 3 * Pi / 2},
+        {{235, 247, 25}, 5 * Pi / 4},
+        {{245, 47, 15}, 3 * Pi / 4},
+    };
+    const E1M4Spot &spot = spots[rnd(5)];
+    const Cell c = onLine(spot.line);
+    spider(6, c.x, c.y, spot.heading, true);
 }
 
 void E1M4::w4regenable()
@@ -560,10 +469,7 @@ E1M5::E1M5() : CampaignMission(QStringLiteral("e1m5"))
     for (int32_t i = 0; i < 80 * n; ++i) {
         const int32_t x = rnd(120) + 80;
         const int32_t y = rnd(100) + 35;
-        int32_t preset = 1;
-        if (rnd(6) == 0)
-            preset = rnd(3) == 0 ? 3 : 2;
-        Monster *z = createZombie(preset, Pi / 2, x, y);
+        Monster *z = createZombie(oneInN(6), Pi / 2, x, y);
         if (!z) {
             forgo();
             continue;
@@ -577,58 +483,32 @@ E1M5::E1M5() : CampaignMission(QStringLiteral("e1m5"))
 
 void E1M5::w2()
 {
-    int32_t x = 0, y = 10;
-    float heading = Pi / 2;
-    if (rnd(3) == 0) {
-        x = mapWidth() - 10;
-        y = rnd(80) + 20;
-        heading = 3 * Pi / 4;
-    } else {
-        x = rnd(50) + 180;
-    }
-    if (!canPlaceGround(x, y, 2))
+    bool north = true;
+    const Cell c = lineCell(3, {180, 10, 50}, {mapWidth() - 10, 20, 80, false}, &north);
+    if (!canPlaceGround(c.x, c.y, 2))
         return;
-    if (rnd(3) == 0) {
-        int32_t preset = 1;
-        if (rnd(6) == 0)
-            preset = rnd(3) == 0 ? 3 : 2;
-        spawned(2, createZombie(preset, heading, x, y), Death);
-    } else {
-        const int32_t preset = rnd(5) == 0 ? 2 : 1;
-        spawned(2, createSpider(preset, heading, x, y), Death);
-    }
+    const float heading = north ? Pi / 2 : 3 * Pi / 4;
+    if (rnd(3) == 0)
+        spawned(2, createZombie(oneInN(6), heading, c.x, c.y), Death);
+    else
+        spawned(2, createSpider(oneIn(5, 2, 1), heading, c.x, c.y), Death);
 }
 
 void E1M5::w3()
 {
-    int32_t x = 0, y = 10;
-    float heading = Pi / 2;
-    if (rnd(2) == 0) {
-        x = rnd(100) + 100;
-    } else {
-        x = rnd(100) + 10;
-        y = mapHeight() - 10;
-        heading = 3 * Pi / 2;
-    }
-    if (canPlaceGround(x, y, 2))
-        spawned(3, createSpider(2, heading, x, y), Death);
+    bool south = true;
+    const Cell c = lineCell(2, {10, mapHeight() - 10, 100}, {100, 10, 100}, &south);
+    if (canPlaceGround(c.x, c.y, 2))
+        spawned(3, createSpider(2, south ? 3 * Pi / 2 : Pi / 2, c.x, c.y), Death);
 }
 
 void E1M5::w4()
 {
-    int32_t x = 10, y = 0;
-    float heading = 0.0f;
-    if (rnd(2) == 0) {
-        x = mapWidth() - 10;
-        y = rnd(40) + 90;
-        heading = Pi;
-    } else {
-        y = rnd(40) + 100;
-    }
-    if (!canPlaceGround(x, y, 3))
+    bool west = true;
+    const Cell c = lineCell(2, {10, 100, 40, false}, {mapWidth() - 10, 90, 40, false}, &west);
+    if (!canPlaceGround(c.x, c.y, 3))
         return;
-    const int32_t preset = rnd(12) == 0 ? 3 : 1;
-    spawned(4, createZombie(preset, heading, x, y), Death);
+    spawned(4, createZombie(oneIn(12, 3, 1), west ? 0.0f : Pi, c.x, c.y), Death);
 }
 
 void E1M5::w5()
@@ -707,16 +587,12 @@ E1M6::E1M6() : CampaignMission(QStringLiteral("e1m6"))
         carry(b, {Give::Weapon2});
     onEvent(b, QStringLiteral("death"), "weapondropped");
     setLoot({n + 2, n + 2, n + 2, 0, 0, 2, 0, 2 * n + 1});
+    enemyWaves({1, 2});
     addWave(1, 300 * n, 100);
     addWave(2, 800 * n, 200);
     addWave(3, Endless, 150);
     budget.left = 1000.0f;
     after(2000, "w1start");
-}
-
-int32_t E1M6::remainingEnemies()
-{
-    return remaining(1) + remaining(2);
 }
 
 void E1M6::w1()
@@ -725,32 +601,18 @@ void E1M6::w1()
     const int32_t y = mapHeight() - 10;
     if (!canPlaceGround(x, y, 3))
         return;
-    int32_t preset = 1;
-    if (rnd(10) == 0)
-        preset = rnd(4) == 0 ? 3 : 2;
-    spawned(1, createSpider(preset, 3 * Pi / 2, x, y), nullptr);
+    spawned(1, createSpider(oneInN(10, 4), 3 * Pi / 2, x, y), nullptr);
 }
 
 void E1M6::w2()
 {
-    int32_t x = 10, y = 10;
-    float heading = Pi / 2;
-    if (remaining(2) % (40 * p()) < 12) {
-        if (rnd(2) != 0) {
-            y = rnd(70) + 20;
-            heading = 0.0f;
-        } else {
-            x = rnd(130) + 20;
-        }
-    } else {
-        if (rnd(2) != 0) {
-            x = mapWidth() - 10;
-            y = rnd(100) + 20;
-            heading = Pi;
-        } else {
-            x = rnd(90) + 250;
-        }
-    }
+    // Twelve of every 40p come in the west, the others in the east.
+    const bool west = remaining(2) % (40 * p()) < 12;
+    bool side = true;
+    const Cell c = west ? lineCell(2, {10, 20, 70, false}, {20, 10, 130}, &side)
+                        : lineCell(2, {mapWidth() - 10, 20, 100, false}, {250, 10, 90}, &side);
+    const int32_t x = c.x, y = c.y;
+    const float heading = !side ? Pi / 2 : west ? 0.0f : Pi;
     if (!canPlaceGround(x, y, 3))
         return;
     const int32_t r = rnd(remaining(2) + 60);
@@ -767,7 +629,7 @@ void E1M6::w3()
         return;
     int32_t preset = 1;
     if (gameRandomFloat(budget.left + 300.0f) <= 80.0f)
-        preset = rnd(5) == 0 ? 3 : 2;
+        preset = oneIn(5, 3, 2);
     Monster *s = createSpider(preset, 0.0f, 10, y);
     budget.spend(s);
     spawned(3, s, nullptr);
@@ -796,6 +658,7 @@ E1M7::E1M7() : CampaignMission(QStringLiteral("e1m7"))
     box(87, 182, {Give::Aid});
     box(290, 43, {Give::Grenades, Give::Grenades});
     setLoot({0, n + 1, 0, 2, 0, n + 2, 0, n + 2});
+    enemyWaves({1, 2, 3, 4});
     addWave(1, 150 * n, 300);
     addWave(2, 400 * n, 200);
     addWave(3, 400 * n, 250);
@@ -806,33 +669,17 @@ E1M7::E1M7() : CampaignMission(QStringLiteral("e1m7"))
     after(50000, "w2start");
 }
 
-int32_t E1M7::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3) + remaining(4);
-}
-
 void E1M7::w1()
 {
     const int32_t y = rnd(140) + 10;
-    const int32_t preset = rnd(5) == 0 ? 2 : 1;
-    spawned(1, createSpider(preset, 0.0f, 10, y), nullptr);
+    spawned(1, createSpider(oneIn(5, 2, 1), 0.0f, 10, y), nullptr);
 }
 
 void E1M7::w2()
 {
-    int32_t x = 10, y = 0;
-    float heading = 0.0f;
-    if (rnd(3) == 0) {
-        x = rnd(200) + 140;
-        y = mapHeight() - 10;
-        heading = 3 * Pi / 2;
-    } else {
-        y = rnd(140) + 10;
-    }
-    int32_t preset = 1;
-    if (rnd(5) == 0)
-        preset = rnd(5) == 0 ? 3 : 2;
-    spawned(2, createSpider(preset, heading, x, y), nullptr);
+    bool west = true;
+    const Cell c = lineCell(3, {10, 10, 140, false}, {140, mapHeight() - 10, 200}, &west);
+    spawned(2, createSpider(oneInN(5, 5), west ? 0.0f : 3 * Pi / 2, c.x, c.y), nullptr);
 }
 
 void E1M7::w3()
@@ -879,6 +726,7 @@ E1M8::E1M8() : CampaignMission(QStringLiteral("e1m8"))
     createRegion(180, 180, 40, 40, true, true, 2000, "locslot", true);
     trigger(78, 97, 20, 40, "w2start");
     setLoot({n, n + 1, 2, 0, 2 * n + 1, 1, n + 1, 2});
+    enemyWaves({1, 2, 3, 4});
     addWave(1, 120 * n, 300);
     addWave(2, 200 * n, 250);
     addWave(3, 220 * n, 200);
@@ -888,65 +736,33 @@ E1M8::E1M8() : CampaignMission(QStringLiteral("e1m8"))
     after(20000, "w2start");
 }
 
-int32_t E1M8::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3) + remaining(4);
-}
-
 void E1M8::w1()
 {
-    int32_t x = mapWidth() - 10, y = 0;
-    float heading = Pi;
-    if (rnd(2) == 0) {
-        y = rnd(45) + 10;
-    } else {
-        x = rnd(45) + 10;
-        y = mapHeight() - 10;
-        heading = 3 * Pi / 2;
-    }
-    if (rnd(8) == 0) {
-        const int32_t preset = rnd(3) == 0 ? 1 : 3;
-        spawned(1, createAlien(preset, heading, x, y), nullptr);
-    } else {
-        int32_t preset = 1;
-        if (rnd(5) == 0)
-            preset = rnd(4) == 0 ? 3 : 2;
-        spawned(1, createZombie(preset, heading, x, y), nullptr);
-    }
+    bool south = true;
+    const Cell c = lineCell(2, {10, mapHeight() - 10, 45}, {mapWidth() - 10, 10, 45, false}, &south);
+    const float heading = south ? 3 * Pi / 2 : Pi;
+    if (rnd(8) == 0)
+        spawned(1, createAlien(oneIn(3, 1, 3), heading, c.x, c.y), nullptr);
+    else
+        spawned(1, createZombie(oneInN(5, 4), heading, c.x, c.y), nullptr);
 }
 
 void E1M8::w2()
 {
-    int32_t x = mapWidth() - 10, y = 0;
-    float heading = Pi;
-    if (rnd(2) == 0) {
-        y = rnd(45) + 85;
-    } else {
-        x = rnd(55) + 105;
-        y = mapHeight() - 10;
-        heading = 3 * Pi / 2;
-    }
+    bool south = true;
+    const Cell c = lineCell(2, {105, mapHeight() - 10, 55}, {mapWidth() - 10, 85, 45, false}, &south);
+    const float heading = south ? 3 * Pi / 2 : Pi;
     if (rnd(6) == 0)
-        spawned(2, createAlien(3, heading, x, y), nullptr);
+        spawned(2, createAlien(3, heading, c.x, c.y), nullptr);
     else
-        spawned(2, createZombie(1, heading, x, y), nullptr);
+        spawned(2, createZombie(1, heading, c.x, c.y), nullptr);
 }
 
 void E1M8::w3()
 {
-    int32_t x = mapWidth() - 10, y = 0;
-    float heading = Pi;
-    if (rnd(2) == 0) {
-        y = rnd(60) + 160;
-    } else {
-        x = rnd(50) + 170;
-        y = mapHeight() - 10;
-        heading = 3 * Pi / 2;
-    }
-    int32_t preset = 1;
-    if (rnd(5) == 0)
-        preset = rnd(3) == 0 ? 3 : 2;
-    spawned(3, createZombie(preset, heading, x, y), nullptr);
+    bool south = true;
+    const Cell c = lineCell(2, {170, mapHeight() - 10, 50}, {mapWidth() - 10, 160, 60, false}, &south);
+    spawned(3, createZombie(oneInN(5), south ? 3 * Pi / 2 : Pi, c.x, c.y), nullptr);
 }
 
 void E1M8::w4()
@@ -1010,7 +826,7 @@ void E1M9::w1()
     }
     int32_t preset = 1;
     if (rnd(2) == 0)
-        preset = rnd(6) == 0 ? 3 : 2;
+        preset = oneIn(6, 3, 2);
     spawned(1, createZombie(preset, Pi, x, y), nullptr);
 }
 
@@ -1031,7 +847,7 @@ void E1M9::w4()
     const int32_t x = rnd(220) + 10;
     int32_t preset = 3;
     if (rnd(4) == 0)
-        preset = rnd(4) == 0 ? 1 : 2;
+        preset = oneIn(4, 1, 2);
     spawned(4, createAlien(preset, 3 * Pi / 2, x, mapHeight() - 10), nullptr);
 }
 

@@ -9,7 +9,6 @@ class E1M1 : public CampaignMission {
     Q_OBJECT
 public:
     E1M1();
-    int32_t remainingEnemies() override;
     void itemTaken(int32_t itemId) override;
 
     int32_t grenadeHolder = 0; // the grenades the last wave-1 zombie carries
@@ -66,7 +65,6 @@ class E1M4 : public CampaignMission {
     Q_OBJECT
 public:
     E1M4();
-    int32_t remainingEnemies() override;
 
 public slots:
     void w1();
@@ -108,7 +106,6 @@ class E1M6 : public CampaignMission {
     Q_OBJECT
 public:
     E1M6();
-    int32_t remainingEnemies() override;
 
     ExperiencePool budget; // wave 3
 
@@ -123,7 +120,6 @@ class E1M7 : public CampaignMission {
     Q_OBJECT
 public:
     E1M7();
-    int32_t remainingEnemies() override;
 
 public slots:
     void w1();
@@ -138,7 +134,6 @@ class E1M8 : public CampaignMission {
     Q_OBJECT
 public:
     E1M8();
-    int32_t remainingEnemies() override;
 
     int32_t doorFx = 0, switchFx = 0; // the kept effects
 

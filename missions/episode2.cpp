@@ -11,6 +11,23 @@ namespace {
 
 const char *const Death = "death";
 
+// E2M4's zombies: r = rnd(10): 0 gives preset 3, 1 to 3 preset 2, else 1.
+int32_t zombieOfTen()
+{
+    const int32_t r = CampaignMission::rnd(10);
+    return r == 0 ? 3 : r <= 3 ? 2 : 1;
+}
+
+// E2M6's creatures grow stronger toward the end of their wave: 1 unless
+// rnd(range) is below the limit, then 3 when a second draw is below it too,
+// else 2.
+int32_t twiceBelow(int32_t range, int32_t limit)
+{
+    if (CampaignMission::rnd(range) >= limit)
+        return 1;
+    return CampaignMission::rnd(range) < limit ? 3 : 2;
+}
+
 } // namespace
 
 // --- E2M1 --------------------------------------------------------------------------------
@@ -36,10 +53,10 @@ E2M1::E2M1() : CampaignMission(QStringLiteral("e2m1"))
     for (int32_t i = 0; i < 180; i += 6) {
         const int32_t x = 135 + rnd(40);
         const int32_t y = 10 + i + rnd(40);
-        const int32_t preset = rnd(3) != 0 ? 1 : 2;
-        createZombie(preset, Pi, x, y);
+        createZombie(oneIn(3, 2, 1), Pi, x, y);
     }
     setLoot({2 * n + 2, 3 * n + 2, n, 0, 0, 2, 0, 2 * n + 2});
+    enemyWaves({1, 2, 3});
     addWave(1, 500 * n, 250);
     addWave(2, 500 * n, 250);
     addWave(3, 400 * n, 250);
@@ -49,11 +66,6 @@ E2M1::E2M1() : CampaignMission(QStringLiteral("e2m1"))
     after(40000, "w2start");
     after(100000, "w3start");
     after(180000, "endenable");
-}
-
-int32_t E2M1::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3);
 }
 
 void E2M1::grenadeslot()
@@ -90,7 +102,7 @@ void E2M1::w2()
         return;
     int32_t preset = 1;
     if (rnd(remaining(2) + 100) < 201)
-        preset = rnd(3) != 0 ? 2 : 3;
+        preset = oneIn(3, 3, 2);
     spawned(2, createZombie(preset, 0.0f, 10, y), nullptr);
 }
 
@@ -117,6 +129,7 @@ E2M2::E2M2() : CampaignMission(QStringLiteral("e2m2"))
     trigger(190, 75, 20, 20, "grenadeslot");
     doorFx = doorEffect(211, 171, 242, 171, GColor(0.2f, 1.0f, 0.3f, 1.0f));
     setLoot({n, 1, 3, 0, 0, 1, 0, 3 * n + 1});
+    enemyWaves({1, 2, 3, 4});
     addWave(1, 220 * n, 250);
     addWave(2, 300 * n, 250);
     addWave(3, 280 * n, 150);
@@ -126,11 +139,6 @@ E2M2::E2M2() : CampaignMission(QStringLiteral("e2m2"))
     after(50000, "w3start");
     after(100000, "w4start");
     after(240000, "endenable");
-}
-
-int32_t E2M2::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3) + remaining(4);
 }
 
 void E2M2::grenadeslot()
@@ -147,17 +155,10 @@ void E2M2::boxslot()
 
 void E2M2::w1()
 {
-    int32_t y = 0;
-    if (rnd(2) != 0)
-        y = 70 + rnd(60);
-    else
-        y = 180 + rnd(40);
-    if (!canPlaceGround(10, y, 2))
+    const Cell c = lineCell(2, {10, 70, 60, false}, {10, 180, 40, false});
+    if (!canPlaceGround(c.x, c.y, 2))
         return;
-    int32_t preset = 1;
-    if (rnd(5) == 0)
-        preset = rnd(3) != 0 ? 2 : 3;
-    spawned(1, createZombie(preset, 0.0f, 10, y), nullptr);
+    spawned(1, createZombie(oneInN(5), 0.0f, c.x, c.y), nullptr);
 }
 
 void E2M2::w2()
@@ -167,25 +168,18 @@ void E2M2::w2()
     if (!canPlaceGround(x, y, 2))
         return;
     rnd(1); // a draw that always gives 0: preset 1 never comes
-    const int32_t preset = rnd(3) != 0 ? 2 : 3;
-    spawned(2, createZombie(preset, 0.0f, x, y), nullptr);
+    spawned(2, createZombie(oneIn(3, 3, 2), 0.0f, x, y), nullptr);
 }
 
 void E2M2::w3()
 {
-    int32_t x = 0, y = 10;
-    if (rnd(3) != 0) {
-        x = mapWidth() - 10;
-        y = 10 + rnd(35);
-    } else {
-        x = 410 + rnd(20);
-    }
-    if (!canPlaceGround(x, y, 2))
+    const Cell c = lineCell(3, {mapWidth() - 10, 10, 35, false}, {410, 10, 20});
+    if (!canPlaceGround(c.x, c.y, 2))
         return;
     int32_t preset = 1;
     if (rnd(4) == 0)
         preset = rnd(remaining(3) + 40) > 20 ? 2 : 3;
-    spawned(3, createSpider(preset, 3 * Pi / 4, x, y), nullptr);
+    spawned(3, createSpider(preset, 3 * Pi / 4, c.x, c.y), nullptr);
 }
 
 void E2M2::w4()
@@ -210,6 +204,7 @@ E2M3::E2M3() : CampaignMission(QStringLiteral("e2m3"))
     itemAt(Give::Grenades, 400, 38);
     setWallHealth(QStringLiteral("door"), 1000.0f, QStringLiteral("secret"));
     setLoot({n + 1, n, 1, 0, 0, 1, 0, 2 * n + 2});
+    enemyWaves({1, 2, 3, 4});
     addWave(1, 400 * n, 200);
     addWave(2, 650 * n, 300);
     addWave(3, 250 * n, 250);
@@ -219,11 +214,6 @@ E2M3::E2M3() : CampaignMission(QStringLiteral("e2m3"))
     trigger(150, 110, 80, 50, "w2start");
     after(100000, "w3start");
     after(200000, "w4start");
-}
-
-int32_t E2M3::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3) + remaining(4);
 }
 
 void E2M3::elementBroken(const QString &wallName)
@@ -239,10 +229,7 @@ void E2M3::w1()
     const int32_t y = 90 + rnd(120);
     if (!canPlaceGround(10, y, 2))
         return;
-    int32_t preset = 1;
-    if (rnd(4) == 0)
-        preset = rnd(3) != 0 ? 2 : 3;
-    spawned(1, createZombie(preset, 0.0f, 10, y), Death);
+    spawned(1, createZombie(oneInN(4), 0.0f, 10, y), Death);
 }
 
 void E2M3::w2()
@@ -254,15 +241,10 @@ void E2M3::w2()
 
 void E2M3::w3()
 {
-    int32_t x = 10, y = 0;
-    float heading = 0.0f;
-    if (rnd(3) != 0) {
-        x = 10 + rnd(180);
-        y = mapHeight() - 10;
-        heading = 3 * Pi / 2;
-    } else {
-        y = 90 + rnd(120);
-    }
+    bool south = true;
+    const Cell c = lineCell(3, {10, mapHeight() - 10, 180}, {10, 90, 120, false}, &south);
+    const int32_t x = c.x, y = c.y;
+    const float heading = south ? 3 * Pi / 2 : 0.0f;
     if (!canPlaceGround(x, y, 2))
         return;
     Monster *m = rnd(8) == 0 ? createMantis(2.6f, 2.9f, heading, x, y) : createMantis(1.2f, 1.8f, heading, x, y);
@@ -271,21 +253,14 @@ void E2M3::w3()
 
 void E2M3::w4()
 {
-    int32_t x = 10, y = 0;
-    float heading = 0.0f;
-    if (rnd(3) != 0) {
-        x = mapWidth() - 10;
-        y = 100 + rnd(130);
-        heading = Pi;
-    } else {
-        y = 90 + rnd(120);
-    }
-    if (!canPlaceGround(x, y, 2))
+    bool east = true;
+    const Cell c = lineCell(3, {mapWidth() - 10, 100, 130, false}, {10, 90, 120, false}, &east);
+    if (!canPlaceGround(c.x, c.y, 2))
         return;
     int32_t preset = 1;
     if (rnd(remaining(4) + 100) < 81)
-        preset = rnd(3) != 0 ? 3 : 2;
-    spawned(4, createZombie(preset, heading, x, y), Death);
+        preset = oneIn(3, 2, 3);
+    spawned(4, createZombie(preset, east ? Pi : 0.0f, c.x, c.y), Death);
 }
 
 // --- E2M4 --------------------------------------------------------------------------------
@@ -353,9 +328,7 @@ void E2M4::w1()
         const int32_t y = mapHeight() - 3 - rnd(12);
         if (!canPlaceGround(x, y, 2))
             continue;
-        const int32_t r = rnd(10);
-        const int32_t preset = r == 0 ? 3 : r <= 3 ? 2 : 1;
-        spawned(1, createZombie(preset, 3 * Pi / 2, x, y), Death);
+        spawned(1, createZombie(zombieOfTen(), 3 * Pi / 2, x, y), Death);
         if (remaining(1) == 0)
             return;
     }
@@ -363,17 +336,10 @@ void E2M4::w1()
 
 void E2M4::w2()
 {
-    int32_t x = 0, y = 10;
-    float heading = Pi / 2;
-    if (rnd(2) != 0) {
-        x = 70 + rnd(90);
-    } else {
-        x = mapWidth() - 10;
-        y = 80 + rnd(90);
-        heading = Pi;
-    }
-    if (canPlaceGround(x, y, 2))
-        spawned(2, createMantis(1.4f, 1.8f, heading, x, y), Death);
+    bool north = true;
+    const Cell c = lineCell(2, {70, 10, 90}, {mapWidth() - 10, 80, 90, false}, &north);
+    if (canPlaceGround(c.x, c.y, 2))
+        spawned(2, createMantis(1.4f, 1.8f, north ? Pi / 2 : Pi, c.x, c.y), Death);
 }
 
 void E2M4::w3()
@@ -382,9 +348,7 @@ void E2M4::w3()
     const int32_t y = 230 + rnd(80);
     if (!canPlaceGround(x, y, 2))
         return;
-    const int32_t r = rnd(10);
-    const int32_t preset = r == 0 ? 3 : r <= 3 ? 2 : 1;
-    spawned(3, createZombie(preset, Pi, x, y), Death);
+    spawned(3, createZombie(zombieOfTen(), Pi, x, y), Death);
 }
 
 void E2M4::w4()
@@ -419,6 +383,7 @@ E2M5::E2M5() : CampaignMission(QStringLiteral("e2m5"))
     createBarrelPoison(175, 356);
     box(36, 316, {Give::Shield, Give::Invisibility, Give::Grenades});
     setLoot({n, n + 1, n, 0, 0, 0, 0, n + 3});
+    enemyWaves({1, 2, 3, 4});
     addWave(1, 300 * n, 250);
     addWave(2, 280 * n, 400);
     addWave(3, 600 * n, 200);
@@ -431,11 +396,6 @@ E2M5::E2M5() : CampaignMission(QStringLiteral("e2m5"))
     after(40000, "w2start");
     after(80000, "w4start");
     after(150000, "w3start");
-}
-
-int32_t E2M5::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3) + remaining(4);
 }
 
 void E2M5::w4start()
@@ -459,17 +419,14 @@ void E2M5::w1()
         return;
     int32_t preset = 2;
     if (rnd(4) == 0)
-        preset = rnd(2) != 0 ? 1 : 3;
+        preset = oneIn(2, 3, 1);
     spawned(1, createZombie(preset, Pi, x, y), Death);
 }
 
 void E2M5::w2()
 {
-    int32_t x = 10, y = 10;
-    if (rnd(3) != 0)
-        x = 10 + rnd(110);
-    else
-        y = 10 + rnd(40);
+    const Cell c = lineCell(3, {10, 10, 110}, {10, 10, 40, false});
+    const int32_t x = c.x, y = c.y;
     if (!canPlaceGround(x, y, 3))
         return;
     Monster *m = rnd(8) == 0 ? createMantis(2.8f, 3.6f, Pi / 4, x, y) : createMantis(1.2f, 1.8f, Pi / 4, x, y);
@@ -478,19 +435,11 @@ void E2M5::w2()
 
 void E2M5::w3()
 {
-    int32_t x = 10, y = 0;
-    float heading = 3 * Pi / 2;
-    if (rnd(2) != 0) {
-        y = 265 + rnd(50);
-    } else {
-        x = mapWidth() - 10;
-        y = 265 + rnd(100);
-        heading = Pi;
-    }
-    if (!canPlaceGround(x, y, 2))
+    bool west = true;
+    const Cell c = lineCell(2, {10, 265, 50, false}, {mapWidth() - 10, 265, 100, false}, &west);
+    if (!canPlaceGround(c.x, c.y, 2))
         return;
-    const int32_t preset = rnd(5) != 0 ? 1 : 2;
-    spawned(3, createSpider(preset, heading, x, y), Death);
+    spawned(3, createSpider(oneIn(5, 2, 1), west ? 3 * Pi / 2 : Pi, c.x, c.y), Death);
 }
 
 void E2M5::w4()
@@ -523,6 +472,7 @@ E2M6::E2M6() : CampaignMission(QStringLiteral("e2m6"))
     box(169, 143, {Give::Grenades, Give::Bullets2});
     createBarrelFreeze(35, 169);
     setLoot({n, n, 0, 0, 0, 0, 0, 3 * n + 2});
+    enemyWaves({1, 2, 3});
     addWave(1, 800 * n, 300);
     addWave(2, 1000 * n, 250);
     addWave(3, 400 * n, 400);
@@ -533,11 +483,6 @@ E2M6::E2M6() : CampaignMission(QStringLiteral("e2m6"))
     after(80000, "w3start");
 }
 
-int32_t E2M6::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3);
-}
-
 // Wave 1 comes over the north edge, wave 3 over the east edge; wave 2 from
 // the west edge or the south edge.
 void E2M6::w1()
@@ -546,27 +491,17 @@ void E2M6::w1()
     const int32_t y = mapHeight() - 10;
     if (!canPlaceGround(x, y, 2))
         return;
-    const int32_t range = remaining(1) + 200;
-    int32_t preset = 1;
-    if (rnd(range) < 181)
-        preset = rnd(range) < 181 ? 3 : 2;
-    spawned(1, createZombie(preset, 3 * Pi / 2, x, y), Death);
+    spawned(1, createZombie(twiceBelow(remaining(1) + 200, 181), 3 * Pi / 2, x, y), Death);
 }
 
 void E2M6::w2()
 {
-    int32_t x = 10, y = 10;
-    float heading = 0.0f;
-    if (rnd(2) != 0) {
-        y = 10 + rnd(120);
-    } else {
-        x = 10 + rnd(130);
-        heading = Pi / 2;
-    }
-    if (!canPlaceGround(x, y, 3))
+    bool west = true;
+    const Cell c = lineCell(2, {10, 10, 120, false}, {10, 10, 130}, &west);
+    if (!canPlaceGround(c.x, c.y, 3))
         return;
     const float k = float(ranOut(remaining(2), 800 * p()));
-    spawned(2, createMantis(0.8f + k, 2.0f + k, heading, x, y), Death);
+    spawned(2, createMantis(0.8f + k, 2.0f + k, west ? 0.0f : Pi / 2, c.x, c.y), Death);
 }
 
 void E2M6::w3()
@@ -575,11 +510,7 @@ void E2M6::w3()
     const int32_t y = 10 + rnd(mapHeight() - 20);
     if (!canPlaceGround(x, y, 2))
         return;
-    const int32_t range = remaining(3) + 100;
-    int32_t preset = 1;
-    if (rnd(range) < 81)
-        preset = rnd(range) < 81 ? 3 : 2;
-    spawned(3, createSpider(preset, Pi, x, y), Death);
+    spawned(3, createSpider(twiceBelow(remaining(3) + 100, 81), Pi, x, y), Death);
 }
 
 // --- E2M7 --------------------------------------------------------------------------------
@@ -602,6 +533,7 @@ E2M7::E2M7() : CampaignMission(QStringLiteral("e2m7"))
     itemAt(Give::Grenades, 120, 160);
     itemAt(Give::Bullets2, 129, 175);
     setLoot({2 * n + 1, n + 2, 0, 0, 0, 2, 0, 2 * n + 2});
+    enemyWaves({1, 2, 3});
     addWave(1, 500 * n, 300);
     addWave(2, 600 * n, 300);
     addWave(3, 200 * n, 400);
@@ -612,11 +544,6 @@ E2M7::E2M7() : CampaignMission(QStringLiteral("e2m7"))
     trigger(220, 100, 30, 80, "w3start");
     startWave(1);
     after(30000, "w2start");
-}
-
-int32_t E2M7::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3);
 }
 
 void E2M7::gateslot()
@@ -679,8 +606,5 @@ void E2M7::w3()
     const int32_t y = 100 + rnd(90);
     if (!canPlaceGround(10, y, 2))
         return;
-    int32_t preset = 1;
-    if (rnd(4) == 0)
-        preset = rnd(4) != 0 ? 2 : 3;
-    spawned(3, createSpider(preset, 0.0f, 10, y), nullptr);
+    spawned(3, createSpider(oneInN(4, 4), 0.0f, 10, y), nullptr);
 }

@@ -10,7 +10,6 @@ class E2M1 : public CampaignMission {
     Q_OBJECT
 public:
     E2M1();
-    int32_t remainingEnemies() override;
 
 public slots:
     void w1();
@@ -23,7 +22,6 @@ class E2M2 : public CampaignMission {
     Q_OBJECT
 public:
     E2M2();
-    int32_t remainingEnemies() override;
 
     int32_t doorFx = 0;
 
@@ -40,7 +38,6 @@ class E2M3 : public CampaignMission {
     Q_OBJECT
 public:
     E2M3();
-    int32_t remainingEnemies() override;
     void elementBroken(const QString &wallName) override;
 
 public slots:
@@ -71,7 +68,6 @@ class E2M5 : public CampaignMission {
     Q_OBJECT
 public:
     E2M5();
-    int32_t remainingEnemies() override;
 
 public slots:
     void w1();
@@ -86,7 +82,6 @@ class E2M6 : public CampaignMission {
     Q_OBJECT
 public:
     E2M6();
-    int32_t remainingEnemies() override;
 
 public slots:
     void w1();
@@ -98,7 +93,6 @@ class E2M7 : public CampaignMission {
     Q_OBJECT
 public:
     E2M7();
-    int32_t remainingEnemies() override;
 
     int32_t gateFx = 0;     // the gate's lightning (0 while effects are off)
     bool gateShut = false;  // the gate stands: the next toggle opens it

@@ -25,6 +25,7 @@ E3M1::E3M1() : CampaignMission(QStringLiteral("e3m1"))
     itemAt(Give::Bullets2, 288, 211);
     doorFx = doorEffect(379, 45, 379, 85, GColor(1.0f, 0.0f, 1.0f, 1.0f));
     setLoot({n, 3, n, 0, 0, 0, 0, n + 1});
+    enemyWaves({1, 2, 3});
     addWave(1, 600 * n, 200);
     addWave(2, 200 * n, 200);
     addWave(3, 500 * n, 200);
@@ -35,11 +36,6 @@ E3M1::E3M1() : CampaignMission(QStringLiteral("e3m1"))
     after(200000, "doorslot");
     // The exit is open from the start: the door keeps the players out.
     endenable();
-}
-
-int32_t E3M1::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3);
 }
 
 void E3M1::doorslot()
@@ -92,17 +88,13 @@ E3M2::E3M2() : CampaignMission(QStringLiteral("e3m2"))
     createBarrelFreeze(134, 212);
     createBarrelPoison(133, 77);
     setLoot({2, n, n, 0, 0, 0, 0, n + 2});
+    enemyWaves({1, 2, 3});
     addWave(1, 320 * n, 250);
     addWave(2, 200 * n, 250);
     addWave(3, 700 * n, 250);
     killCounter = 1220 * n;
     trigger(110, 20, 20, 50, "w2start");
     startWave(1);
-}
-
-int32_t E3M2::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3);
 }
 
 void E3M2::elementBroken(const QString &wallName)
@@ -168,17 +160,13 @@ E3M3::E3M3() : CampaignMission(QStringLiteral("e3m3"))
     box(394, 147, {Give::Bullets3, Give::Bullets3, Give::Grenades, Give::Aid});
     openWall(QStringLiteral("door"));
     setLoot({n, 2, n + 1, 0, 0, 0, 0, 1, 1});
+    enemyWaves({1, 2, 3});
     addWave(1, 800 * n, 250);
     addWave(2, 300 * n, 250);
     addWave(3, 520 * n, 200);
     killCounter = 1620 * n;
     trigger(268, 141, 240, 40, "w2start");
     startWave(1);
-}
-
-int32_t E3M3::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3);
 }
 
 void E3M3::w2start()
@@ -267,6 +255,7 @@ E3M4::E3M4() : CampaignMission(QStringLiteral("e3m4"))
     box(188, 183, {Give::Grenades, Give::Bullets2, Give::Bullets2});
     openWall(QStringLiteral("door"));
     setLoot({n + 2, n, n + 2, 0, 0, 0, 0, 2, 2});
+    enemyWaves({1, 2, 3, 4});
     addWave(1, 500 * n, 300);
     addWave(2, 800 * n, 250);
     addWave(3, 350 * n, 200);
@@ -276,11 +265,6 @@ E3M4::E3M4() : CampaignMission(QStringLiteral("e3m4"))
     startWave(1);
     after(20000, "w2start");
     after(100000, "w4start");
-}
-
-int32_t E3M4::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3) + remaining(4);
 }
 
 void E3M4::w1()
@@ -333,6 +317,7 @@ E3M5::E3M5() : CampaignMission(QStringLiteral("e3m5"))
     itemAt(Give::Bullets3, 184, 38);
     itemAt(Give::Bullets3, 165, 45);
     setLoot({n + 1, n + 1, n + 2, 0, 0, 0, 0, n + 1, n + 1});
+    enemyWaves({1, 2, 3, 4});
     addWave(1, 120 * n, 600);
     addWave(2, 600 * n, 2000);
     addWave(3, 400 * n, 250);
@@ -341,11 +326,6 @@ E3M5::E3M5() : CampaignMission(QStringLiteral("e3m5"))
     after(10000, "w3start");
     after(20000, "w2start");
     after(100000, "w4start");
-}
-
-int32_t E3M5::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3) + remaining(4);
 }
 
 void E3M5::w1()
@@ -415,15 +395,11 @@ E3M6::E3M6() : CampaignMission(QStringLiteral("e3m6"))
     createBarrelPoison(60, 58);
     box(363, 104, {Give::Grenades, Give::Aid, Give::Bullets2, Give::Bullets3});
     setLoot({n + 1, 2 * n, 2 * n, 0, 0, 0, 0, 3, 3});
+    enemyWaves({1});
     addWave(1, 1600 * n, 200);
     killCounter = 1600 * n;
     deathDelay = 2000;
     startWave(1);
-}
-
-int32_t E3M6::remainingEnemies()
-{
-    return remaining(1);
 }
 
 void E3M6::elementBroken(const QString &wallName)

@@ -9,7 +9,6 @@ class E3M1 : public CampaignMission {
     Q_OBJECT
 public:
     E3M1();
-    int32_t remainingEnemies() override;
 
     int32_t doorFx = 0;
 
@@ -24,7 +23,6 @@ class E3M2 : public CampaignMission {
     Q_OBJECT
 public:
     E3M2();
-    int32_t remainingEnemies() override;
     void elementBroken(const QString &wallName) override;
 
 public slots:
@@ -37,7 +35,6 @@ class E3M3 : public CampaignMission {
     Q_OBJECT
 public:
     E3M3();
-    int32_t remainingEnemies() override;
 
     int32_t doorFx = 0;
 
@@ -57,7 +54,6 @@ class E3M4 : public CampaignMission {
     Q_OBJECT
 public:
     E3M4();
-    int32_t remainingEnemies() override;
 
 public slots:
     void w1();
@@ -70,7 +66,6 @@ class E3M5 : public CampaignMission {
     Q_OBJECT
 public:
     E3M5();
-    int32_t remainingEnemies() override;
 
 public slots:
     void w1();
@@ -83,7 +78,6 @@ class E3M6 : public CampaignMission {
     Q_OBJECT
 public:
     E3M6();
-    int32_t remainingEnemies() override;
     void elementBroken(const QString &wallName) override;
 
 public slots:

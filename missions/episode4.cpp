@@ -27,6 +27,7 @@ E4M1::E4M1() : CampaignMission(QStringLiteral("e4m1"))
     createBarrelFire(314, 132);
     itemAt(Give::Bullets2, 330, 48);
     itemAt(Give::Bullets3, 336, 32);
+    enemyWaves({1, 2, 3});
     addWave(1, 200 * n, 300);
     addWave(2, 500 * n, 200);
     addWave(3, 50 * n, 800);
@@ -35,11 +36,6 @@ E4M1::E4M1() : CampaignMission(QStringLiteral("e4m1"))
     after(5000, "w1start");
     after(20000, "w2start");
     after(60000, "w3start");
-}
-
-int32_t E4M1::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3);
 }
 
 void E4M1::w1()
@@ -112,6 +108,7 @@ E4M2::E4M2() : CampaignMission(QStringLiteral("e4m2"))
     switchFx = switchEffect(361, 78, Pi, GColor(0.0f, 1.0f, 0.0f, 1.0f));
     doorFx = doorEffect(324, 133, 347, 101, GColor(1.0f, 1.0f, 1.0f, 1.0f));
     // The periods are not shared out among the players here.
+    enemyWaves({1, 2, 3, 4});
     addWave(1, 250 * n, 200, false);
     addWave(2, 600 * n, 200, false);
     addWave(3, 500 * n, 200, false);
@@ -121,11 +118,6 @@ E4M2::E4M2() : CampaignMission(QStringLiteral("e4m2"))
     trigger(353, 67, 10, 10, "firstSwitch", 2000);
     startWave(1);
     after(40000, "w2start");
-}
-
-int32_t E4M2::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3) + remaining(4);
 }
 
 void E4M2::elementBroken(const QString &wallName)
@@ -228,6 +220,7 @@ E4M3::E4M3() : CampaignMission(QStringLiteral("e4m3"))
     doorFx[0] = doorEffect(216, 149, 256, 149, GColor(0.0f, 0.0f, 1.0f, 1.0f));
     doorFx[1] = doorEffect(246, 47, 259, 73, GColor(0.0f, 1.0f, 0.0f, 1.0f));
     doorFx[2] = doorEffect(41, 146, 81, 147, GColor(1.0f, 0.0f, 0.0f, 1.0f));
+    enemyWaves({1, 2, 3, 4});
     addWave(1, 120 * n, 250);
     addWave(2, 160 * n, 250);
     addWave(3, 1200 * n, 250);
@@ -241,11 +234,6 @@ E4M3::E4M3() : CampaignMission(QStringLiteral("e4m3"))
     after(180000, "d3open");
     // Open from the start, behind the three doors.
     endenable();
-}
-
-int32_t E4M3::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3) + remaining(4);
 }
 
 void E4M3::d1open()
@@ -353,6 +341,7 @@ E4M4::E4M4() : CampaignMission(QStringLiteral("e4m4"))
     createBarrelPoison(110, 221);
     createBarrelPoison(120, 221);
     setLoot({n, 3 * n, n + 1, 2, 0, 3, 2, 3 * n, 3 * n});
+    enemyWaves({1, 2, 3, 4, 5});
     addWave(1, 500 * n, 200);
     addWave(2, 280 * n, 300);
     addWave(3, 260 * n, 250);
@@ -363,11 +352,6 @@ E4M4::E4M4() : CampaignMission(QStringLiteral("e4m4"))
     after(60000, "w3start");
     after(90000, "w4start");
     after(110000, "w5start");
-}
-
-int32_t E4M4::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3) + remaining(4) + remaining(5);
 }
 
 void E4M4::w1()
@@ -436,6 +420,7 @@ E4M5::E4M5() : CampaignMission(QStringLiteral("e4m5"))
     }
     pool.left = 5000.0f;
     setLoot({2 * n + 2, 3 * (n + 1), 2 * n + 2, n + 2, 0, 2, 2, 3 * n + 2, 3 * n + 2, 3 * n + 2});
+    enemyWaves({1});
     addWave(1, 2000 * n, 150);
     killCounter = 2000 * n + 2;
     deathDelay = 2000;
@@ -444,11 +429,6 @@ E4M5::E4M5() : CampaignMission(QStringLiteral("e4m5"))
         if (id == 0)
             forgo();
     after(2000, "w1start");
-}
-
-int32_t E4M5::remainingEnemies()
-{
-    return remaining(1);
 }
 
 WorldObject *E4M5::spawnObject(int32_t spawnerId, int32_t)
@@ -498,6 +478,7 @@ E4M6::E4M6() : CampaignMission(QStringLiteral("e4m6"))
     box(114, 129, {Give::Grenades, Give::Aid, Give::Bullets3});
     itemAt(Give::Bullets3, 207, 33);
     itemAt(Give::Bullets3, 207, 43);
+    enemyWaves({1, 2, 3, 4, 5});
     addWave(1, 500 * n, 150);
     addWave(2, 600 * n, 150);
     addWave(3, 800 * n, 100);
@@ -508,11 +489,6 @@ E4M6::E4M6() : CampaignMission(QStringLiteral("e4m6"))
     startWave(1);
     after(30000, "w2start");
     after(60000, "w3start");
-}
-
-int32_t E4M6::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3) + remaining(4) + remaining(5);
 }
 
 void E4M6::bossslot()

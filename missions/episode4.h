@@ -9,7 +9,6 @@ class E4M1 : public CampaignMission {
     Q_OBJECT
 public:
     E4M1();
-    int32_t remainingEnemies() override;
 
 public slots:
     void w1();
@@ -21,7 +20,6 @@ class E4M2 : public CampaignMission {
     Q_OBJECT
 public:
     E4M2();
-    int32_t remainingEnemies() override;
     void elementBroken(const QString &wallName) override;
 
     int32_t switchFx = 0, doorFx = 0;
@@ -40,7 +38,6 @@ class E4M3 : public CampaignMission {
     Q_OBJECT
 public:
     E4M3();
-    int32_t remainingEnemies() override;
 
     int32_t doorFx[3] = {0, 0, 0};
     int32_t secretRegion = 0; // made when wave 3 is used up
@@ -60,7 +57,6 @@ class E4M4 : public CampaignMission {
     Q_OBJECT
 public:
     E4M4();
-    int32_t remainingEnemies() override;
 
 public slots:
     void w1();
@@ -74,7 +70,6 @@ class E4M5 : public CampaignMission {
     Q_OBJECT
 public:
     E4M5();
-    int32_t remainingEnemies() override;
     WorldObject *spawnObject(int32_t spawnerId, int32_t kind) override;
 
     int32_t spawners[2] = {0, 0};
@@ -88,7 +83,6 @@ class E4M6 : public CampaignMission {
     Q_OBJECT
 public:
     E4M6();
-    int32_t remainingEnemies() override;
 
     bool bossFlag = false;
     int32_t boss = 0;

@@ -116,17 +116,13 @@ E5M2::E5M2() : CampaignMission(QStringLiteral("e5m2"))
     createBarrelFire(200, 46);
     const int32_t n = p();
     setLoot({3 * n, n + 1, n + 1, n + 1, 0, n + 1, 2, 2, 2, 2});
+    enemyWaves({1, 2});
     addWave(1, 1000 * n, 300);
     addWave(2, 1600 * n, 150);
     killCounter = 2600 * n;
     deathDelay = 2000;
     after(4000, "w1start");
     after(60000, "w2start");
-}
-
-int32_t E5M2::remainingEnemies()
-{
-    return remaining(1) + remaining(2);
 }
 
 void E5M2::elementBroken(const QString &)
@@ -171,6 +167,7 @@ E5M3::E5M3() : CampaignMission(QStringLiteral("e5m3"))
     createBarrelFreeze(244, 156);
     const int32_t n = p();
     setLoot({3 * n, 2 * n + 3, n + 3, n + 2, 0, 2, 2, 3, 3, 3});
+    enemyWaves({1, 2});
     addWave(1, 2000 * n, 200);
     addWave(2, 1000 * n, 400);
     killCounter = 3000 * n + 1;
@@ -181,11 +178,6 @@ E5M3::E5M3() : CampaignMission(QStringLiteral("e5m3"))
     }
     startWave(1);
     startWave(2);
-}
-
-int32_t E5M3::remainingEnemies()
-{
-    return remaining(1) + remaining(2);
 }
 
 WorldObject *E5M3::spawnObject(int32_t, int32_t)
@@ -338,6 +330,7 @@ E5M5::E5M5() : CampaignMission(QStringLiteral("e5m5"))
     createBarrelFire(166, 242);
     const int32_t n = p();
     setLoot({n + 1, 3 * n + 2, 2, 2, 0, 2, 2, 2, 2, 2});
+    enemyWaves({1, 2});
     addWave(1, 400 * n, 400);
     addWave(2, 500 * n, 250);
     killCounter = 900 * n + 2;
@@ -346,11 +339,6 @@ E5M5::E5M5() : CampaignMission(QStringLiteral("e5m5"))
     spawner[1] = countedSpawner(400.0, 1500.0, 2, Pi / 2, 91, 290, 10000.0 * n, 8);
     startWave(1);
     after(60000, "w2start");
-}
-
-int32_t E5M5::remainingEnemies()
-{
-    return remaining(1) + remaining(2);
 }
 
 WorldObject *E5M5::spawnObject(int32_t spawnerId, int32_t)
@@ -401,17 +389,13 @@ E5M6::E5M6() : CampaignMission(QStringLiteral("e5m6"))
     setWallHealth(QStringLiteral("doortunnel"), 400.0f, QStringLiteral("tunnel"));
     const int32_t n = p();
     setLoot({2 * n + 1, 2 * n + 1, 1, 2, 0, n + 1, 3, 2, 2, 2});
+    enemyWaves({1});
     addWave(1, 1400 * n, 200);
     killCounter = 1400 * n + 2;
     deathDelay = 2000;
     spawner[0] = countedSpawner(600.0, 1000.0, 2, Pi / 3, 145, 368, 10000.0 * n, 2);
     spawner[1] = countedSpawner(200.0, 600.0, 2, 4 * Pi / 3, 104, 330, 10000.0 * n, 8);
     startWave(1);
-}
-
-int32_t E5M6::remainingEnemies()
-{
-    return remaining(1);
 }
 
 WorldObject *E5M6::spawnObject(int32_t spawnerId, int32_t)
@@ -462,16 +446,12 @@ E5M7::E5M7() : CampaignMission(QStringLiteral("e5m7"))
     box(40, 170, {Give::Grenades, Give::Grenades, Give::Slowmo});
     const int32_t n = p();
     setLoot({3, 3 * n + 2, 2, 2, 0, 1, 2, 3, 3, 3});
+    enemyWaves({1});
     addWave(1, 800 * n, 300);
     killCounter = 800 * n + 1;
     deathDelay = 2000;
     countedSpawner(100.0, 200.0, 2, Pi / 3, 145, 36, 12000.0 * n, 2);
     after(2000, "w1start");
-}
-
-int32_t E5M7::remainingEnemies()
-{
-    return remaining(1);
 }
 
 WorldObject *E5M7::spawnObject(int32_t, int32_t)
@@ -501,6 +481,7 @@ E5M8::E5M8() : CampaignMission(QStringLiteral("e5m8"))
     setWallHealth(QStringLiteral("door"), 600.0f, QStringLiteral("secret"));
     const int32_t n = p();
     setLoot({3 * n + 1, 2 * n + 4, 3, 3, 0, 2, 3, 4 * n + 1, 4 * n + 2, 4 * n + 3});
+    enemyWaves({1, 2});
     addWave(1, 800 * n, 400);
     addWave(2, 800 * n, 400);
     killCounter = 1600 * n + 2;
@@ -509,11 +490,6 @@ E5M8::E5M8() : CampaignMission(QStringLiteral("e5m8"))
     spawner[1] = countedSpawner(200.0, 200.0, 2, Pi / 3, 132, 37, 18000.0 * n, 4);
     startWave(1);
     startWave(2);
-}
-
-int32_t E5M8::remainingEnemies()
-{
-    return remaining(1) + remaining(2);
 }
 
 WorldObject *E5M8::spawnObject(int32_t spawnerId, int32_t)
@@ -570,6 +546,7 @@ E5M9::E5M9() : CampaignMission(QStringLiteral("e5m9"))
     box(132, 85, {Give::Bullets3, Give::Bullets4});
     const int32_t n = p();
     setLoot({n + 2, 3 * n + 4, 3, n, 0, n + 2, n + 1, 2 * n, 2 * n, 2 * n});
+    enemyWaves({1, 2, 3});
     addWave(1, 500 * n, 250);
     addWave(2, 300 * n, 350);
     addWave(3, 800 * n, 200);
@@ -577,11 +554,6 @@ E5M9::E5M9() : CampaignMission(QStringLiteral("e5m9"))
     after(40000, "w2start");
     after(120000, "w3start");
     after(240000, "endenable");
-}
-
-int32_t E5M9::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3);
 }
 
 void E5M9::w1()
@@ -630,17 +602,13 @@ E5M10::E5M10() : CampaignMission(QStringLiteral("e5m10"))
     box(163, 305, {Give::Aid, Give::Stimpack, Give::Shield, Give::Invisibility});
     const int32_t n = p();
     setLoot({8 * n, 5 * n + 3, 3 * n + 2, 2 * n + 2, 0, 0, 6, 3 * (n + 1), 3 * (n + 1), 3 * (n + 1)});
+    enemyWaves({1, 2, 3});
     addWave(1, 1000 * n, 200);
     addWave(2, 1000 * n, 200);
     addWave(3, 1000 * n, 200);
     killCounter = 3000 * n;
     deathDelay = 2000;
     trigger(100, 260, 100, 60, "start");
-}
-
-int32_t E5M10::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3);
 }
 
 void E5M10::start()

@@ -35,7 +35,6 @@ class E5M2 : public CampaignMission {
     Q_OBJECT
 public:
     E5M2();
-    int32_t remainingEnemies() override;
     void elementBroken(const QString &wallName) override;
 
 public slots:
@@ -47,7 +46,6 @@ class E5M3 : public CampaignMission {
     Q_OBJECT
 public:
     E5M3();
-    int32_t remainingEnemies() override;
     WorldObject *spawnObject(int32_t spawnerId, int32_t kind) override;
 
 public slots:
@@ -84,7 +82,6 @@ class E5M5 : public CampaignMission {
     Q_OBJECT
 public:
     E5M5();
-    int32_t remainingEnemies() override;
     WorldObject *spawnObject(int32_t spawnerId, int32_t kind) override;
 
     int32_t spawner[2] = {0, 0};
@@ -98,7 +95,6 @@ class E5M6 : public CampaignMission {
     Q_OBJECT
 public:
     E5M6();
-    int32_t remainingEnemies() override;
     WorldObject *spawnObject(int32_t spawnerId, int32_t kind) override;
     void elementBroken(const QString &wallName) override;
 
@@ -112,7 +108,6 @@ class E5M7 : public CampaignMission {
     Q_OBJECT
 public:
     E5M7();
-    int32_t remainingEnemies() override;
     WorldObject *spawnObject(int32_t spawnerId, int32_t kind) override;
 
 public slots:
@@ -123,7 +118,6 @@ class E5M8 : public CampaignMission {
     Q_OBJECT
 public:
     E5M8();
-    int32_t remainingEnemies() override;
     WorldObject *spawnObject(int32_t spawnerId, int32_t kind) override;
     void elementBroken(const QString &wallName) override;
 
@@ -138,7 +132,6 @@ class E5M9 : public CampaignMission {
     Q_OBJECT
 public:
     E5M9();
-    int32_t remainingEnemies() override;
 
 public slots:
     void w1();
@@ -150,7 +143,6 @@ class E5M10 : public CampaignMission {
     Q_OBJECT
 public:
     E5M10();
-    int32_t remainingEnemies() override;
 
 public slots:
     void w1();

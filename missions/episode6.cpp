@@ -44,6 +44,7 @@ E6M1::E6M1() : CampaignMission(QStringLiteral("e6m1"))
         box(c.x, c.y);
     const int32_t n = p();
     setLoot({2, n + 1, n + 1, 0, 0, 0, 0, n + 1, n, 2});
+    enemyWaves({1, 2, 3});
     addWave(1, 1000 * n, 250);
     addWave(2, 800 * n, 250);
     addWave(3, 600 * n, 250);
@@ -52,11 +53,6 @@ E6M1::E6M1() : CampaignMission(QStringLiteral("e6m1"))
     startWave(1);
     after(30000, "w2start");
     after(60000, "w3start");
-}
-
-int32_t E6M1::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3);
 }
 
 void E6M1::elementBroken(const QString &)
@@ -104,16 +100,12 @@ E6M2::E6M2() : CampaignMission(QStringLiteral("e6m2"))
     createBarrelFire(176, 178);
     const int32_t n = p();
     setLoot({3, 5, 0, 2, 0, 1, 2, 3, 3, 3});
+    enemyWaves({1, 2});
     addWave(1, 1000 * n, 200);
     addWave(2, 1000 * n, 200);
     killCounter = 2000 * n;
     deathDelay = 2000;
     trigger(220, 100, 30, 40, "start");
-}
-
-int32_t E6M2::remainingEnemies()
-{
-    return remaining(1) + remaining(2);
 }
 
 void E6M2::start()
@@ -157,6 +149,7 @@ E6M3::E6M3() : CampaignMission(QStringLiteral("e6m3"))
         createBarrelFreeze(c.x, c.y);
     const int32_t n = p();
     setLoot({2 * n, 4 * n, 0, 2, 0, 3, 2, 4 * n, 4 * n, 4 * n});
+    enemyWaves({1, 2, 3, 4});
     addWave(1, 1200 * n, 300);
     addWave(2, 1000 * n, 300);
     addWave(3, 800 * n, 300);
@@ -168,11 +161,6 @@ E6M3::E6M3() : CampaignMission(QStringLiteral("e6m3"))
     after(12000, "w4start");
     after(15000, "bossstart");
     after(40000, "w2start");
-}
-
-int32_t E6M3::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3) + remaining(4);
 }
 
 void E6M3::bossstart()

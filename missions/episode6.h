@@ -8,7 +8,6 @@ class E6M1 : public CampaignMission {
     Q_OBJECT
 public:
     E6M1();
-    int32_t remainingEnemies() override;
     void elementBroken(const QString &wallName) override;
 
 public slots:
@@ -21,7 +20,6 @@ class E6M2 : public CampaignMission {
     Q_OBJECT
 public:
     E6M2();
-    int32_t remainingEnemies() override;
 
 public slots:
     void w1();
@@ -33,7 +31,6 @@ class E6M3 : public CampaignMission {
     Q_OBJECT
 public:
     E6M3();
-    int32_t remainingEnemies() override;
 
 public slots:
     void w1();

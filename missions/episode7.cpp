@@ -25,15 +25,11 @@ E7M1::E7M1() : CampaignMission(QStringLiteral("e7m1"))
     itemAt(Give::Bullets4, 25, 40);
     const int32_t n = p();
     setLoot({2, 3, 2, 0, 0, 0, 0, 1, 1, 1});
+    enemyWaves({1});
     addWave(1, 2000 * n, 100);
     killCounter = 2000 * n;
     say("fresh", 2000);
     after(4000, "w1start");
-}
-
-int32_t E7M1::remainingEnemies()
-{
-    return remaining(1);
 }
 
 void E7M1::w1()
@@ -78,6 +74,7 @@ E7M2::E7M2() : CampaignMission(QStringLiteral("e7m2"))
     box(392, 64, {Give::Invisibility});
     const int32_t n = p();
     setLoot({2, n + 1, 2 * n + 2, n + 1, 0, 3, 3, 2, 2, 2});
+    enemyWaves({1, 2});
     addWave(1, 600 * n, 300);
     addWave(2, 800 * n, 200);
     killCounter = 1400 * n + 1;
@@ -87,11 +84,6 @@ E7M2::E7M2() : CampaignMission(QStringLiteral("e7m2"))
     say("monsters", 2000);
     after(20000, "w1start");
     after(80000, "w2start");
-}
-
-int32_t E7M2::remainingEnemies()
-{
-    return remaining(1) + remaining(2);
 }
 
 WorldObject *E7M2::spawnObject(int32_t, int32_t)
@@ -182,6 +174,7 @@ E7M4::E7M4() : CampaignMission(QStringLiteral("e7m4"))
         createBarrelFreeze(c.x, c.y);
     const int32_t n = p();
     setLoot({2 * n + 1, 2 * n + 2, n, n + 2, 0, 3, n + 1, n + 1, n + 1, n + 1});
+    enemyWaves({1, 2, 3});
     addWave(1, 200 * n, 200);
     addWave(2, 500 * n, 150);
     addWave(3, 300 * n, 150);
@@ -190,11 +183,6 @@ E7M4::E7M4() : CampaignMission(QStringLiteral("e7m4"))
         spawner[0] = s->id;
     else
         spawnerdeath(); // the chain goes on without it
-}
-
-int32_t E7M4::remainingEnemies()
-{
-    return remaining(1) + remaining(2) + remaining(3);
 }
 
 WorldObject *E7M4::spawnObject(int32_t spawnerId, int32_t)
@@ -407,19 +395,9 @@ void E7M6::w1()
 {
     if (holdBack(1))
         return;
-    int32_t x = 0, y = 0;
     float heading = 0.0f;
-    if (rnd(2) != 0) {
-        x = rnd(240) + 10;
-        const int32_t edge = rnd(2);
-        y = 10 + 240 * edge;
-        heading = Pi / 2 + Pi * float(edge);
-    } else {
-        y = rnd(240) + 10;
-        const int32_t edge = rnd(2);
-        x = 10 + 240 * edge;
-        heading = Pi * float(edge);
-    }
+    const Cell cell = edgeCell(10, heading);
+    const int32_t x = cell.x, y = cell.y;
     if (!canPlaceGround(x, y, 3))
         return;
     Monster *c = nullptr;

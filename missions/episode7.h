@@ -10,7 +10,6 @@ class E7M1 : public CampaignMission {
     Q_OBJECT
 public:
     E7M1();
-    int32_t remainingEnemies() override;
 
 public slots:
     void w1();
@@ -20,7 +19,6 @@ class E7M2 : public CampaignMission {
     Q_OBJECT
 public:
     E7M2();
-    int32_t remainingEnemies() override;
     WorldObject *spawnObject(int32_t spawnerId, int32_t kind) override;
 
 public slots:
@@ -42,7 +40,6 @@ class E7M4 : public CampaignMission {
     Q_OBJECT
 public:
     E7M4();
-    int32_t remainingEnemies() override;
     WorldObject *spawnObject(int32_t spawnerId, int32_t kind) override;
 
     // The spawners still to be destroyed (a spawner that could not be made

@@ -26,7 +26,8 @@ TEST_P(CampaignRun, EndsWonTowardItsNextMissionAndKeepsTheMapContract)
     EXPECT_EQ(r.next, c.next);
     EXPECT_TRUE(r.contract.isEmpty()) << qPrintable(r.contract.join(QLatin1Char('\n')));
     EXPECT_TRUE(r.errorLines.isEmpty()) << qPrintable(r.errorLines.join(QLatin1Char('\n')));
-    std::printf("%s, %d players: ended at %d ms\n", c.key, players, r.timeMs);
+    std::printf("%s, %d players: ended at %d ms, digest %016llx\n", c.key, players, r.timeMs,
+                static_cast<unsigned long long>(r.digest));
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include "tests/missions/mission_driver.h"
 #include "world/effect.h"
 
+#include <set>
+
 using namespace missiontest;
 
 namespace {
@@ -67,6 +69,10 @@ TEST_F(CampaignHelpers, ChoosersSplitAtTheirThresholds)
         {"lightworm, r = 1", 1, [] { return CampaignMission::lightwormChoice(); }, {2}},
         {"lightworm, r = 0", 0, [] { return CampaignMission::lightwormChoice(); }, {3, 4}},
         {"lightworm of 3, r = 2", 2, [] { return CampaignMission::lightwormChoice(3); }, {2}},
+        {"one in 4 then 1 in 2, r = 3", 3, [] { return CampaignMission::oneInN(4, 2); }, {1}},
+        {"one in 4 then 1 in 2, r = 0", 0, [] { return CampaignMission::oneInN(4, 2); }, {2, 3}},
+        {"one in 12 gives 3 else 1, r = 0", 0, [] { return CampaignMission::oneIn(12, 3, 1); }, {3}},
+        {"one in 12 gives 3 else 1, r = 11", 11, [] { return CampaignMission::oneIn(12, 3, 1); }, {1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -75,6 +81,76 @@ TEST_F(CampaignHelpers, ChoosersSplitAtTheirThresholds)
         EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), preset), c.allowed.end()) << preset;
     }
     driver->finish();
+}
+
+// edgeCell: 10 cells inside one of the four edges, along it within the
+// margins, facing into the map; over many draws every edge comes.
+TEST_F(CampaignHelpers, AnEdgeCellLiesOnAnEdgeFacingIn)
+{
+    load();
+    const int32_t w = mapWidth(), h = mapHeight();
+    std::set<int32_t> edges;
+    g_randomState = 99;
+    for (int i = 0; i < 200; ++i) {
+        float heading = -1.0f;
+        const Cell c = CampaignMission::edgeCell(50, heading);
+        int32_t edge = -1;
+        if (c.y == 10 && heading == Pi / 2)
+            edge = 0;
+        else if (c.y == h - 10 && heading == 3 * Pi / 2)
+            edge = 1;
+        else if (c.x == 10 && heading == 0.0f)
+            edge = 2;
+        else if (c.x == w - 10 && heading == Pi)
+            edge = 3;
+        ASSERT_GE(edge, 0) << c.x << "," << c.y << " facing " << heading;
+        const int32_t along = edge < 2 ? c.x : c.y, size = edge < 2 ? w : h;
+        EXPECT_GE(along, 50);
+        EXPECT_LT(along, size - 50);
+        edges.insert(edge);
+    }
+    EXPECT_EQ(edges.size(), 4u);
+    driver->finish();
+}
+
+// remainingEnemies() sums the waves a mission names; one that names none
+// (its Part's "base: 0") counts 0; E2M4 counts wave 2 twice.
+TEST_F(CampaignHelpers, RemainingEnemiesSumTheNamedWaves)
+{
+    struct Case {
+        const char *key;
+        std::function<int32_t(const CampaignMission &)> expected;
+    } cases[] = {
+        {"e1m1", [](const CampaignMission &m) { return m.remaining(2) + m.remaining(3); }},
+        {"e1m2", [](const CampaignMission &) { return 0; }},
+        {"e1m4", [](const CampaignMission &m) {
+             int32_t sum = 0;
+             for (int32_t n = 1; n <= 7; ++n)
+                 sum += m.remaining(n);
+             return sum;
+         }},
+        {"e2m4", [](const CampaignMission &m) { return 2 * m.remaining(2) + m.remaining(3) + m.remaining(4); }},
+        {"e7m3", [](const CampaignMission &) { return 0; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        DriveOptions o;
+        o.key = QLatin1String(c.key);
+        o.players = 2;
+        o.clear = false;
+        MissionDriver d(game, log, o);
+        ASSERT_TRUE(d.load());
+        CampaignMission *m = mission();
+        ASSERT_NE(m, nullptr);
+        // Part-way through: some waves have sent creatures.
+        for (int i = 0; i < 2000; ++i)
+            d.tick();
+        EXPECT_EQ(m->remainingEnemies(), c.expected(*m));
+        if (c.expected(*m) != 0) {
+            EXPECT_GT(m->remainingEnemies(), 0);
+        }
+        d.finish();
+    }
 }
 
 TEST_F(CampaignHelpers, AnExperiencePoolCutsWhatItGivesToWhatIsLeft)
