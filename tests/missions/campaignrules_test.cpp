@@ -137,17 +137,22 @@ TEST_F(CampaignRules, AWaveStartedAgainAfterItsCountIsUsedUpSendsNothing)
         const char *key;
         bool clearRun;          // the driver's clear policy plays it
         int32_t wave;           // the wave started again
+        mapdesc::Rect first;    // stood in from the start (w 0: none)
         mapdesc::Rect region;   // walked into once the wave is used up (w 0: none)
         bool killCounted;       // the exit follows the kill counter
         int32_t boundMs;
     } cases[] = {
         // death() starts waves 6 and 7 whenever the kill counter equals what
         // they have left, also once wave 6 is used up.
-        {"E1M4: the death rule", "e1m4", true, 6, {}, true, 15 * 60000},
+        {"E1M4: the death rule", "e1m4", true, 6, {}, {}, true, 15 * 60000},
         // Wave 2 runs from 20 s by its timer; its region comes later.
-        {"E1M8: the wave-2 region", "e1m8", false, 2, {78, 97, 20, 40}, false, 100000},
+        {"E1M8: the wave-2 region", "e1m8", false, 2, {}, {78, 97, 20, 40}, false, 100000},
         // Wave 2 runs from 80 s by its timer; its region comes later.
-        {"E7M2: the wave-2 region", "e7m2", false, 2, {310, 140, 30, 70}, true, 400000},
+        {"E7M2: the wave-2 region", "e7m2", false, 2, {}, {310, 140, 30, 70}, true, 400000},
+        // Wave 4 runs 20 s after the wave-3 region; wave 2 comes only after
+        // it, so the kill counter reaches 150 (the death rule that starts
+        // wave 4) once wave 4 is used up.
+        {"E2M4: the death rule", "e2m4", false, 4, {150, 170, 70, 20}, {110, 20, 40, 140}, true, 600000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,6 +170,8 @@ TEST_F(CampaignRules, AWaveStartedAgainAfterItsCountIsUsedUpSendsNothing)
             driverHook(o);
         };
         const int32_t counts = remainingSum(*m);
+        if (c.first.w > 0)
+            setObjectCell(d.soldier(1), c.first.x + c.first.w / 2, c.first.y + c.first.h / 2);
         bool usedUp = false, restarted = false, exitSeen = false;
         int32_t restartedAt = 0;
         while (!d.result().ended && g_gameTime < c.boundMs) {
