@@ -20,6 +20,7 @@
 #include "world/game.h"
 #include "world/map.h"
 #include "world/mapground.h"
+#include "world/tick.h"
 #include "world/random.h"
 #include "world/trooper.h"
 #include "world/worldobject.h"
@@ -332,37 +333,28 @@ bool Client::runTick(CommandList &commands)
     if (paused)
         return true;
 
-    g_fullTime += period;
-    g_frameTime = slowMotionPeriod(); // for this tick only
-    g_gameTime += g_frameTime;
-    const bool stepped = runMissionStep();
-    if (!stepped || abortRequested()) {
-        g_frameTime = period;
-        if (abortRequested())
-            stopNetwork();
-        else
-            stopGame(0);
-        return false;
-    }
-    if (m_stopPending) {
-        g_frameTime = period;
-        return false;
-    }
-    if (endRequest != NoEnd) {
-        g_frameTime = period;
+    WorldTick step;
+    step.period = period;
+    step.frameTime = slowMotionPeriod(); // for this tick only
+    // With effects on, what the updates draw (blood, craters, remains) is
+    // stamped into the ground render target.
+    step.stampGround = g_effectsOn && !g_groundTarget.isNull() && glCurrentContext();
+    bool stepped = true;
+    step.beforeUpdates = [&] {
+        stepped = runMissionStep();
+        return stepped && !abortRequested() && !m_stopPending && endRequest == NoEnd;
+    };
+    step.stopRequested = [this] { return endRequest != NoEnd || abortRequested() || m_stopPending; };
+    const TickEnd end = runWorldTick(step);
+    if (end == TickEnd::Ran)
+        return true;
+    if (abortRequested())
+        stopNetwork();
+    else if (!stepped)
+        stopGame(0);
+    else if (!m_stopPending)
         gameOver();
-        return false;
-    }
-    const bool walked = updateWorld();
-    g_frameTime = period;
-    if (!walked) {
-        if (abortRequested())
-            stopNetwork();
-        else if (!m_stopPending)
-            gameOver();
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool Client::runMissionStep()
@@ -396,57 +388,6 @@ int32_t Client::slowMotionPeriod() const
     if (v == 0)
         return period;
     return int32_t(double(period) / (1.0 + double(v) * 0.002));
-}
-
-void Client::applyGroundTransform()
-{
-    loadGroundTransform();
-}
-
-bool Client::updateWorld()
-{
-    // With effects on, what the updates draw (blood, craters, remains) is
-    // stamped into the ground render target under the world transform.
-    const bool stamping = g_effectsOn && !g_groundTarget.isNull() && glCurrentContext();
-    if (stamping) {
-        GPainter().setTarget(g_groundTarget);
-        applyGroundTransform();
-    }
-    g_stampGround = stamping;
-
-    bool stopped = false;
-    GPainter painter;
-    const GTransform2D outer = painter.transform();
-    g_updateCursor = g_allObjects.head;
-    while (WorldObject *object = objectById(g_updateCursor)) {
-        if (stamping) {
-            GTransform2D at = outer;
-            at.translate(float(object->x), float(object->y));
-            at.rotate(object->heading);
-            painter.setTransform(at);
-        }
-        updateObject(object);
-        if (endRequest != NoEnd || abortRequested() || m_stopPending) {
-            stopped = true;
-            break;
-        }
-    }
-    g_updateCursor = 0;
-    painter.setTransform(outer);
-
-    // Effects exist only while effects are on; they never touch the game state.
-    if (!stopped && g_effectsOn) {
-        updateAllEffects();
-        // A reveal ends in the same game time whether or not there is a
-        // ground to stamp it into.
-        for (HiddenArea *area : qAsConst(g_hiddenAreas))
-            area->updateReveal(stamping);
-    }
-    if (stamping) {
-        GPainter().setTarget(GTexture());
-        g_stampGround = false;
-    }
-    return !stopped;
 }
 
 // --- steps ---------------------------------------------------------------------

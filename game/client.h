@@ -366,11 +366,6 @@ private:
     // The tick itself; tick() wraps it to carry out a stop asked for inside.
     bool runTick(CommandList &commands);
     bool runMissionStep();
-    // The object walk of a tick; false when an end or abort request stopped it.
-    bool updateWorld();
-    // The model-view matrix that maps world units (16.16, y upward) onto the
-    // pixels of the bound ground render target.
-    static void applyGroundTransform();
     bool abortRequested() const;
     int32_t slowMotionPeriod() const;
     void recordFrame(const CommandList &commands);

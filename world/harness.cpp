@@ -7,15 +7,6 @@
 #include "world/random.h"
 #include "world/worldobject.h"
 
-void runWorldTick()
-{
-    g_frameTime = TickPeriod;
-    g_fullTime += TickPeriod;
-    g_gameTime += g_frameTime;
-    g_stampGround = false;
-    updateAllObjects();
-}
-
 WorldHarness::WorldHarness(int32_t width, int32_t height, uint32_t seed)
 {
     clearObjectTable();

@@ -1,8 +1,9 @@
 #pragma once
 // A headless world for tests and benchmarks: a bare map of the given size, an
 // empty object table, the clocks at 0, effects off and no window. tick() runs
-// the world part of a game tick: the clocks advance, every body's force is
-// cleared, and every object updates through the update cursor.
+// the game's world tick (runWorldTick) with no mission.
+
+#include "world/tick.h"
 
 #include <QString>
 #include <cstdint>
@@ -25,6 +26,3 @@ public:
 private:
     int32_t m_ticks = 0;
 };
-
-// One tick of the world with effects off (the period as the frame time).
-void runWorldTick();

@@ -350,22 +350,6 @@ int updateObject(WorldObject *o)
     return result;
 }
 
-void updateAllObjects()
-{
-    g_updateCursor = g_allObjects.head;
-    while (WorldObject *o = slot(g_updateCursor)) {
-        // The next object's fields are on their way while this one updates.
-        if (const WorldObject *next = slot(o->allNext)) {
-            const char *p = reinterpret_cast<const char *>(next);
-#pragma GCC unroll 7
-            for (int line = 0; line < 7; ++line)
-                __builtin_prefetch(p + 64 * line);
-        }
-        updateObject(o);
-    }
-    g_updateCursor = 0;
-}
-
 // --- WorldObject ------------------------------------------------------------------
 
 WorldObject::WorldObject(int32_t kind_, int32_t layer_, int32_t side_)

@@ -368,9 +368,9 @@ bool objectTableFull();
 // Runs one object's update with the object held busy; removes it afterwards
 // when a removal was asked for meanwhile. Returns what update returned.
 int updateObject(WorldObject *object);
-// The tick's walk: every object from the head of the all-objects list
-// through the update cursor, so objects may delete themselves or others.
-void updateAllObjects();
+// The tick (world/tick.h) walks every object from the head of the
+// all-objects list through the update cursor, so objects may delete
+// themselves or others.
 
 // The free list: (previous, next) per id, first, last and count.
 using ObjectFreeList = IdFreeList<ObjectTableSize>;

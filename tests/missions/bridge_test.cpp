@@ -91,11 +91,9 @@ protected:
     void tick(int count = 1)
     {
         for (int i = 0; i < count; ++i) {
-            g_frameTime = TickPeriod;
-            g_fullTime += TickPeriod;
-            g_gameTime += TickPeriod;
-            ASSERT_TRUE(missionStep());
-            updateAllObjects();
+            WorldTick step;
+            step.beforeUpdates = missionStep;
+            ASSERT_EQ(runWorldTick(step), TickEnd::Ran);
         }
     }
 

@@ -300,8 +300,6 @@ public:
         if (m_options.clear)
             act();
         gameTick();
-        if (g_effectsOn)
-            updateAllEffects();
         if (wallState() != m_walls) {
             m_walls = wallState();
             m_grid.build();

@@ -13,6 +13,7 @@
 #include "world/map.h"
 #include "world/random.h"
 #include "world/trooper.h"
+#include "world/tick.h"
 #include "world/worldobject.h"
 
 #include <gtest/gtest.h>
@@ -61,14 +62,13 @@ private:
     std::vector<WorldObject *> m_objects;
 };
 
-// One game tick as the controller runs it (effects off: no stamping).
+// One game tick as the controller runs it, with the mission's step (no
+// ground to stamp).
 inline void gameTick()
 {
-    g_frameTime = TickPeriod;
-    g_fullTime += TickPeriod;
-    g_gameTime += g_frameTime;
-    missionStep();
-    updateAllObjects();
+    WorldTick tick;
+    tick.beforeUpdates = missionStep;
+    runWorldTick(tick);
 }
 
 class MissionFixture : public ::testing::Test {

@@ -4,43 +4,17 @@
 // the headless run of the same seed.
 
 #include "engine/pak.h"
-#include "engine/painter.h"
 #include "tests/missions/survival_run.h"
 #include "tests/support/test_support.h"
-#include "world/geometry.h"
 #include "world/mapground.h"
 #include "world/resources.h"
 
-#include <GL/gl.h>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 
 using namespace missiontest;
 
 namespace {
-
-// The controller's object walk while it stamps: each update inside the
-// object's own transform, then the effects and the hidden areas.
-void stampingWalk()
-{
-    GPainter().setTarget(g_groundTarget);
-    loadGroundTransform();
-    g_stampGround = true;
-    g_updateCursor = g_allObjects.head;
-    while (WorldObject *object = objectById(g_updateCursor)) {
-        glPushMatrix();
-        glTranslatef(float(object->x), float(object->y), 0.0f);
-        glRotatef(object->heading * 57.29578f, 0.0f, 0.0f, 1.0f);
-        updateObject(object);
-        glPopMatrix();
-    }
-    g_updateCursor = 0;
-    updateAllEffects();
-    for (HiddenArea *area : qAsConst(g_hiddenAreas))
-        area->updateReveal();
-    GPainter().setTarget(GTexture());
-    g_stampGround = false;
-}
 
 class SurvivalDrawn : public MissionFixture {
 protected:
@@ -74,7 +48,7 @@ protected:
 
 TEST_F(SurvivalDrawn, PlaysTheSameGameAsTheHeadlessRun)
 {
-    const RunResult drawn = playSurvival(game, 2024, 200000, true, stampingWalk);
+    const RunResult drawn = playSurvival(game, 2024, 200000, true, true);
     ASSERT_FALSE(g_groundTarget.isNull()) << "the survival ground was built";
     EXPECT_GT(g_resourceReads.family(QStringLiteral("zombie")), 0);
     EXPECT_GT(g_resourceReads.family(QStringLiteral("spider")), 0);

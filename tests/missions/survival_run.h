@@ -66,11 +66,10 @@ inline void aimAtNearest(Trooper &soldier)
     }
 }
 
-// Loads the survival map with one soldier and plays `ms` of game time. The
-// object walk is updateAllObjects() unless another is given (the stamping
-// walk of a game that draws).
-inline RunResult playSurvival(FakeGame &game, uint32_t seed, int32_t ms, bool effects,
-                              const std::function<void()> &walk = nullptr)
+// Loads the survival map with one soldier and plays `ms` of game time through
+// the game's tick; `stampGround` stamps the updates into the ground target as
+// a game that draws does.
+inline RunResult playSurvival(FakeGame &game, uint32_t seed, int32_t ms, bool effects, bool stampGround = false)
 {
     RunResult result;
     clearObjectTable();
@@ -111,11 +110,10 @@ inline RunResult playSurvival(FakeGame &game, uint32_t seed, int32_t ms, bool ef
     soldier->firing = true;
 
     size_t inspected = 0;
-    while (g_gameTime < ms) {
-        g_frameTime = TickPeriod;
-        g_fullTime += TickPeriod;
-        g_gameTime += g_frameTime;
-        missionStep();
+    WorldTick tick;
+    tick.stampGround = stampGround;
+    tick.beforeUpdates = [&] {
+        const bool stepped = missionStep();
         for (; inspected < result.log.size(); ++inspected) {
             Made &m = result.log[inspected];
             const WorldObject *c = objectById(m.id);
@@ -134,13 +132,10 @@ inline RunResult playSurvival(FakeGame &game, uint32_t seed, int32_t ms, bool ef
             }
         }
         aimAtNearest(*soldier);
-        if (walk) {
-            walk();
-        } else {
-            updateAllObjects();
-            if (effects)
-                updateAllEffects();
-        }
+        return stepped;
+    };
+    while (g_gameTime < ms) {
+        runWorldTick(tick);
         result.peakObjects = std::max(result.peakObjects, g_objectCount);
         if (g_gameTime % 100000 == 0)
             result.digests.push_back(worldDigest());

@@ -5,6 +5,7 @@
 
 #include "world/digest.h"
 #include "world/mapground.h"
+#include "world/tick.h"
 
 using namespace scripttest;
 
@@ -137,16 +138,19 @@ protected:
         RunResult result;
         while (game.ends.empty() && result.frames < 1000) {
             ++result.frames;
-            g_fullTime += TickPeriod;
-            g_gameTime += TickPeriod;
-            if (!engine.tick())
+            WorldTick step;
+            step.beforeUpdates = [&] {
+                if (!engine.tick())
+                    return false;
+                if (result.frames == 40) {
+                    // the world raises its events
+                    emitEvent(int32_t(number(QStringLiteral("region"))), QStringLiteral("in"), nullptr, nullptr);
+                    objectById(int32_t(number(QStringLiteral("alien"))))->die(nullptr);
+                }
+                return true;
+            };
+            if (runWorldTick(step) == TickEnd::BeforeUpdates)
                 break;
-            if (result.frames == 40) {
-                // the world raises its events
-                emitEvent(int32_t(number(QStringLiteral("region"))), QStringLiteral("in"), nullptr, nullptr);
-                objectById(int32_t(number(QStringLiteral("alien"))))->die(nullptr);
-            }
-            updateAllObjects();
             EXPECT_FALSE(engine.abortRequested());
         }
         g_effectsOn = false;
