@@ -86,14 +86,21 @@ void ConsoleWidget::toggle()
     if (direction > 0) {
         startSlide(-1);
         edit->releaseKeyboard();
+        // While it slides away the screen under it is the player's again:
+        // clicks pass through it and keys go where they went before.
+        setFlag(NoMouse, true);
+        returnFocus();
         if (speed == 0) {
             move(0, -Height);
-            GWidget::hide();
+            finishHiding();
         } else {
             timerId = startTimer(1, Qt::PreciseTimer);
         }
         emit hiding();
     } else {
+        if (gApp && gApp->focusWidget && gApp->focusWidget != this && !isAncestorOf(gApp->focusWidget))
+            focusBefore = gApp->focusWidget;
+        setFlag(NoMouse, false);
         show();
         startSlide(1);
         edit->setFocus();
@@ -104,6 +111,50 @@ void ConsoleWidget::toggle()
         edit->grabKeyboard();
         emit showing();
     }
+}
+
+namespace {
+
+// Shown, and so are all its parents.
+bool shownInTree(const GWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (w->isHidden())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void ConsoleWidget::returnFocus()
+{
+    if (!gApp)
+        return;
+    GWidget *before = focusBefore;
+    focusBefore.clear();
+    if (before && shownInTree(before)) {
+        before->setFocus();
+        return;
+    }
+    // What had the keys is gone or hidden: the topmost window takes them.
+    for (int i = gApp->windows.size() - 1; i >= 0; --i) {
+        GWidget *w = gApp->windows.at(i);
+        if (w != this && !w->isHidden()) {
+            w->setFocus();
+            return;
+        }
+    }
+}
+
+void ConsoleWidget::finishHiding()
+{
+    // The focus went back when the slide began: hide without handing it
+    // to another window, unless something gave it to the console meanwhile.
+    if (gApp && gApp->focusWidget && (gApp->focusWidget == this || isAncestorOf(gApp->focusWidget)))
+        GWidget::hide();
+    else
+        setFlag(Hidden, true);
 }
 
 void ConsoleWidget::hide()
@@ -147,7 +198,7 @@ void ConsoleWidget::timerSlot()
         stopTimer();
     } else if (direction < 0 && y <= -Height) {
         stopTimer();
-        GWidget::hide();
+        finishHiding();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/widget.h"
 
+#include <QPointer>
 #include <QStringList>
 
 class GLineEdit;
@@ -63,6 +64,9 @@ private:
     void stopTimer();
     void layoutEdit();
     void showHistory(int position);
+    // Gives the keys back to what had them before the console opened.
+    void returnFocus();
+    void finishHiding();
 
     GLineEdit *edit;
     int direction = -1; // -1 hidden or sliding up, 1 shown or sliding down
@@ -70,6 +74,7 @@ private:
     qint64 slideStart = 0;
     int slideFrom = -Height;
     int timerId = 0;
+    QPointer<GWidget> focusBefore;
 };
 
 // The one console window (null until the application makes it).

@@ -107,8 +107,23 @@ void KeyBindRow::paintEvent(QPaintEvent *)
 
 void KeyBindRow::enterEvent(QEvent *)
 {
-    // Keys go to the hovered row (Delete unbinds).
-    grabKeyboard();
+    takeKeys();
+}
+
+void KeyBindRow::mouseMoveEvent(GMouseEvent *)
+{
+    // Every frame moves the mouse anew: a row that could not take the keys
+    // when the mouse came (the console had them) takes them once they are free.
+    if (hasMouse())
+        takeKeys();
+}
+
+void KeyBindRow::takeKeys()
+{
+    // Keys go to the hovered row (Delete unbinds), but a row never takes
+    // them from another holder: the open console keeps what is typed.
+    if (gApp && !gApp->keyboardGrabber)
+        grabKeyboard();
 }
 
 void KeyBindRow::leaveEvent(QEvent *)
@@ -151,7 +166,7 @@ KeyBindWindow::KeyBindWindow()
     descriptionLabel->textWidth = 120;
     descriptionLabel->textHeight = 100;
     cancelButton = new GButton(tr("cancel"), this);
-    cancelButton->setGeometry((width() - 600) / 2, 400 - 80, 600, 160);
+    cancelButton->setGeometry((width() - 600) / 2, 400, 600, 160);
     connect(cancelButton, SIGNAL(clicked()), this, SLOT(reject()));
     keyBindWindow = this;
 }
@@ -217,6 +232,11 @@ void KeyBindWindow::wheelEvent(GWheelEvent *event)
 }
 
 // --- OptionsWidget -------------------------------------------------------------
+
+OptionsWidget::~OptionsWidget()
+{
+    delete keyBindWindow.data();
+}
 
 OptionsWidget::OptionsWidget(GWidget *parent) : GWidget(parent)
 {

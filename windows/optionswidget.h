@@ -36,8 +36,12 @@ public:
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(GMouseEvent *event) override;
+    void mouseMoveEvent(GMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    void takeKeys();
 };
 
 // Captures the next key release, mouse button release or wheel turn and
@@ -75,6 +79,8 @@ public:
     static constexpr int RowCount = 18;
 
     explicit OptionsWidget(GWidget *parent = nullptr);
+    // The key-binding dialog goes with the options that made it.
+    ~OptionsWidget() override;
 
     // Every control from the current settings.
     void refresh();

@@ -4,6 +4,7 @@
 // "config.cfg", and the options' settings and the menu music.
 
 #include "app/app.h"
+#include "app/consolewidget.h"
 #include "engine/glwindow.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
@@ -149,6 +150,93 @@ TEST_F(MenusInTheApp, KeyBindingsChosenInTheOptionsReachTheConfig)
     click(o->defaultsButton);
     EXPECT_EQ(forward->keyName, QStringLiteral("w"));
     EXPECT_TRUE(configLines().contains(QStringLiteral("bind w +moveForward")));
+}
+
+// The console and the binding rows under the mouse: while the console is
+// open it keeps every key, wherever the mouse rests; once it closes the
+// hovered row takes the keys again (Delete unbinds).
+TEST_F(MenusInTheApp, TheOpenConsoleKeepsTheKeysOverTheBindingRows)
+{
+    start(false);
+    click(menu->buttons[4]); // "options"
+    OptionsWidget *o = menu->options;
+    click(o->pageButtons[OptionsWidget::ControlsPageId]);
+    KeyBindRow *fire = o->rows.value(QStringLiteral("+attack"));
+    ASSERT_EQ(fire->keyName, QStringLiteral("mouse1"));
+    ConsoleWidget *console = app->consoleWidget;
+    GLineEdit *line = console->lineEdit();
+
+    type(0x60, QStringLiteral("`"));
+    ASSERT_TRUE(console->isOpen());
+    // The row lies below the console's half of the screen, so the mouse
+    // rests on it while the console is open.
+    ASSERT_GT(fire->globalRect().top(), ConsoleWidget::Height);
+    moveTo(fire->globalRect().center());
+    settle(50);
+    ASSERT_TRUE(fire->hasMouse());
+    typeText(QStringLiteral("ab"));
+    type(GKey::Delete);
+    EXPECT_EQ(line->text(), QStringLiteral("ab"));
+    EXPECT_EQ(fire->keyName, QStringLiteral("mouse1")) << "Delete unbound the hovered row";
+    EXPECT_EQ(app->keyboardGrabber, line);
+
+    // Off the rows and back: the console still has the keys.
+    moveTo(QPoint(3900, 2950));
+    settle(50);
+    typeText(QStringLiteral("c"));
+    moveTo(o->rows.value(QStringLiteral("flash"))->globalRect().center());
+    settle(50);
+    typeText(QStringLiteral("d"));
+    EXPECT_EQ(line->text(), QStringLiteral("abcd"));
+
+    // Closed: the row under the mouse has the keys at once.
+    moveTo(fire->globalRect().center());
+    type(0x60, QStringLiteral("`"));
+    ASSERT_FALSE(console->isOpen());
+    moveTo(fire->globalRect().center());
+    type(GKey::Delete);
+    EXPECT_EQ(fire->keyName, QString());
+    EXPECT_EQ(line->text(), QString());
+}
+
+// While the console slides away (1.5 s at its usual speed) the page under
+// it is the player's: a key reaches its binding, a click its button, and
+// the focused name line gets the keys back.
+TEST_F(MenusInTheApp, AClosingConsoleLetsKeysAndClicksThroughAtOnce)
+{
+    start(false);
+    ConsoleWidget *console = app->consoleWidget;
+    ASSERT_EQ(console->speed, 1000);
+    execCommand(QStringLiteral("bind j showFPS 1"));
+    app->client->showFPS = false;
+
+    type(0x60, QStringLiteral("`"));
+    settle(1700);
+    ASSERT_EQ(console->y(), 0);
+    type(0x60, QStringLiteral("`"));
+    settle(20);
+    ASSERT_TRUE(console->isVisible()) << "still sliding";
+    type('J', QStringLiteral("j"));
+    EXPECT_TRUE(app->client->showFPS) << "the key went to the console";
+    // "new game" lies under the sliding console.
+    ASSERT_TRUE(console->globalRect().intersects(menu->buttons[0]->globalRect()));
+    click(menu->buttons[0]);
+    ASSERT_NE(menu->newQuest, nullptr);
+    EXPECT_TRUE(menu->newQuest->isVisible());
+
+    // The console opened and closed over the name line: typing goes on there.
+    GLineEdit *name = menu->newQuest->nameEdit;
+    ASSERT_TRUE(name->hasFocus());
+    const QString before = name->text();
+    type(0x60, QStringLiteral("`"));
+    typeText(QStringLiteral("x"));
+    type(0x60, QStringLiteral("`"));
+    typeText(QStringLiteral("y"));
+    EXPECT_TRUE(name->hasFocus());
+    EXPECT_EQ(name->text(), before + QStringLiteral("y"));
+    settle(1700);
+    EXPECT_TRUE(console->isHidden());
+    EXPECT_TRUE(name->hasFocus());
 }
 
 TEST_F(MenusInTheApp, OptionsKeepTheSettingsAndMoveTheMenuMusic)
