@@ -6,6 +6,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 
 #ifndef GL_FRAMEBUFFER_BINDING
@@ -536,4 +537,19 @@ void GPainter::drawText(const QRect &rect, const QByteArray &text, Qt::Alignment
 void GPainter::drawText(const QRect &rect, const QString &text, Qt::Alignment alignment)
 {
     drawText(rect, toCp1251(text), alignment);
+}
+
+QByteArray GPainter::fittedText(const QByteArray &text, int width) const
+{
+    const GPainterState &s = state();
+    const float room = float(width) / float(std::max(1, s.textWidth));
+    int n = text.size();
+    while (n > 0 && s.font.width(text, n) > room)
+        --n;
+    return text.left(n);
+}
+
+void GPainter::drawClippedText(const QRect &rect, const QString &text, Qt::Alignment alignment)
+{
+    drawText(rect, fittedText(toCp1251(text), rect.width()), alignment);
 }

@@ -156,6 +156,13 @@ public:
     void drawText(const QRect &rect, const QByteArray &text, Qt::Alignment alignment, int length = -1);
     void drawText(const QRect &rect, const QString &text, Qt::Alignment alignment);
 
+    // The longest beginning of the CP1251 text that is at most width units
+    // wide in the current font and text size.
+    QByteArray fittedText(const QByteArray &text, int width) const;
+    // drawText with the text cut at the rectangle's right edge, so that it
+    // never runs into the next column.
+    void drawClippedText(const QRect &rect, const QString &text, Qt::Alignment alignment);
+
     // Where drawText puts the text's top-left corner for a text of the given
     // width in cell units at the current text size (no drawing).
     QPoint alignedPosition(const QRect &rect, float textWidthInCells, Qt::Alignment alignment) const;

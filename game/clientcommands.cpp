@@ -84,7 +84,7 @@ void cmdName(const QString &text)
         if (playing())
             say(QStringLiteral("can't change name while playing"));
         else if (g_clientNet)
-            g_clientNet->playerName = args.first();
+            g_clientNet->playerName = args.first().left(ClientNet::MaxNameLength);
     } else {
         say(QStringLiteral("name <playername> : setting player name"));
     }

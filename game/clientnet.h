@@ -61,6 +61,10 @@ public:
     GClient *socketClient() const { return m_net; }
 
     // The name the hello carries.
+    // The longest player name the game takes: the name lines of the quest
+    // and connect windows stop there and "name" keeps that much, so every
+    // screen and every quest save shows the same name.
+    static constexpr int MaxNameLength = 15;
     QString playerName = QStringLiteral("Trooper");
     // The port connectToHost uses (the game's port; tests use their own).
     quint16 port = DefaultGamePort;

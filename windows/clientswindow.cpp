@@ -39,11 +39,16 @@ void ClientsWindow::paintEvent(QPaintEvent *)
         const QRect row(0, centre - 60, w, 120);
         drawPersonLogo(p, 100, centre - 50, 100, personOf(e), colourOf(e));
         p.setColor(1.0f, 1.0f, 1.0f, 1.0f);
-        p.drawText(QRect(QPoint(240, row.top()), QPoint(w - 101, row.bottom())), nameOf(e),
-                   Qt::AlignLeft | Qt::AlignVCenter);
+        // The name stops short of the latency written after it (or of the
+        // ready mark): the two share the row's right part.
+        const QString latency = QString::number(e->latency);
+        const int latencyWidth = int(p.font().width(latency) * float(p.fontSize().width()));
+        const int nameRight = several ? w - 340 - latencyWidth - 40 : w - 220;
+        p.drawClippedText(QRect(QPoint(240, row.top()), QPoint(nameRight, row.bottom())), nameOf(e),
+                          Qt::AlignLeft | Qt::AlignVCenter);
         if (several)
-            p.drawText(QRect(QPoint(w - 539, row.top()), QPoint(w - 340, row.bottom())),
-                       QString::number(e->latency), Qt::AlignRight | Qt::AlignVCenter);
+            p.drawText(QRect(QPoint(w - 539, row.top()), QPoint(w - 340, row.bottom())), latency,
+                       Qt::AlignRight | Qt::AlignVCenter);
         drawReadyMark(p, w - 199, centre - 50, e->ready != 0);
         centre += 120;
     }

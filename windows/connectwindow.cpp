@@ -25,7 +25,7 @@ ConnectWindow::ConnectWindow()
     m_name->setGeometry(500, 220, 900, 160);
     m_name->frameOn = true;
     m_name->border = 60;
-    m_name->setMaxLength(63);
+    m_name->setMaxLength(ClientNet::MaxNameLength);
     m_name->fillColor = GColor(0.0f, 0.0f, 0.0f, 0.8f); // what lies behind must not show through
     connect(m_name, &GLineEdit::returnPressed, this, &ConnectWindow::connectSlot);
 

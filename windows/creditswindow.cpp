@@ -5,6 +5,8 @@
 #include "engine/widgets/messagebox.h"
 #include "windows/menuart.h"
 
+#include <algorithm>
+
 const char *const CreditsWindow::PublisherUrl = "https://peltorin.example.org";
 const char *const CreditsWindow::DeveloperUrl = "https://halvorn.example.org";
 
@@ -37,6 +39,15 @@ const CreditLine creditLines[] = {
     {2700, 1600, "special_name_2", true},
 };
 
+// A line wider than its place (a long translation) gets narrower letters
+// rather than running off the screen's edge.
+void fitToWidth(GLabel *l)
+{
+    const float cells = l->font.width(l->text());
+    if (cells * float(l->textWidth) > float(l->width()))
+        l->textWidth = std::max(1, int(float(l->width()) / cells));
+}
+
 } // namespace
 
 CreditsWindow::CreditsWindow() : PageWidget(CreditsPage)
@@ -62,6 +73,7 @@ CreditsWindow::CreditsWindow() : PageWidget(CreditsPage)
             programmerLabel = l;
     }
     programmerLabel->setText(programmerRole(QDate::currentDate(), tr("credits"), tr("programer")));
+    fitToWidth(programmerLabel);
 
     const struct {
         int y;
@@ -96,6 +108,7 @@ GLabel *CreditsWindow::addLabel(const QString &text, int x, int y, int w, int h,
     auto *l = new GLabel(text, this);
     l->setGeometry(x, y, w, h);
     l->font = f;
+    fitToWidth(l);
     return l;
 }
 

@@ -61,10 +61,11 @@ PersonWindow::PersonWindow() : GFrame(nullptr)
     expCaption->setGeometry(120, 200, 200, 80);
     m_experience = new GLabel(QString(), this);
     m_experience->setGeometry(340, 200, 740, 80);
-    // Right-aligned up to its value: the caption is wider than its place.
+    // Its place reaches under the value's: the text starts at the left, so
+    // that it ends before the value.
     auto *pointsCaption = new GLabel(tr("perk points"), this);
-    pointsCaption->setGeometry(880, 200, 480, 80);
-    pointsCaption->alignment = Qt::AlignRight | Qt::AlignVCenter;
+    pointsCaption->setGeometry(1120, 200, 300, 80);
+    pointsCaption->alignment = Qt::AlignLeft | Qt::AlignVCenter;
     m_points = new GLabel(QString(), this);
     m_points->setGeometry(1380, 200, 100, 80);
 

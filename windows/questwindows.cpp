@@ -1,6 +1,7 @@
 #include "windows/questwindows.h"
 
 #include "engine/codec.h"
+#include "engine/events.h"
 #include "engine/painter.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/lineedit.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -105,7 +107,7 @@ NewQuestWindow::NewQuestWindow()
     label(tr("name"), 100, 220, 600, 160);
     nameEdit = new GLineEdit(this);
     nameEdit->setGeometry(600, 220, 800, 160);
-    nameEdit->setMaxLength(MaxNameLength);
+    nameEdit->setMaxLength(ClientNet::MaxNameLength);
     connect(nameEdit, SIGNAL(returnPressed()), this, SLOT(okSlot()));
     label(tr("players"), 100, 400, 600, 160);
     playersButton = new GButton(QStringLiteral("1"), this);
@@ -166,7 +168,8 @@ void NewQuestWindow::difSlot()
 
 void NewQuestWindow::okSlot()
 {
-    const QString name = nameEdit->text();
+    // Blanks around the name are dropped, so a name of blanks only is none.
+    const QString name = nameEdit->text().trimmed();
     if (name.isEmpty()) {
         showMessageBox(tr("fill your name before proceed"), nullptr, nullptr, GMessageBox::Ok);
         return;
@@ -191,6 +194,45 @@ void NewQuestWindow::okSlot()
 
 // --- SingleWindow --------------------------------------------------------------
 
+namespace {
+
+// A person's round portrait. The fifth person's lies over the other four, so
+// a portrait has no square frame, and only its disc takes the mouse: a
+// click or the hover goes to the portrait seen at that point.
+class PortraitButton : public GButton {
+public:
+    PortraitButton(const GTexture &picture, GWidget *parent) : GButton(picture, parent)
+    {
+        frameOn = false;
+        resize(800, 800);
+        setInsets(40, 40, 40, 40);
+    }
+
+    bool onDisc(const QPoint &p) const
+    {
+        const int w = width() - insetLeft - insetRight, h = height() - insetTop - insetBottom;
+        const qint64 r = std::min(w, h) / 2;
+        const qint64 dx = p.x() - (insetLeft + w / 2), dy = p.y() - (insetTop + h / 2);
+        return dx * dx + dy * dy <= r * r;
+    }
+
+    bool event(QEvent *e) override
+    {
+        const QEvent::Type type = e->type();
+        if (!isMouseGrabber() && (GEventType::isMouse(type) || type == GEventType::Wheel)) {
+            const QPoint pos = type == GEventType::Wheel ? static_cast<GWheelEvent *>(e)->pos()
+                                                         : static_cast<GMouseEvent *>(e)->pos();
+            if (!onDisc(pos)) {
+                e->ignore();
+                return false;
+            }
+        }
+        return GButton::event(e);
+    }
+};
+
+} // namespace
+
 SingleWindow::SingleWindow(NewQuestWindow *owner) : owner(owner)
 {
     fillColor = QuestDialogFill;
@@ -201,13 +243,7 @@ SingleWindow::SingleWindow(NewQuestWindow *owner) : owner(owner)
     hintLine->setAlignment(Qt::AlignCenter);
     hints = new HintWatcher(hintLine, this);
     for (int p = 0; p < PersonCount; ++p) {
-        auto *b = new GButton(g_portraits.image[p], this);
-        // A frame of the usual width around the portrait: one sized to the
-        // button's height would cover the picture's edges and its name.
-        b->autoBorder = false;
-        b->border = 80;
-        b->resize(800, 800);
-        b->setInsets(40, 40, 40, 40);
+        auto *b = new PortraitButton(g_portraits.image[p], this);
         connect(b, SIGNAL(clicked()), this, SLOT(personSlot()));
         hints->watch(b, tr("select %1").arg(personName(p)));
         personButtons[p] = b;
@@ -229,7 +265,7 @@ void SingleWindow::open()
     personButtons[4]->move(750, 650);
     personButtons[4]->setVisible(g_useJady);
     hintLine->setGeometry(0, 1900, w, 200);
-    cancelButton->setGeometry((w - 600) / 2, 2100 - 80, 600, 160);
+    cancelButton->setGeometry((w - 600) / 2, 2100, 600, 160);
     hints->clear();
     showAndFocus();
 }
@@ -296,8 +332,8 @@ void QuestEntryButton::paintEvent(QPaintEvent *event)
     for (int i = 0; i < persons.size(); ++i)
         p.drawTexture(560 - 150 * i, 100, 100, 100, personLogo(persons[i])); // null for none
     p.setColor(currentFrameColor());
-    p.drawText(QRect(700, 0, width() - 700 - 260, height()), folder.right(2) + QStringLiteral(" - ") + playerName,
-               Qt::AlignLeft | Qt::AlignVCenter);
+    p.drawClippedText(QRect(700, 0, width() - 700 - 260, height()), folder.right(2) + QStringLiteral(" - ") + playerName,
+                      Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 // --- ContinueWindow ------------------------------------------------------------

@@ -34,7 +34,6 @@ class NewQuestWindow : public GDialog {
     Q_OBJECT
 public:
     enum Mode { QuestMode = 0, SurvivalMode = 1 };
-    static constexpr int MaxNameLength = 15;
 
     NewQuestWindow();
     // Opens for a campaign quest or survival.

@@ -41,7 +41,7 @@ void StatsListItem::paint(GPainter &p, int)
     const Qt::Alignment centred = Qt::AlignCenter;
     p.setBlendMode(2);
     p.setColor(m_values.colour);
-    p.drawText(cell(40, 559), m_values.name, Qt::AlignLeft | Qt::AlignVCenter);
+    p.drawClippedText(cell(40, 559), m_values.name, Qt::AlignLeft | Qt::AlignVCenter);
     drawPersonLogo(p, 660, 30, 100, m_values.person, m_values.colour);
     p.setColor(White);
     p.drawText(cell(790, 1039), QString::number(m_values.level), Qt::AlignLeft | Qt::AlignVCenter);

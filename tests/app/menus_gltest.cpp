@@ -5,10 +5,12 @@
 
 #include "app/app.h"
 #include "app/consolewidget.h"
+#include "engine/console.h"
 #include "engine/glwindow.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/lineedit.h"
+#include "engine/widgets/messagebox.h"
 #include "engine/widgets/slider.h"
 #include "engine/widgets/widgetstack.h"
 #include "game/appsettings.h"
@@ -17,7 +19,9 @@
 #include "game/gamesetup.h"
 #include "tests/app/app_window_fixture.h"
 #include "tests/support/test_support.h"
+#include "windows/connectwindow.h"
 #include "windows/loadingwindow.h"
+#include "windows/lobbywindows.h"
 #include "windows/mainwindow.h"
 #include "windows/moviewindow.h"
 #include "windows/optionswidget.h"
@@ -26,6 +30,7 @@
 #include "world/game.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <functional>
@@ -45,6 +50,30 @@ protected:
     {
         EXPECT_TRUE(app->writeConfig(QStringLiteral("check.cfg")));
         return QString::fromUtf8(testsupport::readFile(QStringLiteral("check.cfg"))).split(QLatin1Char('\n'));
+    }
+
+    // The screen as the player sees it, kept as a PNG file when
+    // PELTORIN_SHOT_DIR names a folder.
+    QImage shot(const char *name)
+    {
+        app->repaint();
+        const QImage image = app->grabScreen();
+        const QString dir = qEnvironmentVariable("PELTORIN_SHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            image.save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+        }
+        return image;
+    }
+
+    // The message box on screen, if any.
+    GMessageBox *messageBox() const
+    {
+        for (GWidget *w : qAsConst(app->windows)) {
+            if (auto *box = qobject_cast<GMessageBox *>(w); box && box->isVisible())
+                return box;
+        }
+        return nullptr;
     }
 
     MainWindow *menu = nullptr;
@@ -237,6 +266,137 @@ TEST_F(MenusInTheApp, AClosingConsoleLetsKeysAndClicksThroughAtOnce)
     settle(1700);
     EXPECT_TRUE(console->isHidden());
     EXPECT_TRUE(name->hasFocus());
+}
+
+// A player's name is at most 15 characters wherever it is typed, so every
+// screen shows the name the quest saves; a name of blanks only is none; and
+// a longer name (a quest saved by another program) stays in its column.
+TEST_F(MenusInTheApp, PlayerNamesStopAtFifteenCharactersAndLongOnesStayInTheirColumn)
+{
+    start(false);
+    execCommand(QStringLiteral("name Abcdefghijklmnopqrstuvwxyz"));
+    execCommand(QStringLiteral("name"));
+    EXPECT_EQ(console->lines.last(), QStringLiteral("   name = Abcdefghijklmno"));
+
+    click(menu->buttons[0]); // "new game"
+    NewQuestWindow *quest = menu->newQuest;
+    ASSERT_NE(quest, nullptr);
+    EXPECT_EQ(quest->nameEdit->text(), QStringLiteral("Abcdefghijklmno"));
+    for (int i = 0; i < 20; ++i)
+        type(GKey::Backspace);
+    typeText(QStringLiteral("Qwertyuiopasdfghjkl"));
+    EXPECT_EQ(quest->nameEdit->text(), QStringLiteral("Qwertyuiopasdfg"));
+    for (int i = 0; i < 20; ++i)
+        type(GKey::Backspace);
+    for (int i = 0; i < 3; ++i)
+        type(' ', QStringLiteral(" "));
+    type(GKey::Return);
+    GMessageBox *box = messageBox();
+    ASSERT_NE(box, nullptr) << "blanks were taken for a name";
+    EXPECT_EQ(box->textLabel()->text(), QStringLiteral("Fill in your name before you proceed"));
+    EXPECT_TRUE(quest->singleWindow == nullptr || quest->singleWindow->isHidden());
+    type(GKey::Escape); // the box
+    type(GKey::Escape); // the dialog
+    ASSERT_TRUE(quest->isHidden());
+
+    click(menu->buttons[3]); // "connect"
+    ConnectWindow *connect = app->lobbyWindows->connectWindow();
+    ASSERT_NE(connect, nullptr);
+    EXPECT_EQ(connect->nameEdit()->text(), QStringLiteral("Abcdefghijklmno"));
+    click(connect->nameEdit());
+    typeText(QStringLiteral("Zyx"));
+    EXPECT_EQ(connect->nameEdit()->text().size(), 15);
+    type(GKey::Escape);
+
+    // Two saved quests, one with a name as long as the save's field holds:
+    // the entries' right-hand parts (the remove button) look the same.
+    for (const auto &[folder, name] : {std::pair<const char *, QString>{"quest01", QStringLiteral("Zoe")},
+                                       {"quest02", QString(63, QLatin1Char('W'))}}) {
+        GameSetup s;
+        s.name = QLatin1String(folder);
+        SetupPlayer *p = s.addPlayer(1);
+        p->name = name;
+        p->person = 1;
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral("replays/") + s.name));
+        ASSERT_TRUE(s.saveQuest());
+    }
+    click(menu->buttons[2]); // "continue"
+    ContinueWindow *list = menu->continueWindow;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->entries.size(), 2);
+    moveTo(QPoint(20, 2980)); // hovering nothing
+    settle(50);
+    const QImage screen = shot("continue-long-name");
+    const QuestEntryButton *shortEntry = list->entries[0]->playerName == QLatin1String("Zoe") ? list->entries[0] : list->entries[1];
+    const QuestEntryButton *longEntry = shortEntry == list->entries[0] ? list->entries[1] : list->entries[0];
+    // From the end of the text's place (260 short of the entry's right edge)
+    // over the remove button.
+    const QRect remove = shortEntry->removeButton->globalRect();
+    const QRect right(QPoint(shortEntry->globalRect().right() - 255, remove.top()), remove.bottomRight());
+    const int dy = longEntry->globalRect().top() - shortEntry->globalRect().top();
+    int differing = 0;
+    for (int y = right.top() / 5; y <= right.bottom() / 5; ++y) {
+        for (int x = right.left() / 5; x <= right.right() / 5; ++x) {
+            const QColor a = screen.pixelColor(x, y), b = screen.pixelColor(x, y + dy / 5);
+            differing += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) > 60 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "the long name runs under the remove button";
+}
+
+// The dialogs' parts lie apart: the binding dialog's command name and its
+// cancel button, the person dialog's hint line and its cancel button; with
+// the fifth person the portraits overlap, and the mouse goes to the
+// portrait seen at its point.
+TEST_F(MenusInTheApp, DialogPartsLieApartAndTheFifthPortraitTakesOnlyItsDisc)
+{
+    start(false);
+    click(menu->buttons[4]); // "options"
+    OptionsWidget *o = menu->options;
+    click(o->pageButtons[OptionsWidget::ControlsPageId]);
+    click(o->rows.value(QStringLiteral("+moveForward")));
+    KeyBindWindow *bind = KeyBindWindow::existing();
+    ASSERT_NE(bind, nullptr);
+    ASSERT_TRUE(bind->isVisible());
+    shot("key-binding");
+    EXPECT_FALSE(bind->descriptionLabel->geometry().intersects(bind->cancelButton->geometry()));
+    EXPECT_TRUE(bind->rect().contains(bind->cancelButton->geometry()));
+    click(bind->cancelButton);
+    ASSERT_TRUE(bind->isHidden());
+
+    const bool jady = g_useJady;
+    g_useJady = true;
+    click(menu->buttons[0]); // "new game"
+    NewQuestWindow *quest = menu->newQuest;
+    type(GKey::Return);
+    SingleWindow *persons = quest->singleWindow;
+    ASSERT_NE(persons, nullptr);
+    ASSERT_TRUE(persons->isVisible());
+    EXPECT_FALSE(persons->hintLine->geometry().intersects(persons->cancelButton->geometry()));
+    EXPECT_TRUE(persons->rect().contains(persons->cancelButton->geometry()));
+    GButton *fifth = persons->personButtons[4];
+    ASSERT_TRUE(fifth->isVisible());
+    ASSERT_TRUE(fifth->geometry().intersects(persons->personButtons[0]->geometry()));
+
+    const auto hintFor = [](int person) {
+        return QCoreApplication::translate("SingleWindow", "select %1")
+            .arg(QCoreApplication::translate("Game", QStringLiteral("personname%1").arg(person).toLatin1().constData()));
+    };
+    // The fifth portrait's corner, outside its disc, shows the first one.
+    const QPoint corner = fifth->globalRect().topLeft() + QPoint(40, 40);
+    moveTo(fifth->globalRect().center());
+    settle(30);
+    shot("person-five");
+    EXPECT_EQ(persons->hintLine->text(), hintFor(4));
+    moveTo(corner);
+    settle(30);
+    EXPECT_EQ(persons->hintLine->text(), hintFor(0));
+    app->glWindow->input.mousePress(Qt::LeftButton);
+    app->glWindow->input.mouseRelease(Qt::LeftButton);
+    g_useJady = jady;
+    ASSERT_TRUE(persons->isHidden());
+    ASSERT_NE(g_gameSetup.player(1), nullptr);
+    EXPECT_EQ(g_gameSetup.player(1)->person, 0);
 }
 
 TEST_F(MenusInTheApp, OptionsKeepTheSettingsAndMoveTheMenuMusic)

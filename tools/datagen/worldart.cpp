@@ -14,7 +14,7 @@
 //                  death set falls and ends as a corpse; other cells are empty.
 //                  Looks: soldier zombie alien spider mantis worm medusa scorp
 //                  farshman bug brain gecko ptero bat nest
-//   kind=portrait  letter=<text> [colour2=]  a face on a disc with the initial
+//   kind=portrait  letter=<text> [colour2=]  a face on a rimmed disc with the initial
 //   kind=logo      letter=<text>             a ring round a large initial
 //   kind=gun       letter=<text> [length=0.7]  a gun silhouette with its label
 //   kind=icon      look=plate|star|cross|syringe|eye|radar|shield|clock|barrel|crate|
@@ -614,6 +614,11 @@ QImage drawPicture(const ArtSpec &spec)
             p.setBrush(g);
             p.setPen(Qt::NoPen);
             p.drawEllipse(QPointF(0, 0), 63, 63);
+            // Everything stays on the disc: the picture is round on a clear
+            // ground.
+            QPainterPath disc;
+            disc.addEllipse(QPointF(0, 0), 63, 63);
+            p.setClipPath(disc);
             p.setBrush(QColor(230, 190, 150));
             p.drawEllipse(QPointF(0, -8), 26, 32);        // face
             p.setBrush(spec.colour);
@@ -623,6 +628,13 @@ QImage drawPicture(const ArtSpec &spec)
             p.drawEllipse(QPointF(-10, -10), 4, 4);
             p.drawEllipse(QPointF(10, -10), 4, 4);
             drawLabel(p, spec.letter, QRectF(-30, 34, 60, 26), Qt::white);
+            // A rim in the person's colour: where portraits overlap (the
+            // fifth lies over the other four) each reads as its own disc.
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(lighter(spec.colour, 0.35), 4));
+            p.drawEllipse(QPointF(0, 0), 61, 61);
+            p.setPen(Qt::NoPen);
+            p.setClipping(false);
         } else if (spec.kind == QLatin1String("logo")) {
             p.setPen(QPen(spec.colour, 10));
             p.setBrush(Qt::NoBrush);
