@@ -409,7 +409,6 @@ private:
     QList<HudMessage> m_messages;
     GTextView *m_missionView = nullptr;
     GTexture m_portrait;
-    GTexture m_logo;
     GColor m_logoColour;
     bool m_missionShown = false;
     int32_t m_missionStart = 0;

@@ -40,7 +40,6 @@ constexpr int TurnPeriod = 3000; // ms of game time per turn of the HUD sprites
 // The mission message: its view and portrait, and how long it stays.
 constexpr int MissionViewX = 700, MissionViewY = 200, MissionViewW = 2000, MissionViewH = 400;
 constexpr int PortraitSize = 380;
-constexpr int LogoSize = 130;
 constexpr int32_t MissionBaseMs = 5500;
 
 // The HUD's rows and boxes (drawing space, y downward).
@@ -129,11 +128,11 @@ void Client::showMissionMessage(int32_t kind, const QString &text)
 {
     if (kind != 0)
         return;
-    // The followed soldier's portrait with his person's logo in his colour.
+    // The picture is the followed soldier's person logo in his colour
+    // (none without a soldier).
     const Trooper *unit = followedTrooper();
     const bool person = unit && unit->person >= 0 && unit->person < PersonFamilyCount;
-    m_portrait = person ? g_portraits.image[unit->person] : GTexture();
-    m_logo = person ? personLogo(unit->person) : GTexture();
+    m_portrait = person ? personLogo(unit->person) : GTexture();
     m_logoColour = unit ? unit->color : GColor(1.0f, 1.0f, 1.0f, 1.0f);
     m_missionView->setText(text);
     m_missionView->show();
@@ -151,7 +150,6 @@ void Client::clearMissionMessage()
 {
     m_missionShown = false;
     m_portrait = GTexture();
-    m_logo = GTexture();
     if (m_missionView) {
         m_missionView->setText(QString());
         m_missionView->hide();
@@ -173,13 +171,9 @@ void Client::drawMissionMessage()
     painter.fillRect(MissionViewX - PortraitSize - 40, MissionViewY - 10, MissionViewW + PortraitSize + 50,
                      MissionViewH + 20);
     const int x = MissionViewX - PortraitSize - 30, y = MissionViewY + (MissionViewH - PortraitSize) / 2;
-    painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+    painter.setColor(m_logoColour);
     if (!m_portrait.isNull())
         painter.drawTexture(x, y, PortraitSize, PortraitSize, m_portrait);
-    if (!m_logo.isNull()) {
-        painter.setColor(m_logoColour);
-        painter.drawTexture(x + PortraitSize - LogoSize, y + PortraitSize - LogoSize, LogoSize, LogoSize, m_logo);
-    }
 }
 
 // --- the view -------------------------------------------------------------------------
@@ -334,20 +328,14 @@ void Client::drawLightPass(const ViewTransform &v)
             ceiling->drawShadow();
     }
     painter.setTarget(GTexture());
-    // The screen times the light map (the target's rows run bottom-up), only
-    // over the map's part of the view: beyond the map the screen is black,
-    // and every pixel of this pass costs a texture read and a blend.
-    const auto clampX = [](double x) { return std::clamp(x, 0.0, double(ViewTransform::Width)); };
-    const auto clampY = [](double y) { return std::clamp(y, 0.0, double(ViewTransform::Height)); };
-    const int x0 = int(std::floor(clampX(v.screenX(0)))), x1 = int(std::ceil(clampX(v.screenX(g_map.worldWidth))));
-    const int y0 = int(std::floor(clampY(v.screenY(g_map.worldHeight)))), y1 = int(std::ceil(clampY(v.screenY(0))));
-    if (x1 <= x0 || y1 <= y0)
-        return;
+    // The screen times the light map over the whole view (the target's rows
+    // run bottom-up): whatever is drawn, on the map or beside a small one,
+    // lies in the same light. The map holds the ambient shadow colour
+    // already, so the lights themselves keep their own colours.
     GTexture light = g_shadowTarget;
-    const float w = float(ViewTransform::Width), h = float(ViewTransform::Height);
-    light.setTexCoords(float(x0) / w, 1.0f - float(y0) / h, float(x1 - x0) / w, -float(y1 - y0) / h);
+    light.setTexCoords(0.0f, 1.0f, 1.0f, -1.0f);
     painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
-    painter.drawTexture(x0, y0, x1 - x0, y1 - y0, light);
+    painter.drawTexture(0, 0, ViewTransform::Width, ViewTransform::Height, light);
 }
 
 // --- the heads-up display ------------------------------------------------------------------

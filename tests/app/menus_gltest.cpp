@@ -17,6 +17,7 @@
 #include "game/client.h"
 #include "game/commandline.h"
 #include "game/gamesetup.h"
+#include "missions/mission.h"
 #include "tests/app/app_window_fixture.h"
 #include "tests/support/test_support.h"
 #include "windows/connectwindow.h"
@@ -397,6 +398,70 @@ TEST_F(MenusInTheApp, DialogPartsLieApartAndTheFifthPortraitTakesOnlyItsDisc)
     ASSERT_TRUE(persons->isHidden());
     ASSERT_NE(g_gameSetup.player(1), nullptr);
     EXPECT_EQ(g_gameSetup.player(1)->person, 0);
+}
+
+// Over the running game: the mission message's picture is the soldier's
+// person logo (no face), and the won mission's box keeps its text readable
+// on a nearly opaque fill whatever the scene behind it.
+TEST_F(MenusInTheApp, TheMissionMessageAndTheVictoryBoxReadOverTheGame)
+{
+    start(false);
+    click(menu->buttons[0]);
+    NewQuestWindow *quest = menu->newQuest;
+    ASSERT_NE(quest, nullptr);
+    for (int i = 0; i < 20; ++i)
+        type(GKey::Backspace);
+    typeText(QStringLiteral("Zoe"));
+    type(GKey::Return);
+    ASSERT_NE(quest->singleWindow, nullptr);
+    click(quest->singleWindow->personButtons[2]);
+    auto *loading = qobject_cast<LoadingWindow *>(page(LoadingPage));
+    ASSERT_NE(loading, nullptr);
+    click(loading->playButton);
+    settle(300);
+    ASSERT_TRUE(app->client->running);
+    app->cursorVisible = false;
+
+    ASSERT_EQ(currentPage(), app->client);
+    g_missionHooks.showMessage(0, QStringLiteral("Hold the line."));
+    const QImage message = shot("mission-message");
+    // The picture's square, left of the text.
+    int bright = 0, skin = 0;
+    for (int y = 210 / 5; y < 590 / 5; ++y) {
+        for (int x = 290 / 5; x < 670 / 5; ++x) {
+            const QColor c = message.pixelColor(x, y);
+            bright += c.red() > 180 && c.green() > 180 && c.blue() > 180 ? 1 : 0;
+            skin += c.red() > 200 && c.green() > 150 && c.green() < 215 && c.blue() > 110 && c.blue() < 175 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(bright, 50) << "no logo drawn";
+    EXPECT_EQ(skin, 0) << "a face instead of the logo";
+
+    int boxes = 0;
+    QObject::connect(app->client, &Client::messageBoxShown, [&boxes] { ++boxes; });
+    app->client->say(QStringLiteral("/qev"));
+    QElapsedTimer timer;
+    timer.start();
+    while (boxes == 0 && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    GMessageBox *box = messageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->textLabel()->text(), QStringLiteral("Victory"));
+    const QImage shown = shot("victory");
+    // Between the text and the button the box's fill lets at most a tenth
+    // of the scene through.
+    const QRect band = box->globalRect();
+    int sum = 0, n = 0;
+    for (int y = (band.top() + 222) / 5; y < (band.top() + 258) / 5; ++y) {
+        for (int x = (band.left() + 100) / 5; x < (band.right() - 100) / 5; ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            sum += std::max({c.red(), c.green(), c.blue()});
+            ++n;
+        }
+    }
+    ASSERT_GT(n, 0);
+    EXPECT_LT(sum / n, 26);
+    type(GKey::Escape);
 }
 
 TEST_F(MenusInTheApp, OptionsKeepTheSettingsAndMoveTheMenuMusic)
