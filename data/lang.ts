@@ -627,6 +627,34 @@
         <translation>Victory</translation>
     </message>
     <message>
+        <source>lost player %1</source>
+        <translation>Lost player %1</translation>
+    </message>
+    <message>
+        <source>cannot create folder for quest</source>
+        <translation>Cannot create a folder for the quest</translation>
+    </message>
+    <message>
+        <source>cannot create game server</source>
+        <translation>Cannot start the game server</translation>
+    </message>
+    <message>
+        <source>special</source>
+        <translation>Special</translation>
+    </message>
+    <message>
+        <source>adrenalin</source>
+        <translation>Adrenalin</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>frags</source>
+        <translation>Frags</translation>
+    </message>
+    <message>
         <source>defeat</source>
         <translation>Defeat</translation>
     </message>
@@ -1333,7 +1361,7 @@ Nobody expected them to come back.</translation>
     </message>
     <message>
         <source>exit to windows?</source>
-        <translation>Leave the game?</translation>
+        <translation>Quit the game and close the program?</translation>
     </message>
     <message>
         <source>play</source>
@@ -1508,19 +1536,19 @@ Nobody expected them to come back.</translation>
     </message>
     <message>
         <source>back to menu</source>
-        <translation>Back to the main menu</translation>
+        <translation>Main menu</translation>
     </message>
     <message>
         <source>replay mission</source>
-        <translation>Play this mission again</translation>
+        <translation>Play it again</translation>
     </message>
     <message>
         <source>save game replay to file</source>
-        <translation>Save the replay of this game</translation>
+        <translation>Save the replay</translation>
     </message>
     <message>
         <source>continue quest</source>
-        <translation>Go on with the quest</translation>
+        <translation>Next mission</translation>
     </message>
     <message>
         <source>save replay</source>
@@ -1632,162 +1660,10 @@ Nobody expected them to come back.</translation>
     </message>
 </context>
 <context>
-    <name>MultiWindow</name>
-    <message>
-        <source>troopers</source>
-        <translation>Troopers</translation>
-    </message>
-    <message>
-        <source>trooper</source>
-        <translation>Trooper</translation>
-    </message>
-    <message>
-        <source>player</source>
-        <translation>Player</translation>
-    </message>
-    <message>
-        <source>send</source>
-        <translation>Send</translation>
-    </message>
-    <message>
-        <source>ready</source>
-        <translation>Ready</translation>
-    </message>
-    <message>
-        <source>not ready</source>
-        <translation>Not ready</translation>
-    </message>
-    <message>
-        <source>shared experience</source>
-        <translation>Shared experience</translation>
-    </message>
-    <message>
-        <source>yes</source>
-        <translation>yes</translation>
-    </message>
-    <message>
-        <source>no</source>
-        <translation>no</translation>
-    </message>
-    <message>
-        <source>person</source>
-        <translation>Person</translation>
-    </message>
-    <message>
-        <source>color</source>
-        <translation>Colour</translation>
-    </message>
-    <message>
-        <source>cancel</source>
-        <translation>Cancel</translation>
-    </message>
-</context>
-<context>
-    <name>ConnectWindow</name>
-    <message>
-        <source>connect to game</source>
-        <translation>Connect to a game</translation>
-    </message>
-    <message>
-        <source>enter as</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>host</source>
-        <translation>Host</translation>
-    </message>
-    <message>
-        <source>connect</source>
-        <translation>Connect</translation>
-    </message>
-    <message>
-        <source>cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>host address</source>
-        <translation>The host's name or address</translation>
-    </message>
-    <message>
-        <source>cancel connecting</source>
-        <translation>Stop connecting</translation>
-    </message>
-    <message>
-        <source>enter your name</source>
-        <translation>Enter your name</translation>
-    </message>
-    <message>
-        <source>enter host name</source>
-        <translation>Enter the host's name or address</translation>
-    </message>
-    <message>
-        <source>connecting to </source>
-        <translation>Connecting to </translation>
-    </message>
-    <message>
-        <source>host found</source>
-        <translation>Host found</translation>
-    </message>
-    <message>
-        <source>host not found</source>
-        <translation>Host not found</translation>
-    </message>
-    <message>
-        <source>game not found</source>
-        <translation>No game there</translation>
-    </message>
-    <message>
-        <source>initializing</source>
-        <translation>Joining the game</translation>
-    </message>
-    <message>
-        <source>lost connection</source>
-        <translation>Connection lost</translation>
-    </message>
-</context>
-<context>
-    <name>ClientsWindow</name>
-    <message>
-        <source>ready</source>
-        <translation>Ready</translation>
-    </message>
-</context>
-<context>
-    <name>PersonWindow</name>
-    <message>
-        <source>exp</source>
-        <translation>Exp</translation>
-    </message>
-    <message>
-        <source>perk points</source>
-        <translation>Points</translation>
-    </message>
-</context>
-<context>
     <name>GameWindows</name>
-    <message>
-        <source>suicide</source>
-        <translation>Suicide</translation>
-    </message>
-    <message>
-        <source>quit game</source>
-        <translation>Quit game</translation>
-    </message>
-    <message>
-        <source>send</source>
-        <translation>Send</translation>
-    </message>
     <message>
         <source>next</source>
         <translation>Next</translation>
-    </message>
-    <message>
-        <source>pause</source>
-        <translation>Pause</translation>
-    </message>
-    <message>
-        <source>play</source>
-        <translation>Play</translation>
     </message>
     <message>
         <source>stop</source>
@@ -1796,308 +1672,6 @@ Nobody expected them to come back.</translation>
     <message>
         <source>screenshot</source>
         <translation>Screenshot</translation>
-    </message>
-    <message>
-        <source>exit to windows?</source>
-        <translation>Quit the game?</translation>
-    </message>
-</context>
-<context>
-    <name>WaitWindow</name>
-    <message>
-        <source>disconnect</source>
-        <translation>Disconnect</translation>
-    </message>
-</context>
-<context>
-    <name>StatsWindow</name>
-    <message>
-        <source>name</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>person</source>
-        <translation>Person</translation>
-    </message>
-    <message>
-        <source>exp</source>
-        <translation>Experience</translation>
-    </message>
-    <message>
-        <source>dg1</source>
-        <translation>Damage</translation>
-    </message>
-    <message>
-        <source>dg2</source>
-        <translation>dealt</translation>
-    </message>
-    <message>
-        <source>dr1</source>
-        <translation>Damage</translation>
-    </message>
-    <message>
-        <source>dr2</source>
-        <translation>taken</translation>
-    </message>
-    <message>
-        <source>frags</source>
-        <translation>Frags</translation>
-    </message>
-    <message>
-        <source>time</source>
-        <translation>Time</translation>
-    </message>
-    <message>
-        <source>menu</source>
-        <translation>Menu</translation>
-    </message>
-    <message>
-        <source>replay</source>
-        <translation>Replay</translation>
-    </message>
-    <message>
-        <source>continue</source>
-        <translation>Continue</translation>
-    </message>
-    <message>
-        <source>save replay</source>
-        <translation>Save replay</translation>
-    </message>
-    <message>
-        <source>victory</source>
-        <translation>Victory</translation>
-    </message>
-    <message>
-        <source>defeat</source>
-        <translation>Defeat</translation>
-    </message>
-    <message>
-        <source>back to menu</source>
-        <translation>Main menu</translation>
-    </message>
-    <message>
-        <source>replay mission</source>
-        <translation>Play it again</translation>
-    </message>
-    <message>
-        <source>continue quest</source>
-        <translation>Next mission</translation>
-    </message>
-    <message>
-        <source>save game replay to file</source>
-        <translation>Save the replay</translation>
-    </message>
-</context>
-<context>
-    <name>EndWindow</name>
-    <message>
-        <source>ok</source>
-        <translation>OK</translation>
-    </message>
-</context>
-<context>
-    <name>ReplayWidget</name>
-    <message>
-        <source>replays</source>
-        <translation>Replays</translation>
-    </message>
-    <message>
-        <source>quests</source>
-        <translation>Quests</translation>
-    </message>
-    <message>
-        <source>else</source>
-        <translation>Other</translation>
-    </message>
-    <message>
-        <source>benchmark</source>
-        <translation>Benchmark</translation>
-    </message>
-    <message>
-        <source>skip pauses</source>
-        <translation>Skip pauses</translation>
-    </message>
-    <message>
-        <source>Unnamed yet</source>
-        <translation>Unnamed yet</translation>
-    </message>
-    <message>
-        <source>error: %1</source>
-        <translation>Error: %1</translation>
-    </message>
-</context>
-<context>
-    <name>SaveReplayWindow</name>
-    <message>
-        <source>save replay to</source>
-        <translation>Save the replay as</translation>
-    </message>
-    <message>
-        <source>save</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>file %1.zvr exists, owerwrite?</source>
-        <translation>%1.zvr exists. Overwrite it?</translation>
-    </message>
-    <message>
-        <source>cannot save to file %1.zvr</source>
-        <translation>Cannot save to %1.zvr</translation>
-    </message>
-</context>
-<context>
-    <name>Game</name>
-    <message>
-        <source>perkfire</source>
-        <translation>Fire</translation>
-    </message>
-    <message>
-        <source>perkfiredes</source>
-        <translation>Your shots set creatures on fire; each level burns hotter and longer. Takes the place of poison and freeze.</translation>
-    </message>
-    <message>
-        <source>perkpoison</source>
-        <translation>Poison</translation>
-    </message>
-    <message>
-        <source>perkpoisondes</source>
-        <translation>Your shots poison creatures; each level poisons longer. Takes the place of fire and freeze.</translation>
-    </message>
-    <message>
-        <source>perkfreeze</source>
-        <translation>Freeze</translation>
-    </message>
-    <message>
-        <source>perkfreezedes</source>
-        <translation>Your shots freeze creatures; each level holds them longer. Takes the place of fire and poison.</translation>
-    </message>
-    <message>
-        <source>perkadrenalin</source>
-        <translation>Adrenalin</translation>
-    </message>
-    <message>
-        <source>perkregeneration</source>
-        <translation>Regeneration</translation>
-    </message>
-    <message>
-        <source>perkregenerationdes</source>
-        <translation>Wounds heal by themselves, faster at each level.</translation>
-    </message>
-    <message>
-        <source>perkhealth</source>
-        <translation>Health</translation>
-    </message>
-    <message>
-        <source>perkhealthdes</source>
-        <translation>More health at each level.</translation>
-    </message>
-    <message>
-        <source>perkfirerate</source>
-        <translation>Fire rate</translation>
-    </message>
-    <message>
-        <source>perkfireratedes</source>
-        <translation>Every gun fires faster.</translation>
-    </message>
-    <message>
-        <source>perkreload</source>
-        <translation>Reload</translation>
-    </message>
-    <message>
-        <source>perkreloaddes</source>
-        <translation>Clips are changed faster.</translation>
-    </message>
-    <message>
-        <source>perksharpness</source>
-        <translation>Sharpness</translation>
-    </message>
-    <message>
-        <source>perksharpnessdes</source>
-        <translation>Shots spread less while you keep firing.</translation>
-    </message>
-    <message>
-        <source>perkbonussave</source>
-        <translation>Bonus save</translation>
-    </message>
-    <message>
-        <source>perkbonussavedes</source>
-        <translation>Items you pick up last longer.</translation>
-    </message>
-    <message>
-        <source>perkempathy</source>
-        <translation>Empathy</translation>
-    </message>
-    <message>
-        <source>perkempathydes</source>
-        <translation>Part of the damage you take is shared among your comrades.</translation>
-    </message>
-    <message>
-        <source>perkspeed</source>
-        <translation>Speed</translation>
-    </message>
-    <message>
-        <source>perkspeeddes</source>
-        <translation>You run faster.</translation>
-    </message>
-    <message>
-        <source>perkstrength</source>
-        <translation>Strength</translation>
-    </message>
-    <message>
-        <source>perkstrengthdes</source>
-        <translation>You carry more ammunition and grenades.</translation>
-    </message>
-    <message>
-        <source>perknightvision</source>
-        <translation>Night vision</translation>
-    </message>
-    <message>
-        <source>perknightvisiondes</source>
-        <translation>You see further in the dark.</translation>
-    </message>
-    <message>
-        <source>perktelekinetic</source>
-        <translation>Telekinetic</translation>
-    </message>
-    <message>
-        <source>perktelekineticdes</source>
-        <translation>Items under your aim come to you.</translation>
-    </message>
-    <message>
-        <source>perkadrenalindes1</source>
-        <translation>Adrenalin, level 1: a burst of speed and fury, used with the ability key; each level lasts longer.</translation>
-    </message>
-    <message>
-        <source>perkadrenalindes2</source>
-        <translation>Adrenalin, level 2: a burst of speed and fury, used with the ability key; each level lasts longer.</translation>
-    </message>
-    <message>
-        <source>perkadrenalindes3</source>
-        <translation>Adrenalin, level 3: a burst of speed and fury, used with the ability key; each level lasts longer.</translation>
-    </message>
-    <message>
-        <source>perkadrenalindes4</source>
-        <translation>Adrenalin, level 4: a burst of speed and fury, used with the ability key; each level lasts longer.</translation>
-    </message>
-    <message>
-        <source>perkadrenalindes5</source>
-        <translation>Adrenalin, level 5: a burst of speed and fury, used with the ability key; each level lasts longer.</translation>
-    </message>
-    <message>
-        <source>notes eazy</source>
-        <translation>The outpost is yours again. Harder fights wait for those who are ready: the normal road is behind you, the next lies ahead.</translation>
-    </message>
-    <message>
-        <source>notes medium</source>
-        <translation>You came through on normal difficulty. The hard difficulty is now open to new quests.</translation>
-    </message>
-    <message>
-        <source>notes hard</source>
-        <translation>You beat the campaign on hard. Jady joins the persons you may choose.</translation>
     </message>
 </context>
 <context>

@@ -400,6 +400,26 @@ TEST_F(MenusInTheApp, DialogPartsLieApartAndTheFifthPortraitTakesOnlyItsDisc)
     EXPECT_EQ(g_gameSetup.player(1)->person, 0);
 }
 
+// English texts that the player reads as sentences.
+TEST_F(MenusInTheApp, TheEnglishTextsSayWhatHappensAndBeginWithCapitals)
+{
+    start(false);
+    struct Case {
+        const char *context, *key, *text;
+    };
+    const Case cases[] = {
+        {"GameWindows", "exit to windows?", "Quit the game and close the program?"},
+        {"Client", "lost player %1", "Lost player %1"},
+        {"Client", "cannot create game server", "Cannot start the game server"},
+        {"Client", "cannot create folder for quest", "Cannot create a folder for the quest"},
+        {"Client", "special", "Special"},
+        {"Client", "adrenalin", "Adrenalin"},
+        {"MultiWindow", "yes", "Yes"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QCoreApplication::translate(c.context, c.key), QLatin1String(c.text)) << c.key;
+}
+
 // Over the running game: the mission message's picture is the soldier's
 // person logo (no face), and the won mission's box keeps its text readable
 // on a nearly opaque fill whatever the scene behind it.
