@@ -156,6 +156,17 @@ TEST_F(LobbyGlTest, APausedGameItsStatisticsAndItsReplay)
     const QRect list = windows->clientsWindow()->globalRect();
     EXPECT_TRUE(anyBright(QRect(list.left() + 240, list.top() + 235, 400, 100))) << "the watcher's name";
     EXPECT_FALSE(anyBright(QRect(list.left() + 100, list.top() + 245, 100, 100), 60)) << "no logo without a seat";
+    // A name longer than the row's room stops before the latency: the
+    // latency's part of the row looks as it did with the short name.
+    const QImage shortName = image;
+    g_players.entry(3)->name = QString(40, QLatin1Char('W'));
+    shot(QStringLiteral("32-pause-long-name"));
+    int differing = 0;
+    for (int y = (list.top() + 245) / 5; y < (list.top() + 345) / 5; ++y) {
+        for (int x = (list.right() - 420) / 5; x < (list.right() - 330) / 5; ++x)
+            differing += qAbs(qRed(image.pixel(x, y)) - qRed(shortName.pixel(x, y))) > 60 ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << "the long name runs under the latency";
     g_players.remove(3);
 
     click(windows->quitButton());
@@ -165,7 +176,9 @@ TEST_F(LobbyGlTest, APausedGameItsStatisticsAndItsReplay)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(messageBox(), nullptr);
 
-    // Defeat: the box, then the statistics.
+    // Defeat: the box, then the statistics, with a name too long for its
+    // column.
+    g_players.entry(1)->name = QString(40, QLatin1Char('W'));
     client->requestEnd(Client::EndLost);
     click(windows->clientsWindow()->readyButton());
     ASSERT_TRUE(waitFor([&] { return messageBox() != nullptr; }, 3000));
@@ -177,6 +190,11 @@ TEST_F(LobbyGlTest, APausedGameItsStatisticsAndItsReplay)
     shot(QStringLiteral("34-statistics"));
     EXPECT_EQ(stats->statsList()->count(), 1);
     EXPECT_TRUE(anyBright(stats->statsList()->globalRect().adjusted(0, 230, 0, 0)));
+    // Between the name's column and the person logo (from 560 to 659 of
+    // the row) nothing is written.
+    const QPoint row = stats->statsList()->viewport()->mapToGlobal(
+        QPoint(0, stats->statsList()->itemTop(stats->statsList()->item(0))));
+    EXPECT_FALSE(anyBright(QRect(row.x() + 575, row.y() + 20, 70, 120), 100)) << "the long name runs on";
     EXPECT_FALSE(stats->hintLabel()->text().isEmpty());
 
     click(stats->continueButton());
