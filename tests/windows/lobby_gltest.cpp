@@ -151,6 +151,8 @@ TEST_F(LobbyGlTest, APausedGameItsStatisticsAndItsReplay)
     moveTo(perks->viewport()->mapToGlobal(QPoint(300, perks->itemTop(perks->item(1)) + 40)));
     shot(QStringLiteral("32-pause"));
     EXPECT_TRUE(anyBright(person->descriptionView()->globalRect()));
+    // The perk-points caption ends before its value (at 1380 in the window).
+    EXPECT_FALSE(anyBright(QRect(person->globalRect().topLeft() + QPoint(1335, 200), QSize(40, 80))));
     EXPECT_TRUE(anyBright(windows->clientsWindow()->globalRect()));
     EXPECT_TRUE(anyBright(windows->suicideButton()->globalRect()));
     const QRect list = windows->clientsWindow()->globalRect();
