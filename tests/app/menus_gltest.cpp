@@ -400,6 +400,22 @@ TEST_F(MenusInTheApp, DialogPartsLieApartAndTheFifthPortraitTakesOnlyItsDisc)
     EXPECT_EQ(g_gameSetup.player(1)->person, 0);
 }
 
+// Every credits line stays whole: a line too long for its place (the
+// special thanks, at the screen's right edge) is drawn narrower instead.
+TEST_F(MenusInTheApp, TheCreditsLinesFitTheirPlaces)
+{
+    start(false);
+    click(menu->buttons[6]); // "credits"
+    ASSERT_EQ(currentPage(), page(CreditsPage));
+    shot("credits");
+    // Each line is cut at its label's edge: it must fit there.
+    for (const GWidget *w : page(CreditsPage)->childWidgets()) {
+        if (auto *label = qobject_cast<const GLabel *>(w); label && !label->text().isEmpty())
+            EXPECT_LE(label->font.width(label->text()) * float(label->textWidth), float(label->width()))
+                << qPrintable(label->text());
+    }
+}
+
 // English texts that the player reads as sentences.
 TEST_F(MenusInTheApp, TheEnglishTextsSayWhatHappensAndBeginWithCapitals)
 {
