@@ -266,6 +266,9 @@ struct WorldBox {
 // shadow, and in the light pass the longest light (the flashlight's cone).
 constexpr int64_t DrawMargin = int64_t(40) << 16;
 constexpr int64_t LightMargin = int64_t(120) << 16;
+// How far a picture of something on the map (a body, a blast) may reach
+// beyond the map's edge.
+constexpr int64_t PictureReach = int64_t(10) << 16;
 
 // Every visible object of a layer near the view, walked through the
 // layer's chain, with the painter's transform moved to its position.
@@ -328,14 +331,25 @@ void Client::drawLightPass(const ViewTransform &v)
             ceiling->drawShadow();
     }
     painter.setTarget(GTexture());
-    // The screen times the light map over the whole view (the target's rows
-    // run bottom-up): whatever is drawn, on the map or beside a small one,
-    // lies in the same light. The map holds the ambient shadow colour
-    // already, so the lights themselves keep their own colours.
+    // The screen times the light map (the target's rows run bottom-up) over
+    // the map and as far beyond its edges as a picture of something on it
+    // can reach, so that all that is drawn lies in the same light: the whole
+    // view once the map fills it. Only the black around a small map is left
+    // out (every pixel of this pass costs a texture read and a blend). The
+    // map holds the ambient shadow colour already: lights keep their colours.
+    const auto clampX = [](double x) { return std::clamp(x, 0.0, double(ViewTransform::Width)); };
+    const auto clampY = [](double y) { return std::clamp(y, 0.0, double(ViewTransform::Height)); };
+    const int x0 = int(std::floor(clampX(v.screenX(-PictureReach))));
+    const int x1 = int(std::ceil(clampX(v.screenX(int64_t(g_map.worldWidth) + PictureReach))));
+    const int y0 = int(std::floor(clampY(v.screenY(int64_t(g_map.worldHeight) + PictureReach))));
+    const int y1 = int(std::ceil(clampY(v.screenY(-PictureReach))));
+    if (x1 <= x0 || y1 <= y0)
+        return;
     GTexture light = g_shadowTarget;
-    light.setTexCoords(0.0f, 1.0f, 1.0f, -1.0f);
+    const float w = float(ViewTransform::Width), h = float(ViewTransform::Height);
+    light.setTexCoords(float(x0) / w, 1.0f - float(y0) / h, float(x1 - x0) / w, -float(y1 - y0) / h);
     painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
-    painter.drawTexture(0, 0, ViewTransform::Width, ViewTransform::Height, light);
+    painter.drawTexture(x0, y0, x1 - x0, y1 - y0, light);
 }
 
 // --- the heads-up display ------------------------------------------------------------------
