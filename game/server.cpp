@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QTimer>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -31,12 +30,38 @@ uint32_t clockSeed()
 
 } // namespace
 
+// ---------------------------------------------------------------- RelayBudget
+
+bool RelayBudget::take(double amount, qint64 now)
+{
+    if (m_last >= 0 && now > m_last)
+        m_level = std::min(m_burst, m_level + double(now - m_last) * m_perSecond / 1000.0);
+    m_last = now;
+    if (amount > m_level)
+        return false;
+    m_level -= amount;
+    return true;
+}
+
 // ---------------------------------------------------------------- SClient
 
 SClient::SClient(Server *server, uint32_t slot, bool local, QObject *parent)
-    : QObject(parent), slot(slot), local(local ? 1 : 0), pingTime(Clock::now()), m_server(server)
+    : QObject(parent), slot(slot), local(local ? 1 : 0), pingTime(Clock::now()), lastHeard(pingTime),
+      chatLines(Server::ChatLineBurst, Server::ChatLinesPerSecond),
+      chatBytes(Server::ChatByteBurst, Server::ChatBytesPerSecond),
+      lobbyChanges(Server::LobbyChangeBurst, Server::LobbyChangesPerSecond), m_server(server)
 {
-    QTimer::singleShot(server->helloTimeout, this, &SClient::checkSelf);
+    m_helloTimer.start(server->helloTimeout, this);
+}
+
+void SClient::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_helloTimer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    m_helloTimer.stop();
+    checkSelf();
 }
 
 void SClient::checkSelf()
@@ -75,7 +100,10 @@ bool Server::prepare(const GameSetup &gameSetup, int episodeNumber, int missionN
         consolePrint(QStringLiteral("   cannot listen on port %1: %2").arg(port).arg(m_net->failure()));
         return false;
     }
+    m_net->setAddressLimit(MaxClientsPerAddress);
+    m_watchTimer.start(std::clamp(peerTimeout / 4, 50, 500), this);
     frameNumber = -1;
+    m_endedBy = 0;
     setup = gameSetup;
     episode = uint32_t(std::max(0, episodeNumber));
     mission = uint32_t(std::max(0, missionNumber));
@@ -92,8 +120,10 @@ void Server::shutdown()
     clearPending();
     m_stepTimer.stop();
     m_countdownTimer.stop();
+    m_watchTimer.stop();
     frameNumber = -1;
     waitingSlot = 0;
+    m_endedBy = 0;
 }
 
 bool Server::isListening() const
@@ -221,6 +251,7 @@ void Server::startGame()
     m_net->setAccepting(false);
     const uint32_t seed = seedSource ? seedSource() : clockSeed();
     waitingSlot = 0;
+    m_endedBy = 0;
     stepRemainder = 0;
     stepTime = Clock::now();
     clearPending();
@@ -381,6 +412,7 @@ void Server::read(int slot, int id, char *data, int length)
     SClient *c = client(slot);
     if (!c)
         return;
+    c->lastHeard = Clock::now();
     if (id == CmHello) {
         // A second hello from an accepted client changes nothing.
         if (!c->accepted)
@@ -396,6 +428,8 @@ void Server::read(int slot, int id, char *data, int length)
     // records do not), and its seat and ready flag feed the set-up a quest
     // saves and the unpause vote: the peers would part ways.
     if (frameNumber >= 0 && (id == CmSeat || id == CmColour || id == CmPerson))
+        return;
+    if (!withinBudget(c, id, length))
         return;
     switch (id) {
     case CmPingReply: {
@@ -476,12 +510,19 @@ void Server::read(int slot, int id, char *data, int length)
         if (frameNumber >= 0 && c->acknowledged < uint32_t(frameNumber))
             c->acknowledged += 1;
         break;
-    case CmGameOver:
+    case CmGameOver: {
+        // Only a player of the running game ends it; the others get a
+        // bounded time to reach the same end (see watch()).
+        const bool wasPlaying = c->playing;
         c->playing = false;
         flushHeldLost(c);
-        if (m_stepTimer.isActive())
+        if (wasPlaying && m_stepTimer.isActive()) {
             endGame();
+            m_endedBy = c->slot;
+            m_endedAt = Clock::now();
+        }
         break;
+    }
     case CmCommand: {
         GameCommand command;
         if (frameNumber < 0 || !decodeCommandMessage(data, length, c->slot, command))
@@ -562,6 +603,8 @@ void Server::timerEvent(QTimerEvent *event)
         step();
     else if (event->timerId() == m_countdownTimer.timerId())
         ready();
+    else if (event->timerId() == m_watchTimer.timerId())
+        watch();
     else
         QObject::timerEvent(event);
 }
@@ -610,9 +653,81 @@ void Server::step()
         const int64_t lag = (int64_t(frameNumber) - int64_t(c->acknowledged)) * period;
         if (lag > maxLag) {
             waitingSlot = slot;
+            waitingSince = now;
             sendToAll(SmWaiting, encodeU32(uint32_t(slot)));
             return;
         }
     }
     pingClients();
+}
+
+// ---------------------------------------------------------------- watch
+
+bool Server::withinBudget(SClient *c, int id, int length)
+{
+    const qint64 now = Clock::now();
+    bool ok = true;
+    switch (id) {
+    case CmText:
+        ok = c->chatLines.take(1, now) && c->chatBytes.take(std::clamp(length, 0, MaxTextBytes), now);
+        break;
+    case CmSharedExp:
+    case CmSeat:
+    case CmColour:
+    case CmPerson:
+    case CmReady:
+        ok = c->lobbyChanges.take(1, now);
+        break;
+    default:
+        break;
+    }
+    if (!ok) {
+        consolePrint(QStringLiteral("   %1 sends too many messages: dropped").arg(c->name));
+        closeClient(int(c->slot));
+    }
+    return ok;
+}
+
+void Server::watch()
+{
+    const qint64 now = Clock::now();
+    for (int slot = 1; slot < SlotCount; ++slot) {
+        const SClient *c = m_clients[size_t(slot)];
+        if (c && c->accepted && now - c->lastHeard > peerTimeout) {
+            consolePrint(QStringLiteral("   %1 sent nothing for %2 ms: dropped").arg(c->name).arg(now - c->lastHeard));
+            closeClient(slot);
+        }
+    }
+    // A hold that lasts: every player still behind leaves, and the game
+    // goes on for the others (or ends for them as for any lost player).
+    if (waitingSlot != 0 && frameNumber >= 0 && now - waitingSince > peerTimeout) {
+        for (int slot = 1; slot < SlotCount; ++slot) {
+            const SClient *c = m_clients[size_t(slot)];
+            if (c && c->accepted && c->acknowledged != uint32_t(frameNumber)) {
+                consolePrint(QStringLiteral("   %1 held the game for %2 ms: dropped").arg(c->name).arg(now - waitingSince));
+                closeClient(slot);
+            }
+        }
+    }
+    if (m_endedBy != 0 && now - m_endedAt > endGrace)
+        endOverdue();
+    pingClients();
+}
+
+void Server::endOverdue()
+{
+    const uint32_t ender = m_endedBy;
+    m_endedBy = 0;
+    // Its frames have all gone out: a peer that has not reached the end by
+    // now never will. It stops as it would for a lost player, instead of
+    // waiting for frames that will not come.
+    for (SClient *c : m_clients) {
+        if (!c || !c->accepted || !c->playing)
+            continue;
+        consolePrint(QStringLiteral("   %1 did not reach the end of the game").arg(c->name));
+        c->playing = false;
+        if (std::find(c->heldLost.begin(), c->heldLost.end(), ender) == c->heldLost.end())
+            c->heldLost.insert(c->heldLost.begin(), ender);
+        flushHeldLost(c);
+    }
 }

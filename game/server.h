@@ -28,6 +28,23 @@
 class GServer;
 class Server;
 
+// What a client may make the server send to everyone (chat lines and their
+// bytes, lobby records): a budget that refills at a steady rate up to a
+// burst. An honest player never comes near it; a peer that floods is dropped
+// before the copies of its messages fill the others' connections.
+class RelayBudget {
+public:
+    RelayBudget(double burst, double perSecond) : m_burst(burst), m_perSecond(perSecond), m_level(burst) {}
+    // Takes amount from the budget at time now (ms); false when it is spent.
+    bool take(double amount, qint64 now);
+
+private:
+    double m_burst;
+    double m_perSecond;
+    double m_level;
+    qint64 m_last = -1;
+};
+
 // One connection to the server, from its arrival on.
 class SClient : public QObject {
     Q_OBJECT
@@ -61,9 +78,22 @@ public:
     // Lobby records or the shared-experience option changed meanwhile: it
     // gets the current ones after its own game over.
     bool heldLobby = false;
+    // When its last complete message arrived (bytes of a frame it never
+    // finishes do not count).
+    qint64 lastHeard = 0;
+    // Its share of what the server relays to everyone: chat lines, their
+    // bytes, and lobby changes (seat, colour, person, readiness, option).
+    RelayBudget chatLines;
+    RelayBudget chatBytes;
+    RelayBudget lobbyChanges;
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     Server *const m_server;
+    // The hello deadline's timer, gone with the client.
+    QBasicTimer m_helloTimer;
 };
 
 class Server : public QObject {
@@ -77,6 +107,13 @@ public:
     // One client's share of them (a game has up to four players), so that
     // one flooding the queue cannot crowd out the others.
     static constexpr int MaxPendingPerClient = MaxPending / 4;
+    // Connections one peer address may hold: a game has up to four players,
+    // and one machine must not take every slot.
+    static constexpr int MaxClientsPerAddress = 4;
+    // Relay budgets of each client: bursts and rates per second.
+    static constexpr double ChatLineBurst = 10, ChatLinesPerSecond = 2;
+    static constexpr double ChatByteBurst = 4096, ChatBytesPerSecond = 1024;
+    static constexpr double LobbyChangeBurst = 20, LobbyChangesPerSecond = 5;
 
     explicit Server(QObject *parent = nullptr);
     ~Server() override;
@@ -128,6 +165,17 @@ public:
     int countdownInterval = 1000;
     // The deadline for a valid hello in ms.
     int helloTimeout = 2000;
+    // An accepted client that sends no complete message for this long (ms)
+    // is dropped, and so is one the game has been held for this long; the
+    // others hear of it as of any player lost. Pings keep honest clients
+    // talking in the lobby and while a game is held.
+    int peerTimeout = 10000;
+    // After the first game over, the time (ms) the other players have to
+    // report their own end; one still playing then was told of an end its
+    // frames do not reach, and hears that the player who ended it is lost.
+    int endGrace = 3000;
+    // When the lag hold began.
+    qint64 waitingSince = 0;
     // The game's random seed (default: seconds since the epoch, 32 bits).
     std::function<uint32_t()> seedSource;
 
@@ -149,6 +197,10 @@ public slots:
     void ready();
     // The frame clock (every 1 ms during a game).
     void step();
+    // The watch over the connections while listening: silent clients, a
+    // lag hold that lasts, a game over the others never reach, and the
+    // pings outside the frame clock.
+    void watch();
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -171,6 +223,12 @@ private:
     // except those still playing, which are marked to get the news later.
     void sendLobbyNews(int id, const QByteArray &payload);
     void flushHeldLost(SClient *c);
+    // Takes what a message costs from the client's relay budgets; a client
+    // that has spent them is dropped (false).
+    bool withinBudget(SClient *c, int id, int textBytes);
+    // The game over of m_endedBy was not the others' end: those still
+    // playing hear that its player is lost.
+    void endOverdue();
     void closeClient(int slot);
     void removeClient(int slot);
 
@@ -182,6 +240,10 @@ private:
     std::array<int, SlotCount> m_pendingOf{};
     QBasicTimer m_countdownTimer;
     QBasicTimer m_stepTimer;
+    QBasicTimer m_watchTimer;
+    // The client whose game over ended the game, and when (0: none pending).
+    uint32_t m_endedBy = 0;
+    qint64 m_endedAt = 0;
 };
 
 // The server of this process (null when none exists).

@@ -10,6 +10,28 @@
 
 GServer *g_netServer = nullptr;
 
+const int GServerSocket::DefaultBacklog = SOMAXCONN;
+
+namespace {
+
+// The IPv4 address of an accepted connection's peer, as text ("127.0.0.1"),
+// in the form GSocket::peerAddress gives.
+QString peerOf(qintptr descriptor)
+{
+    sockaddr_in address;
+    socklen_t size = sizeof address;
+    std::memset(&address, 0, sizeof address);
+    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr *>(&address), &size) != 0
+        || address.sin_family != AF_INET)
+        return QString();
+    char text[INET_ADDRSTRLEN] = {};
+    if (!::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text))
+        return QString();
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- GServerSocket
 
 GServerSocket::GServerSocket(GServer *server, quint16 port, int backlog, QObject *parent)
@@ -61,7 +83,7 @@ GServer::~GServer()
 bool GServer::listen(quint16 port)
 {
     close();
-    m_listener = new GServerSocket(this, port, 1, this);
+    m_listener = new GServerSocket(this, port, GServerSocket::DefaultBacklog, this);
     if (!m_listener->ok()) {
         m_failure = m_listener->failure();
         close();
@@ -110,6 +132,16 @@ void GServer::accept(qintptr descriptor, int slot)
         // Full (or a bad slot): the peer sees the connection closed at once.
         ::close(int(descriptor));
         return;
+    }
+    if (m_addressLimit > 0) {
+        const QString peer = peerOf(descriptor);
+        int held = 0;
+        for (const GSocket *s : m_sockets)
+            held += s && s->peerAddress() == peer ? 1 : 0;
+        if (held >= m_addressLimit) {
+            ::close(int(descriptor));
+            return;
+        }
     }
     auto *socket = new GSocket(slot, this);
     if (!socket->setSocket(descriptor)) {

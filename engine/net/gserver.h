@@ -12,13 +12,17 @@
 
 class GServer;
 
-// The listening socket. It is made by hand so that it gets a listen backlog of
-// 1 and SO_REUSEADDR (the next game can listen again at once while old
-// connections linger); every new connection goes straight to GServer::accept.
+// The listening socket. It is made by hand so that it gets SO_REUSEADDR (the
+// next game can listen again at once while old connections linger); every new
+// connection goes straight to GServer::accept. The backlog is the system's
+// usual one: with a backlog of 1 a few connection attempts a second, never
+// finished, keep honest players from getting in at all.
 class GServerSocket : public QTcpServer {
     Q_OBJECT
 public:
-    GServerSocket(GServer *server, quint16 port, int backlog = 1, QObject *parent = nullptr);
+    static const int DefaultBacklog;
+
+    GServerSocket(GServer *server, quint16 port, int backlog = DefaultBacklog, QObject *parent = nullptr);
 
     bool ok() const { return isListening(); }
     QString failure() const { return m_failure; }
@@ -44,7 +48,8 @@ public:
     // Stops listening and drops every connection (no lostClient signals).
     void close();
     // Takes a new connection: into the lowest free slot when slot is 0.
-    // While not accepting, or with every slot taken, it is closed at once.
+    // While not accepting, with every slot taken, or with the peer's address
+    // holding its share of the slots already, it is closed at once.
     void accept(qintptr descriptor, int slot = 0);
 
     bool send(int slot, int id, const char *data, int length);
@@ -57,6 +62,10 @@ public:
     bool isListening() const { return m_listening; }
     bool isAccepting() const { return m_accepting; }
     void setAccepting(bool accepting) { m_accepting = accepting; }
+    // At most this many slots for the connections of one peer address
+    // (0: no limit), so that one machine cannot fill them all.
+    void setAddressLimit(int limit) { m_addressLimit = limit; }
+    int addressLimit() const { return m_addressLimit; }
     // The port listened on (the one chosen when listen() was given 0).
     quint16 port() const;
     QString failure() const { return m_failure; }
@@ -84,6 +93,7 @@ private:
     GServerSocket *m_listener = nullptr;
     std::array<GSocket *, SlotCount> m_sockets{};
     bool m_accepting = false;
+    int m_addressLimit = 0;
     QString m_failure;
 };
 

@@ -3,6 +3,7 @@
 //
 //   host:   peltorin-lockstep-driver --host [--server-only] --players N --episode E --mission M
 //           [--quest NAME] [--load-quest] [--frames F] [--trace K] [--countdown MS]
+//           [--peer-timeout MS] [--end-grace MS]
 //   client: peltorin-lockstep-driver --join PORT --seat S [--frames F] [--trace K]
 //
 // Every peer runs in its own working directory with "pak0.pak" and the maps.
@@ -24,6 +25,10 @@
 // plays no part itself (the players are all remote) and prints the same for
 // the frames its server sent, and "server cpu_ms=C game_ms=G cpu_percent=P",
 // the CPU time of the process over the game.
+//
+// --peer-timeout and --end-grace set the server's bounds on silent or
+// lagging clients and on the others' end after a game over (the hostile
+// peer tests shorten them).
 
 #include "engine/console.h"
 #include "engine/net/gclient.h"
@@ -64,6 +69,8 @@ struct Options {
     int trace = 20;
     int countdown = 50;
     bool serverOnly = false;
+    int peerTimeout = 0; // 0: the server's own
+    int endGrace = 0;
 };
 
 void out(const QByteArray &line)
@@ -106,6 +113,8 @@ bool parse(Options &o)
         } else if (a == QLatin1String("--frames") && next(o.frames)) {
         } else if (a == QLatin1String("--trace") && next(o.trace)) {
         } else if (a == QLatin1String("--countdown") && next(o.countdown)) {
+        } else if (a == QLatin1String("--peer-timeout") && next(o.peerTimeout)) {
+        } else if (a == QLatin1String("--end-grace") && next(o.endGrace)) {
         } else if (a == QLatin1String("--quest") && i + 1 < args.size())
             o.quest = args[++i];
         else if (a == QLatin1String("--load-quest"))
@@ -200,6 +209,10 @@ public:
             return true;
         }
         m_server.countdownInterval = m_options.countdown;
+        if (m_options.peerTimeout > 0)
+            m_server.peerTimeout = m_options.peerTimeout;
+        if (m_options.endGrace > 0)
+            m_server.endGrace = m_options.endGrace;
         if (m_options.loadQuest) {
             QString error;
             if (!g_gameSetup.loadQuest(m_options.quest, &error)) {
@@ -396,6 +409,7 @@ int main(int argc, char **argv)
     if (!parse(options)) {
         std::fprintf(stderr, "usage: peltorin-lockstep-driver --host [--server-only] [--players N] [--episode E] [--mission M]\n"
                              "         [--quest NAME] [--load-quest] [--frames F] [--trace K] [--countdown MS]\n"
+                             "         [--peer-timeout MS] [--end-grace MS]\n"
                              "       peltorin-lockstep-driver --join PORT --seat S [--frames F] [--trace K]\n");
         return 64;
     }

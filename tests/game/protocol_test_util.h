@@ -26,10 +26,13 @@ struct Message {
 
 class Peer {
 public:
-    // Connects to a server on loopback.
-    explicit Peer(quint16 port) : m_socket(new QTcpSocket)
+    // Connects to a server on loopback, from the loopback address `from`
+    // (another machine to the server when it is not 127.0.0.1).
+    explicit Peer(quint16 port, const QHostAddress &from = QHostAddress()) : m_socket(new QTcpSocket)
     {
         hook();
+        if (!from.isNull())
+            m_socket->bind(from);
         m_socket->connectToHost(QHostAddress::LocalHost, port);
     }
     // Takes over a connection a fake server accepted.

@@ -490,8 +490,8 @@ TEST_F(ServerTest, PingsEvery200MsFeedARingOfTenRoundTrips)
 }
 
 // A ping reply counts only as the answer to the ping that went out. Replies
-// nobody asked for (in the lobby, where no pings go out, or a second answer
-// to one ping) would each fill the ring with a time that is no round trip
+// nobody asked for (in the lobby before any ping went out, or a second
+// answer to one ping) would each fill the ring with a time that is no round trip
 // and send a latency message to every player.
 TEST_F(ServerTest, PingRepliesNobodyAskedForAreIgnored)
 {
@@ -832,4 +832,51 @@ TEST_F(ServerTest, APlayerFloodingCommandsCannotCrowdOutTheOthers)
             seen += int(std::count(got[f].begin(), got[f].end(), fromB));
         EXPECT_EQ(seen, 1);
     }
+}
+
+// A game over reaches the others as frames they already hold: a player whose
+// own end does not follow within the grace was told of an end its frames do
+// not reach (a false game over). It hears that the player who ended the game
+// is lost, the lost-player end of the game, instead of waiting for ever; a
+// player who did reach the end hears nothing of it.
+TEST_F(ServerTest, APlayerWhoNeverReachesAGameOversEndHearsThatItsPlayerIsLost)
+{
+    ManualClock clock(100000);
+    open(3);
+    uint32_t a = 0, b = 0, c = 0;
+    auto pa = join(QStringLiteral("anna"), &a);
+    auto pb = join(QStringLiteral("boris"), &b);
+    auto pc = join(QStringLiteral("clara"), &c);
+    for (Peer *p : {pa.get(), pb.get(), pc.get()})
+        p->autoAck = true;
+    startGame({pa.get(), pb.get(), pc.get()});
+    clock.advance(26);
+    server.step();
+
+    pa->send(CmGameOver, QByteArray());
+    barrier(*pa);
+    ASSERT_EQ(server.frameNumber, -1);
+    pb->send(CmGameOver, QByteArray());
+    barrier(*pb);
+
+    clock.advance(server.endGrace);
+    server.watch();
+    barrier(*pc);
+    EXPECT_EQ(pc->count(SmClientLost), 0) << "told before its grace was over";
+    clock.advance(1);
+    server.watch();
+    ASSERT_TRUE(pc->waitFor(SmClientLost));
+    const QByteArray lost = pc->last(SmClientLost);
+    uint32_t slot = 0;
+    ASSERT_TRUE(decodeSlot(lost.constData(), lost.size(), slot));
+    EXPECT_EQ(slot, a);
+    barrier(*pa);
+    barrier(*pb);
+    EXPECT_EQ(pa->count(SmClientLost) + pb->count(SmClientLost), 0);
+    // Nobody is dropped for it, and it is told once.
+    clock.advance(server.endGrace + 1);
+    server.watch();
+    barrier(*pc);
+    EXPECT_EQ(pc->count(SmClientLost), 1);
+    EXPECT_TRUE(pa->connected() && pb->connected() && pc->connected());
 }

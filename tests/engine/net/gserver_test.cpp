@@ -56,6 +56,26 @@ TEST_F(GServerTest, FifteenSlotsTheSixteenthPeerIsClosedAndAFreedSlotIsReused)
         EXPECT_EQ(peers[i]->connected(), i != 4) << i;
 }
 
+// One machine cannot take every slot: past its share its connections are
+// closed at once, while another address still gets in.
+TEST_F(GServerTest, OneAddressHoldsAtMostItsShareOfTheSlots)
+{
+    server.setAddressLimit(2);
+    auto first = connectPeer();
+    auto second = connectPeer();
+    expectTurnedAway();
+    const size_t before = newClients.size();
+    RawPeer other(server.port(), QHostAddress(QStringLiteral("127.0.0.2")));
+    EXPECT_TRUE(waitUntil([&] { return newClients.size() > before && other.connected(); }));
+    EXPECT_EQ(server.peerAddress(newClients.back()), QStringLiteral("127.0.0.2"));
+
+    // A freed slot is the address's again.
+    first->socket->disconnectFromHost();
+    ASSERT_TRUE(waitUntil([&] { return !lostClients.empty(); }));
+    auto third = connectPeer();
+    EXPECT_TRUE(second->connected());
+}
+
 TEST_F(GServerTest, NotAcceptingClosesNewConnections)
 {
     auto first = connectPeer();

@@ -114,9 +114,13 @@ struct RawPeer {
     std::unique_ptr<QTcpSocket> socket = std::make_unique<QTcpSocket>();
     QByteArray received;
 
-    explicit RawPeer(quint16 port)
+    // From the loopback address `from` when given (127.0.0.2 is another
+    // machine to the server).
+    explicit RawPeer(quint16 port, const QHostAddress &from = QHostAddress())
     {
         QObject::connect(socket.get(), &QTcpSocket::readyRead, [this] { received += socket->readAll(); });
+        if (!from.isNull())
+            socket->bind(from);
         socket->connectToHost(QHostAddress::LocalHost, port);
     }
     // Queues the bytes and pushes out what the system takes now; the rest
