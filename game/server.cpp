@@ -101,7 +101,9 @@ bool Server::prepare(const GameSetup &gameSetup, int episodeNumber, int missionN
         return false;
     }
     m_net->setAddressLimit(MaxClientsPerAddress);
-    m_watchTimer.start(std::clamp(peerTimeout / 4, 50, 500), this);
+    m_watchInterval = std::clamp(peerTimeout / 4, 50, 500);
+    m_watchTimer.start(m_watchInterval, this);
+    m_watchBeat.start();
     frameNumber = -1;
     m_endedBy = 0;
     setup = gameSetup;
@@ -603,8 +605,11 @@ void Server::timerEvent(QTimerEvent *event)
         step();
     else if (event->timerId() == m_countdownTimer.timerId())
         ready();
-    else if (event->timerId() == m_watchTimer.timerId())
+    else if (event->timerId() == m_watchTimer.timerId()) {
+        if (m_watchBeat.restart() > 4 * qint64(m_watchInterval))
+            forgiveStall();
         watch();
+    }
     else
         QObject::timerEvent(event);
 }
@@ -712,6 +717,19 @@ void Server::watch()
     if (m_endedBy != 0 && now - m_endedAt > endGrace)
         endOverdue();
     pingClients();
+}
+
+void Server::forgiveStall()
+{
+    const qint64 now = Clock::now();
+    for (SClient *c : m_clients) {
+        if (c)
+            c->lastHeard = std::max(c->lastHeard, now);
+    }
+    if (waitingSlot != 0)
+        waitingSince = std::max(waitingSince, now);
+    if (m_endedBy != 0)
+        m_endedAt = std::max(m_endedAt, now);
 }
 
 void Server::endOverdue()

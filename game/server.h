@@ -15,6 +15,7 @@
 #include "game/gamesetup.h"
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -229,6 +230,9 @@ private:
     // The game over of m_endedBy was not the others' end: those still
     // playing hear that its player is lost.
     void endOverdue();
+    // This process stood still: every peer's silence, a lag hold and a
+    // game over's grace count from now.
+    void forgiveStall();
     void closeClient(int slot);
     void removeClient(int slot);
 
@@ -244,6 +248,11 @@ private:
     // The client whose game over ended the game, and when (0: none pending).
     uint32_t m_endedBy = 0;
     qint64 m_endedAt = 0;
+    // Real time between two beats of the watch: a longer gap is a stall of
+    // this process (a map loading in the host's own client), which must not
+    // count against the peers whose messages wait unread meanwhile.
+    QElapsedTimer m_watchBeat;
+    int m_watchInterval = 500;
 };
 
 // The server of this process (null when none exists).

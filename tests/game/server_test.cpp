@@ -12,6 +12,9 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace protocol;
 using namespace prototest;
 using nettest::settle;
@@ -879,4 +882,27 @@ TEST_F(ServerTest, APlayerWhoNeverReachesAGameOversEndHearsThatItsPlayerIsLost)
     barrier(*pc);
     EXPECT_EQ(pc->count(SmClientLost), 1);
     EXPECT_TRUE(pa->connected() && pb->connected() && pc->connected());
+}
+
+// The server runs in the host's process, which can stand still (a map
+// loading for the host's own game): messages of the peers then wait unread,
+// and the time it stood still does not count as their silence. A peer that
+// stays silent afterwards is still dropped.
+TEST_F(ServerTest, TheHostsOwnStallIsNoPeersSilence)
+{
+    server.peerTimeout = 400;
+    open(2);
+    auto talker = join(QStringLiteral("talker"));
+    talker->autoPong = true;
+    uint32_t quiet = 0;
+    auto silent = join(QStringLiteral("silent"), &quiet);
+    settle(150);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200)); // the whole process stands still
+    settle(150);
+    EXPECT_TRUE(talker->connected());
+    EXPECT_TRUE(silent->connected()) << "dropped for the host's own stall";
+    ASSERT_TRUE(waitUntil([&] { return silent->closed(); }, 3000));
+    EXPECT_TRUE(talker->connected());
+    EXPECT_TRUE(talker->waitFor(SmClientLost));
+    EXPECT_EQ(talker->last(SmClientLost), encodeU32(quiet));
 }
