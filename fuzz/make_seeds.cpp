@@ -265,6 +265,111 @@ void serverSeeds()
     put(QStringLiteral("server"), QStringLiteral("game.bin"), game.data());
 }
 
+// Stream harness record: control (client, action << 4), u16 length, bytes.
+void streamRecord(ByteWriter &out, int client, int action, const QByteArray &bytes = QByteArray())
+{
+    out.u8(uint8_t(client | action << 4));
+    out.u16(uint16_t(bytes.size()));
+    out.bytes(bytes);
+}
+
+// Action 1: one frame of message id with its payload.
+void streamMessage(ByteWriter &out, int client, int id, const QByteArray &payload = QByteArray())
+{
+    streamRecord(out, client, 1, QByteArray(1, char(id)) + payload);
+}
+
+void streamClock(ByteWriter &out, int ms)
+{
+    ByteWriter w;
+    w.u16(uint16_t(ms));
+    streamRecord(out, 3, 3, w.data());
+}
+
+void streamSeeds()
+{
+    ClientHello hello;
+    hello.versionA = ownVersionA();
+    hello.versionB = ownVersionB();
+    ByteWriter lobby;
+    for (int client = 0; client < 3; ++client) {
+        hello.name = QStringLiteral("peer%1").arg(client + 1);
+        streamMessage(lobby, client, CmHello, encodeClientHello(hello));
+    }
+    for (int client = 0; client < 2; ++client) {
+        streamMessage(lobby, client, CmSeat, encodeU32(uint32_t(client + 1)));
+        streamMessage(lobby, client, CmColour, encodeColour(GColor(1.0f, 0.5f, 0.0f, 1.0f)));
+    }
+    // A chat frame cut in two, and one behind bytes that are no frame.
+    ByteWriter chat;
+    chat.u32(0x76543210u);
+    chat.u32(CmText);
+    const QByteArray text = encodeText(QStringLiteral("split across two reads"));
+    chat.u32(uint32_t(text.size()));
+    chat.bytes(text);
+    streamRecord(lobby, 0, 0, chat.data().left(7));
+    streamRecord(lobby, 0, 0, chat.data().mid(7));
+    streamRecord(lobby, 1, 0, QByteArray("\x10\x32\x54garbage\x10") + chat.data());
+    streamMessage(lobby, 2, CmPingReply);
+    streamClock(lobby, 600);
+    streamRecord(lobby, 2, 5);
+    put(QStringLiteral("stream"), QStringLiteral("lobby.bin"), lobby.data());
+
+    ByteWriter game;
+    game.bytes(lobby.data());
+    for (int client = 0; client < 2; ++client)
+        streamMessage(game, client, CmReady, encodeU8(1));
+    for (int beat = 0; beat < 3; ++beat)
+        streamRecord(game, 3, 4);
+    for (int client = 0; client < 2; ++client)
+        streamMessage(game, client, CmReady, encodeU8(1));
+    ByteWriter move;
+    writeCommandMessage(move, CmdMoveForwardOn, QByteArray());
+    for (int f = 0; f < 10; ++f) {
+        streamMessage(game, 0, CmCommand, move.data());
+        streamClock(game, 26);
+        streamMessage(game, 0, CmAck);
+        streamMessage(game, 1, CmAck);
+        streamMessage(game, 0, CmPingReply);
+    }
+    // The second player stops acknowledging: the lag hold, then the watch.
+    for (int f = 0; f < 45; ++f) {
+        streamClock(game, 26);
+        streamMessage(game, 0, CmAck);
+    }
+    // Both answer their pings: only the hold's bound drops the laggard.
+    for (int second = 0; second < 11; ++second) {
+        streamClock(game, 1000);
+        streamRecord(game, 3, 5);
+        streamMessage(game, 0, CmPingReply);
+        streamMessage(game, 1, CmPingReply);
+    }
+    streamRecord(game, 3, 5);
+    streamClock(game, 26);
+    streamMessage(game, 0, CmGameOver);
+    streamClock(game, 4000);
+    streamRecord(game, 0, 5);
+    put(QStringLiteral("stream"), QStringLiteral("game.bin"), game.data());
+
+    // Frames of the largest size the buffer holds, and one byte more.
+    ByteWriter big;
+    hello.name = QStringLiteral("big");
+    streamMessage(big, 0, CmHello, encodeClientHello(hello));
+    for (uint32_t length : {uint32_t(1048564), uint32_t(1048565)}) {
+        ByteWriter r;
+        r.u8(CmText);
+        r.u32(length);
+        r.bytes(QByteArray("chat "));
+        streamRecord(big, 0, 2, r.data());
+        streamMessage(big, 1, CmHello, encodeClientHello(hello));
+    }
+    streamRecord(big, 1, 7);
+    for (int i = 0; i < 20; ++i)
+        streamRecord(big, 0, 1, QByteArray(1, char(CmText)) + QByteArray(1000, 'x') + QByteArray(1, '\0'));
+    streamRecord(big, 2, 6);
+    put(QStringLiteral("stream"), QStringLiteral("big.bin"), big.data());
+}
+
 // Client harness record: id (255: a step), u16 length, payload.
 void clientRecord(ByteWriter &out, int id, const QByteArray &payload = QByteArray())
 {
@@ -368,6 +473,7 @@ int main(int argc, char **argv)
     pakSeeds();
     fontAndImageSeeds();
     serverSeeds();
+    streamSeeds();
     clientSeeds();
     configSeeds(app);
     return g_failed ? 1 : 0;

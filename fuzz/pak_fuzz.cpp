@@ -15,16 +15,20 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::writeInput(QStringLiteral("fuzz.pak"), data, size);
+    // The names are kept: close() forgets them, and the registry reads the
+    // same entries again.
+    QStringList entries;
     PakArchive archive(QStringLiteral("fuzz.pak"));
     if (archive.open()) {
+        entries = archive.entries;
         QByteArray bytes;
-        for (const QString &entry : QStringList(archive.entries))
+        for (const QString &entry : qAsConst(entries))
             archive.readEntry(entry, bytes);
         archive.close();
     }
     if (openPak(QStringLiteral("fuzz.pak"))) {
         QByteArray bytes;
-        for (const QString &entry : QStringList(archive.entries))
+        for (const QString &entry : qAsConst(entries))
             readGameFile(entry, bytes);
     }
     closeAllPaks();

@@ -1,5 +1,6 @@
 #include "engine/widgets/messagebox.h"
 
+#include "engine/application.h"
 #include "engine/events.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
@@ -90,5 +91,10 @@ GMessageBox *showMessageBox(const QString &text, QObject *receiver, const char *
 {
     auto *box = new GMessageBox(text, receiver, slot, button1, button2, button3);
     box->showAndFocus();
+    // Without an application nothing shows the box and nobody can answer it:
+    // a headless program (a benchmark, a test driver, a fuzz harness) would
+    // keep every box it ever raised.
+    if (!gApp)
+        box->deleteLater();
     return box;
 }

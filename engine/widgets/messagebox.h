@@ -48,6 +48,7 @@ private:
 };
 
 // Creates a message box, shows and focuses it; it deletes itself once its
-// answer was delivered.
+// answer was delivered, or, when no application exists to show it, from the
+// event loop.
 GMessageBox *showMessageBox(const QString &text, QObject *receiver, const char *slot, int button1,
                             int button2 = GMessageBox::NoButton, int button3 = GMessageBox::NoButton);
