@@ -292,3 +292,17 @@ TEST_F(ColorDialogTest, AnswersTheBuiltColourOrTheNullColour)
 } // namespace
 
 #include "messagebox_test.moc"
+
+// A program without an application (a benchmark, a test driver, a fuzz
+// harness) has no screen for a box and nobody to answer it: the box goes
+// from the event loop instead of staying for the rest of the run.
+TEST(HeadlessMessageBox, IsDeletedFromTheEventLoop)
+{
+    widgettest::installTestFont();
+    ASSERT_EQ(gApp, nullptr);
+    QPointer<GMessageBox> box = showMessageBox(QStringLiteral("lost player"), nullptr, nullptr, GMessageBox::Ok);
+    ASSERT_FALSE(box.isNull());
+    eventLoopTurn();
+    EXPECT_TRUE(box.isNull());
+    GFont::clearCache();
+}
