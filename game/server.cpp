@@ -217,7 +217,7 @@ void Server::pingClients()
 {
     const qint64 now = Clock::now();
     for (SClient *c : m_clients) {
-        if (!c || !c->accepted || !c->pingAnswered || now - c->pingTime < 200)
+        if (!c || !c->accepted || !c->pingAnswered || now - c->pingTime < PingInterval)
             continue;
         c->pingAnswered = 0;
         c->pingTime = now;
@@ -321,6 +321,8 @@ void Server::lostClientSlot(int slot)
         anyone = anyone || (o && o->accepted);
     if (!anyone && frameNumber >= 0)
         endGame();
+    // A hold may have waited for it alone.
+    wakeStep();
     emit lostClient(slot);
 }
 
@@ -511,6 +513,9 @@ void Server::read(int slot, int id, char *data, int length)
         // Never more than the frames sent: a peer cannot hide its lag.
         if (frameNumber >= 0 && c->acknowledged < uint32_t(frameNumber))
             c->acknowledged += 1;
+        // The last acknowledgement waited for ends the hold.
+        if (waitingSlot != 0 && c->acknowledged == uint32_t(frameNumber))
+            wakeStep();
         break;
     case CmGameOver: {
         // Only a player of the running game ends it; the others get a
@@ -593,7 +598,7 @@ void Server::readReady(SClient *c, uint8_t flag)
         // Loading took its time: the frame clock starts now, without a burst.
         stepTime = Clock::now();
         stepRemainder = 0;
-        m_stepTimer.start(1, Qt::PreciseTimer, this);
+        armStep(stepTime);
     }
 }
 
@@ -631,8 +636,10 @@ void Server::step()
     const qint64 now = Clock::now();
     if (waitingSlot != 0) {
         for (SClient *c : m_clients) {
-            if (c && c->accepted && c->acknowledged != uint32_t(frameNumber))
+            if (c && c->accepted && c->acknowledged != uint32_t(frameNumber)) {
+                armStep(now);
                 return;
+            }
         }
         waitingSlot = 0;
         stepRemainder = 0;
@@ -642,6 +649,7 @@ void Server::step()
     stepTime = now;
     if (elapsedMs < 0 || elapsedMs > 999) {
         stepRemainder = 0;
+        armStep(now);
         return;
     }
     int32_t elapsed = int32_t(elapsedMs);
@@ -660,10 +668,44 @@ void Server::step()
             waitingSlot = slot;
             waitingSince = now;
             sendToAll(SmWaiting, encodeU32(uint32_t(slot)));
+            armStep(now);
             return;
         }
     }
     pingClients();
+    armStep(now);
+}
+
+qint64 Server::nextStepDue(qint64 now) const
+{
+    // A hold ends on the acknowledgements and departures, which wake the
+    // step (wakeStep); the timer only stays armed, as a safety net.
+    if (waitingSlot != 0)
+        return now + maxLag;
+    // A frame goes out once more than a period has gathered since the
+    // last one: elapsed = now - stepTime + stepRemainder > period.
+    qint64 due = stepTime + period + 1 - stepRemainder;
+    for (const SClient *c : m_clients) {
+        if (c && c->accepted && c->pingAnswered)
+            due = std::min(due, c->pingTime + PingInterval);
+    }
+    return std::max(due, now);
+}
+
+void Server::armStep(qint64 now)
+{
+    if (frameNumber < 0)
+        return;
+    m_stepDue = nextStepDue(now);
+    m_stepTimer.start(int(m_stepDue - now), Qt::PreciseTimer, this);
+}
+
+void Server::wakeStep()
+{
+    if (frameNumber < 0 || !m_stepTimer.isActive())
+        return;
+    m_stepDue = Clock::now();
+    m_stepTimer.start(0, Qt::PreciseTimer, this);
 }
 
 // ---------------------------------------------------------------- watch

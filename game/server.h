@@ -115,6 +115,8 @@ public:
     static constexpr double ChatLineBurst = 10, ChatLinesPerSecond = 2;
     static constexpr double ChatByteBurst = 4096, ChatBytesPerSecond = 1024;
     static constexpr double LobbyChangeBurst = 20, LobbyChangesPerSecond = 5;
+    // A client whose last ping was answered this long ago gets the next one.
+    static constexpr int PingInterval = 200;
 
     explicit Server(QObject *parent = nullptr);
     ~Server() override;
@@ -182,6 +184,9 @@ public:
 
     bool countdownRunning() const { return m_countdownTimer.isActive(); }
     bool stepRunning() const { return m_stepTimer.isActive(); }
+    // When the step timer is armed to fire next (Clock::now() time): the
+    // nearest moment step() has work, see nextStepDue().
+    qint64 stepDue() const { return m_stepDue; }
 
 signals:
     void newClient(int slot);
@@ -196,7 +201,8 @@ public slots:
     void read(int slot, int id, char *data, int length);
     // The countdown beat (every second once all seats are ready).
     void ready();
-    // The frame clock (every 1 ms during a game).
+    // The frame clock during a game: sends the frames that are due, holds
+    // the game for a lagging client, pings, then arms its timer again.
     void step();
     // The watch over the connections while listening: silent clients, a
     // lag hold that lasts, a game over the others never reach, and the
@@ -235,6 +241,13 @@ private:
     void forgiveStall();
     void closeClient(int slot);
     void removeClient(int slot);
+    // The frame clock's timer. It fires only when step() has something to
+    // do: the next frame, the next ping; during a lag hold the
+    // acknowledgements and departures that may end it wake it instead.
+    qint64 nextStepDue(qint64 now) const;
+    void armStep(qint64 now);
+    // Runs step() from the event loop as soon as it can (a hold may end).
+    void wakeStep();
 
     GServer *m_net;
     // Owned; a removed client is deleted from the event loop (its own timer
@@ -253,6 +266,7 @@ private:
     // count against the peers whose messages wait unread meanwhile.
     QElapsedTimer m_watchBeat;
     int m_watchInterval = 500;
+    qint64 m_stepDue = 0;
 };
 
 // The server of this process (null when none exists).

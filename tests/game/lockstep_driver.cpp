@@ -24,7 +24,8 @@
 // the intervals between the frames it received; with --server-only the host
 // plays no part itself (the players are all remote) and prints the same for
 // the frames its server sent, and "server cpu_ms=C game_ms=G cpu_percent=P",
-// the CPU time of the process over the game.
+// the CPU time of the process over the game. That host runs no timer of its
+// own: its CPU time is the server's.
 //
 // --peer-timeout and --end-grace set the server's bounds on silent or
 // lagging clients and on the others' end after a game over (the hostile
@@ -196,9 +197,19 @@ public:
         connect(&m_client, &Client::connected, this, &Peer::joinLobby);
         connect(&m_client, &Client::clientMessage, this, &Peer::chat);
         connect(&m_client, &Client::lostConnection, this, [this] { finish(m_done ? 0 : 3, "connection lost"); });
-        m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this, &Peer::step);
-        m_timer.start(1);
+        if (o.serverOnly) {
+            // No timer of its own, so that the process's CPU time is the
+            // server's: it looks at the game whenever the server has sent a
+            // frame, read a message (a game over) or lost a client.
+            connect(&m_server, &Server::frameSent, this, &Peer::serverStep);
+            connect(m_server.socketServer(), &GServer::read, this, &Peer::serverStep);
+            connect(m_server.socketServer(), &GServer::lostClient, this,
+                    [this] { QTimer::singleShot(0, this, &Peer::serverStep); });
+        } else {
+            m_timer.setTimerType(Qt::PreciseTimer);
+            connect(&m_timer, &QTimer::timeout, this, &Peer::step);
+            m_timer.start(1);
+        }
     }
 
     bool start()
@@ -258,10 +269,6 @@ private:
 
     void step()
     {
-        if (m_options.serverOnly) {
-            serverStep();
-            return;
-        }
         if (m_done) {
             // The host leaves when every other peer has left.
             if (m_options.host && m_server.socketServer()->clientCount() <= 1)
@@ -297,8 +304,6 @@ private:
     // when the players have.
     void serverStep()
     {
-        if (m_gameStart.isValid() && !m_done)
-            m_loop.mark();
         if (!m_gameStart.isValid() && m_server.frameNumber >= 0) {
             m_gameStart.start();
             m_cpuStart = cpuSeconds();
@@ -308,7 +313,6 @@ private:
             const double wall = double(m_gameStart.elapsed());
             const double cpu = (cpuSeconds() - m_cpuStart) * 1000.0;
             out(m_sent.text("wire sent"));
-            out(m_loop.text("event loop (1 ms timer)"));
             out("server cpu_ms=" + QByteArray::number(cpu, 'f', 0) + " game_ms=" + QByteArray::number(wall, 'f', 0)
                 + " cpu_percent=" + QByteArray::number(wall > 0 ? cpu * 100.0 / wall : 0.0, 'f', 2));
         }
@@ -390,7 +394,6 @@ private:
     QElapsedTimer m_gameStart;
     Intervals m_received;
     Intervals m_sent;
-    Intervals m_loop;
     double m_cpuStart = 0.0;
     bool m_loaded = false;
     bool m_done = false;

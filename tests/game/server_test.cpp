@@ -441,6 +441,77 @@ TEST_F(ServerTest, FramesEvery25MsAndTheLagHoldBeyond40Frames)
     EXPECT_EQ(server.frameNumber, 42);
 }
 
+// The frame clock sleeps until a frame or a ping is due: stepping only at
+// the armed times gives the frames of the 25 ms clock and the pings on time,
+// without a wake-up in between; a lag hold ends as the acknowledgements come.
+TEST_F(ServerTest, TheFrameClockWakesOnlyWhenAFrameOrAPingIsDue)
+{
+    ManualClock clock(100000);
+    open(2);
+    uint32_t a = 0, b = 0;
+    auto pa = join(QStringLiteral("prompt"), &a);
+    auto pb = join(QStringLiteral("laggard"), &b);
+    pa->autoAck = pb->autoAck = true;
+    startGame({pa.get(), pb.get()});
+    // The first frame once more than a period has passed.
+    EXPECT_EQ(server.stepDue(), clock.now() + 26);
+
+    // One step at the armed time; the peers that acknowledge have done so
+    // when it returns. True when a frame went out.
+    const auto stepAtDue = [&] {
+        EXPECT_GE(server.stepDue(), clock.now());
+        clock.set(server.stepDue());
+        const int before = server.frameNumber;
+        server.step();
+        for (const auto *p : {pa.get(), pb.get()}) {
+            const SClient *c = server.client(int(p == pa.get() ? a : b));
+            if (p->autoAck)
+                EXPECT_TRUE(waitUntil([&] { return c->acknowledged == uint32_t(server.frameNumber); }));
+        }
+        return server.frameNumber != before;
+    };
+
+    // Every armed step sends a frame, 25 ms apart, or pings: the clients'
+    // pings were answered (at their hello) 200 ms ago or more.
+    const qint64 start = clock.now();
+    std::vector<qint64> frameTimes;
+    int steps = 0;
+    while (server.frameNumber < 40) {
+        ++steps;
+        if (stepAtDue())
+            frameTimes.push_back(clock.now());
+    }
+    EXPECT_EQ(frameTimes.front(), start + 26);
+    for (size_t i = 1; i < frameTimes.size(); ++i)
+        EXPECT_EQ(frameTimes[i] - frameTimes[i - 1], 25) << "frame " << i;
+    EXPECT_EQ(steps, 41); // and one for the first pings, 200 ms after the hellos
+    ASSERT_TRUE(pa->waitFor(SmPing));
+
+    // A ping answered now: the next one is due 200 ms later, between frames.
+    clock.advance(3);
+    pa->send(CmPingReply, QByteArray());
+    ASSERT_TRUE(waitUntil([&] { return server.client(int(a))->pingAnswered == 1; }));
+    const qint64 answered = clock.now();
+    const int pings = pa->count(SmPing);
+    while (clock.now() < answered + 200)
+        stepAtDue();
+    EXPECT_EQ(clock.now(), answered + 200);
+    ASSERT_TRUE(pa->waitFor(SmPing, pings + 1));
+
+    // B stops acknowledging: the hold. Its acknowledgements, once all are
+    // in, end the hold from the event loop: no step of the test's own.
+    pb->autoAck = false;
+    const int acknowledged = server.frameNumber;
+    while (server.waitingSlot == 0)
+        stepAtDue();
+    EXPECT_EQ(server.waitingSlot, int(b));
+    EXPECT_GE(server.stepDue(), clock.now() + server.maxLag);
+    for (int i = acknowledged; i < server.frameNumber; ++i)
+        pb->send(CmAck, QByteArray());
+    ASSERT_TRUE(waitUntil([&] { return server.waitingSlot == 0; }));
+    EXPECT_EQ(server.stepDue(), clock.now() + 26);
+}
+
 TEST_F(ServerTest, PingsEvery200MsFeedARingOfTenRoundTrips)
 {
     ManualClock clock(5000);
