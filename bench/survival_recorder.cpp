@@ -8,14 +8,17 @@
 // next weapon every 10 s, picking up what lies in his way. --map NAME plays
 // another map than survival's (one without a mission class runs its script,
 // which may end the game early); --map e<n>m<m> plays that campaign mission
-// (the soldier starts it as a new quest would). The recording is copied to
-// OUT and the live end of the game is printed, for peltorin-bench to match:
+// with the guns a player who won the missions before it carries (see
+// armForMission), and a full load of rounds and grenades; --unarmed starts
+// it with nothing, so that nothing dies and the creatures pile up to the
+// object cap (the cap benchmark). The recording is copied to OUT and the live
+// end of the game is printed, for peltorin-bench to match:
 //
 //   OUT frames=N game_ms=T digest=HHHHHHHHHHHHHHHH
 //      at the end: N objects, soldier experience E, health H
 //      grenades thrown G, pick-ups P
 //
-// usage: peltorin-survival-recorder [--minutes M] [--seed S] [--sweep S] [--walk] [--map NAME] OUT
+// usage: peltorin-survival-recorder [--minutes M] [--seed S] [--sweep S] [--walk] [--map NAME] [--unarmed] OUT
 
 #include "engine/clock.h"
 #include "engine/pak.h"
@@ -43,7 +46,26 @@ constexpr double AimRadius = 12.0 * 65536.0;
 
 void usage()
 {
-    std::fprintf(stderr, "usage: peltorin-survival-recorder [--minutes M] [--seed S] [--sweep S] [--walk] [--map NAME] OUT\n");
+    std::fprintf(stderr, "usage: peltorin-survival-recorder [--minutes M] [--seed S] [--sweep S] [--walk] [--map NAME] [--unarmed] OUT\n");
+}
+
+// The campaign hands the guns out on the way: slot 1 at the start of e1m1,
+// slot 2 dropped by e1m6's boss, slot 3 in a box of e3m3, slot 4 carried by
+// a spawner of e5m3. A player who won the missions before the key's holds
+// those from the next mission on; rounds and grenades beyond what he can
+// carry are cut to his limits when the soldier is made.
+constexpr int FirstMissionWith[MissionRecord::MaxWeaponSlot + 1] = {0, 102, 107, 304, 504};
+
+void armForMission(MissionRecord &record, int key)
+{
+    for (int slot = 1; slot <= MissionRecord::MaxWeaponSlot; ++slot) {
+        if (key < FirstMissionWith[slot])
+            continue;
+        record.weapons[size_t(slot)] = 1;
+        record.ammo[size_t(slot)] = slot == 1 ? -1 : 100000;
+        record.currentWeapon = uint32_t(slot);
+    }
+    record.grenades = 1000;
 }
 
 // What the soldier holds that a pick-up adds to: grenades, guns, timed
@@ -83,6 +105,7 @@ int main(int argc, char **argv)
     int sweepSeconds = 8;
     int episode = 0, mission = 0;
     bool walk = false;
+    bool unarmed = false;
     QString mapName = QStringLiteral("survival");
     QString out;
     static const QRegularExpression campaignKey(QStringLiteral("^e([1-7])m([0-9]{1,2})$"));
@@ -98,6 +121,8 @@ int main(int argc, char **argv)
             sweepSeconds = args[++i].toInt(&ok);
         else if (args[i] == QLatin1String("--walk"))
             walk = true;
+        else if (args[i] == QLatin1String("--unarmed"))
+            unarmed = true;
         else if (args[i] == QLatin1String("--map") && i + 1 < args.size()) {
             mapName = args[++i];
             const QRegularExpressionMatch m = campaignKey.match(mapName);
@@ -135,8 +160,12 @@ int main(int argc, char **argv)
     g_episode = episode;
     g_missionNumber = mission;
     g_gameName = mapName;
-    if (episode != 0)
-        player->mission(episode * 100 + mission)->available = 1;
+    if (episode != 0) {
+        MissionRecord *record = player->mission(GameSetup::missionKey(episode, mission));
+        record->available = 1;
+        if (!unarmed)
+            armForMission(*record, GameSetup::missionKey(episode, mission));
+    }
     client.startLocalGame();
     if (!client.running) {
         std::fprintf(stderr, "   the map %s did not load\n", qPrintable(mapName));

@@ -61,19 +61,34 @@ protected:
 
     // Records one minute with the recorder's arguments and OUT, then runs the
     // recording in the benchmark: 2400 frames, the live end's digest.
-    void expectRecordingReplaysLive(QStringList args, const QString &out)
+    // Returns the recorder's lines.
+    QStringList expectRecordingReplaysLive(QStringList args, const QString &out)
     {
         args << QStringLiteral("--minutes") << QStringLiteral("1") << out;
         const BenchRun recorded = bench(args, QStringLiteral("peltorin-survival-recorder"));
         EXPECT_EQ(recorded.exitCode, 0) << recorded.lines.join('\n').toStdString();
         const QString live = resultLine(recorded, out);
-        ASSERT_TRUE(live.startsWith(out + QStringLiteral(" frames=2400 "))) << live.toStdString();
+        EXPECT_TRUE(live.startsWith(out + QStringLiteral(" frames=2400 "))) << live.toStdString();
 
         const BenchRun run = bench({out});
         EXPECT_EQ(run.exitCode, 0);
         const QString line = resultLine(run, out);
         EXPECT_TRUE(line.contains(QStringLiteral(" frames=2400 "))) << line.toStdString();
         EXPECT_EQ(line.section(QStringLiteral(" digest="), 1), live.section(QStringLiteral(" digest="), 1));
+        return recorded.lines;
+    }
+
+    // The soldier's experience at the end, from the recorder's lines.
+    static double experienceIn(const QStringList &lines)
+    {
+        static const QRegularExpression pattern(QStringLiteral("soldier experience (\\d+),"));
+        for (const QString &line : lines) {
+            const QRegularExpressionMatch m = pattern.match(line);
+            if (m.hasMatch())
+                return m.captured(1).toDouble();
+        }
+        ADD_FAILURE() << "no experience in " << lines.join('\n').toStdString();
+        return -1.0;
     }
 };
 
@@ -191,6 +206,18 @@ TEST_F(BenchTest, ACampaignMissionRecordedLiveGivesTheSameDigestInTheBenchmark)
     expectRecordingReplaysLive({QStringLiteral("--map"), QStringLiteral("e1m1")}, out);
     const BenchRun bad = bench({QStringLiteral("--map"), QStringLiteral("e9m1"), out}, QStringLiteral("peltorin-survival-recorder"));
     EXPECT_EQ(bad.exitCode, 64);
+}
+
+// In a later mission the recorder's soldier carries the guns a player would
+// have carried in and kills; unarmed he kills nothing (the object-cap case).
+// Either recording replays to its live end.
+TEST_F(BenchTest, TheRecordersSoldierFightsACampaignMissionArmedUnlessToldNotTo)
+{
+    const QStringList armed = expectRecordingReplaysLive({QStringLiteral("--map"), QStringLiteral("e1m7")}, QStringLiteral("armed.zvr"));
+    EXPECT_GT(experienceIn(armed), 0.0);
+    const QStringList unarmed = expectRecordingReplaysLive(
+        {QStringLiteral("--map"), QStringLiteral("e1m7"), QStringLiteral("--unarmed")}, QStringLiteral("unarmed.zvr"));
+    EXPECT_EQ(experienceIn(unarmed), 0.0);
 }
 
 } // namespace
