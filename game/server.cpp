@@ -598,7 +598,7 @@ void Server::readReady(SClient *c, uint8_t flag)
         // Loading took its time: the frame clock starts now, without a burst.
         stepTime = Clock::now();
         stepRemainder = 0;
-        armStep(stepTime);
+        armStep();
     }
 }
 
@@ -637,7 +637,7 @@ void Server::step()
     if (waitingSlot != 0) {
         for (SClient *c : m_clients) {
             if (c && c->accepted && c->acknowledged != uint32_t(frameNumber)) {
-                armStep(now);
+                armStep();
                 return;
             }
         }
@@ -649,7 +649,7 @@ void Server::step()
     stepTime = now;
     if (elapsedMs < 0 || elapsedMs > 999) {
         stepRemainder = 0;
-        armStep(now);
+        armStep();
         return;
     }
     int32_t elapsed = int32_t(elapsedMs);
@@ -668,12 +668,12 @@ void Server::step()
             waitingSlot = slot;
             waitingSince = now;
             sendToAll(SmWaiting, encodeU32(uint32_t(slot)));
-            armStep(now);
+            armStep();
             return;
         }
     }
     pingClients();
-    armStep(now);
+    armStep();
 }
 
 qint64 Server::nextStepDue(qint64 now) const
@@ -692,10 +692,13 @@ qint64 Server::nextStepDue(qint64 now) const
     return std::max(due, now);
 }
 
-void Server::armStep(qint64 now)
+void Server::armStep()
 {
     if (frameNumber < 0)
         return;
+    // The time now, not the step's start: sending took its time, and the
+    // timer counts from here.
+    const qint64 now = Clock::now();
     m_stepDue = nextStepDue(now);
     m_stepTimer.start(int(m_stepDue - now), Qt::PreciseTimer, this);
 }

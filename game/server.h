@@ -245,7 +245,7 @@ private:
     // do: the next frame, the next ping; during a lag hold the
     // acknowledgements and departures that may end it wake it instead.
     qint64 nextStepDue(qint64 now) const;
-    void armStep(qint64 now);
+    void armStep();
     // Runs step() from the event loop as soon as it can (a hold may end).
     void wakeStep();
 
