@@ -637,7 +637,7 @@ void Server::step()
     if (waitingSlot != 0) {
         for (SClient *c : m_clients) {
             if (c && c->accepted && c->acknowledged != uint32_t(frameNumber)) {
-                armStep();
+                rearmStep();
                 return;
             }
         }
@@ -649,7 +649,7 @@ void Server::step()
     stepTime = now;
     if (elapsedMs < 0 || elapsedMs > 999) {
         stepRemainder = 0;
-        armStep();
+        rearmStep();
         return;
     }
     int32_t elapsed = int32_t(elapsedMs);
@@ -668,12 +668,12 @@ void Server::step()
             waitingSlot = slot;
             waitingSince = now;
             sendToAll(SmWaiting, encodeU32(uint32_t(slot)));
-            armStep();
+            rearmStep();
             return;
         }
     }
     pingClients();
-    armStep();
+    rearmStep();
 }
 
 qint64 Server::nextStepDue(qint64 now) const
@@ -701,6 +701,13 @@ void Server::armStep()
     const qint64 now = Clock::now();
     m_stepDue = nextStepDue(now);
     m_stepTimer.start(int(m_stepDue - now), Qt::PreciseTimer, this);
+}
+
+void Server::rearmStep()
+{
+    // Only a running frame clock: a step of its own (a test's) starts none.
+    if (m_stepTimer.isActive())
+        armStep();
 }
 
 void Server::wakeStep()

@@ -245,7 +245,9 @@ private:
     // do: the next frame, the next ping; during a lag hold the
     // acknowledgements and departures that may end it wake it instead.
     qint64 nextStepDue(qint64 now) const;
+    // Starts the timer for nextStepDue(); rearmStep() only while it runs.
     void armStep();
+    void rearmStep();
     // Runs step() from the event loop as soon as it can (a hold may end).
     void wakeStep();
 
