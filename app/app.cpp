@@ -7,11 +7,13 @@
 #include "engine/clock.h"
 #include "engine/console.h"
 #include "engine/events.h"
+#include "engine/files.h"
 #include "engine/font.h"
 #include "engine/image.h"
 #include "engine/glwindow.h"
 #include "engine/pak.h"
 #include "engine/painter.h"
+#include "engine/translationfile.h"
 #include "engine/widgets/page.h"
 #include "engine/widgets/resources.h"
 #include "game/appsettings.h"
@@ -72,15 +74,27 @@ App::App(int &argc, char **argv)
     // A later archive supplies an entry that several hold.
     for (const char *pak : {"pak0.pak", "movie.pak", "music.pak"})
         openPak(QString::fromLatin1(pak));
-    // The translation file is read by its exact name from the working folder.
-    QFile lang(QStringLiteral("lang"));
-    if (lang.open(QIODevice::ReadOnly)) {
-        m_translation = lang.readAll();
-        if (m_translator.load(reinterpret_cast<const uchar *>(m_translation.constData()), m_translation.size()))
-            QCoreApplication::installTranslator(&m_translator);
-    }
+    loadTranslation();
     defaultCursorDraw = drawCursor;
     connect(&keys, &KeyBindings::bindChanged, this, &App::bindChanged);
+}
+
+// The translation file is read by its exact name from the working folder.
+// QTranslator trusts what it is given, so the file is checked first; a file
+// that fails leaves the game untranslated, which the console says once it
+// exists (initialize).
+void App::loadTranslation()
+{
+    FileError error = FileError::None;
+    if (!readRegularFile(QStringLiteral("lang"), MaxTranslationFileSize, m_translation, &error)) {
+        if (error != FileError::Missing)
+            m_translationProblem = fileErrorText(error);
+        return;
+    }
+    if (loadTranslationFile(m_translator, m_translation, &m_translationProblem))
+        QCoreApplication::installTranslator(&m_translator);
+    else
+        m_translation.clear();
 }
 
 App::~App()
@@ -125,6 +139,7 @@ void App::requestQuit()
 
 void App::initialize()
 {
+    reportTranslation();
     registerCommands();
     loadSharedResources();
     countMusic();
@@ -133,10 +148,29 @@ void App::initialize()
     startIntro();
 }
 
+void App::reportTranslation()
+{
+    if (!m_translationProblem.isEmpty())
+        consolePrint(QStringLiteral("   lang: %1, the game runs untranslated").arg(m_translationProblem));
+}
+
+// A save cut short by a kill leaves its temporary file ("<name>.XXXXXX")
+// beside the file it was to replace; nothing else removes them.
+void App::removeStaleSaveFiles()
+{
+    const QString replays = QStringLiteral("replays");
+    ::removeStaleSaveFiles(QStringLiteral("."), {QStringLiteral("config.cfg")});
+    ::removeStaleSaveFiles(replays, {QStringLiteral("*.zvr")});
+    const QStringList quests = QDir(replays).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &quest : quests)
+        ::removeStaleSaveFiles(replays + QLatin1Char('/') + quest, {QStringLiteral("quest.sav"), QStringLiteral("*.zvr")});
+}
+
 void App::loadSharedResources()
 {
     loadWithEffects(loadCursorTextures);
     QDir().mkpath(QStringLiteral("replays"));
+    removeStaleSaveFiles();
     loadWithEffects(loadMetalSphere);
     loadMenuArt();
     loadHudPieces();

@@ -52,8 +52,14 @@ public:
     void videoModeChanged() override;
 
     // --- start-up steps (initialize runs them in this order) ---
+    // Says on the console why "lang" was not taken (read in the constructor,
+    // before the console exists).
+    void reportTranslation();
     void registerCommands();
+    // Creates "replays", removes the temporary files of interrupted saves,
+    // loads the shared pictures.
     void loadSharedResources();
+    void removeStaleSaveFiles();
     void countMusic();
     void createObjects();
     // "config" (else the default bindings, written to "config.cfg"), then "autoexec".
@@ -139,10 +145,12 @@ private:
     void releaseResources();
     void runBinding(int code, bool press);
     void playMusic(const QString &file, int fadeMs);
+    void loadTranslation();
 
     std::unique_ptr<QApplication> m_qtApp;
     QTranslator m_translator;
-    QByteArray m_translation;
+    QByteArray m_translation;   // QTranslator reads it in place
+    QString m_translationProblem; // why "lang" was not taken, for the console
     std::set<int> m_held;
     int m_execDepth = 0;
     bool m_eventLoop = false;

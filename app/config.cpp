@@ -6,6 +6,7 @@
 #include "app/consolewidget.h"
 #include "engine/codec.h"
 #include "engine/console.h"
+#include "engine/files.h"
 #include "engine/widgets/resources.h"
 #include "game/appsettings.h"
 #include "game/client.h"
@@ -14,9 +15,6 @@
 #include "windows/connectwindow.h"
 #include "world/game.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -42,34 +40,40 @@ QString commandText(const QString &command)
 
 // A file named by a command file is hostile input: a device ("exec
 // /dev/zero") would be read without end and a pipe would block the game, so
-// only regular files are opened.
-bool openCommandFile(QFile &file)
+// only regular files are read. Command files are a few lines: anything huge
+// is not one.
+FileError readCommandFile(const QString &name, QByteArray &bytes)
 {
-    return QFileInfo(file.fileName()).isFile() && file.open(QIODevice::ReadOnly);
+    FileError error = FileError::None;
+    readRegularFile(name, App::MaxCommandFileSize, bytes, &error);
+    return error;
 }
 
 } // namespace
 
 bool App::execFile(const QString &name)
 {
-    QFile file(name);
-    if (!openCommandFile(file)) {
-        file.setFileName(name + QStringLiteral(".cfg"));
-        if (!openCommandFile(file))
+    QString fileName = name;
+    QByteArray bytes;
+    FileError error = readCommandFile(fileName, bytes);
+    if (error == FileError::Missing || error == FileError::NotRegular) {
+        fileName = name + QStringLiteral(".cfg");
+        error = readCommandFile(fileName, bytes);
+        if (error == FileError::Missing || error == FileError::NotRegular)
             return false;
     }
-    consolePrint(QStringLiteral("   execing ") + file.fileName());
+    consolePrint(QStringLiteral("   execing ") + fileName);
     // A file that execs itself (or a ring of files) would never end.
     if (m_execDepth >= MaxExecDepth) {
-        consolePrint(QStringLiteral("   exec nested too deep, %1 not run").arg(file.fileName()));
+        consolePrint(QStringLiteral("   exec nested too deep, %1 not run").arg(fileName));
         return true;
     }
-    // Command files are a few lines: anything huge is not one. The size is
-    // what is read, not what the file system states (a file may grow).
-    const QByteArray bytes = file.read(MaxCommandFileSize + 1);
-    file.close();
-    if (bytes.size() > MaxCommandFileSize) {
-        consolePrint(QStringLiteral("   %1 is too large to exec").arg(file.fileName()));
+    if (error == FileError::TooLarge) {
+        consolePrint(QStringLiteral("   %1 is too large to exec").arg(fileName));
+        return true;
+    }
+    if (error != FileError::None) {
+        consolePrint(QStringLiteral("   can't read %1").arg(fileName));
         return true;
     }
     const QStringList lines = fromCp1251(bytes).split(QLatin1Char('\n'));
@@ -162,10 +166,8 @@ bool App::writeConfig(const QString &fileName)
     if (g_useHard)
         out << QStringLiteral("useHard");
 
-    // Written aside and renamed, so a failed write leaves the old file whole.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(toCp1251(out.join(QLatin1Char('\n')) + QLatin1Char('\n')));
-    return file.commit();
+    // Written aside and renamed, so a failed write leaves the old file whole;
+    // never renamed over anything but a regular file. The callers say when
+    // it fails.
+    return saveWholeFile(fileName, toCp1251(out.join(QLatin1Char('\n')) + QLatin1Char('\n')));
 }

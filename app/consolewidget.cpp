@@ -1,6 +1,7 @@
 #include "app/consolewidget.h"
 
 #include "engine/clock.h"
+#include "engine/codec.h"
 #include "engine/console.h"
 #include "engine/painter.h"
 #include "engine/widgets/lineedit.h"
@@ -327,8 +328,13 @@ void ConsoleWidget::paintEvent(QPaintEvent *)
     if (console) {
         const QStringList &lines = console->lines;
         int y = height() - 2 * textHeight;
-        for (int i = lines.size() - 1 - scrollPosition(); i >= 0 && y > -textHeight; --i, y -= textHeight)
-            p.drawString(0, y, lines.at(i));
+        // Only what fits the width is drawn: a line may be long.
+        const float cells = textWidth > 0 ? float(width()) / float(textWidth) : 0.0f;
+        for (int i = lines.size() - 1 - scrollPosition(); i >= 0 && y > -textHeight; --i, y -= textHeight) {
+            const QByteArray text = toCp1251(lines.at(i));
+            const int last = font.indexAt(text, cells);
+            p.drawString(0, y, text, last >= 0 ? last + 1 : -1);
+        }
     }
 
     p.setFontSize(100, 70);

@@ -49,8 +49,11 @@ QStringList Console::complete(const QString &prefix) const
     return found;
 }
 
-void Console::print(const QString &line)
+void Console::print(const QString &text)
 {
+    // A line is kept (and echoed) to a bounded length: a chat line or a
+    // printed file name can be as long as its sender likes.
+    const QString line = text.size() > MaxLineLength ? text.left(MaxLineLength) : text;
     if (lines.size() >= MaxLines)
         lines.removeFirst();
     lines.append(line);

@@ -25,11 +25,13 @@ public:
     // taken only from the initial-letter list of the prefix.
     QStringList complete(const QString &prefix) const;
     // Appends a line (at most 1024 kept, the oldest dropped first) and echoes
-    // it to standard output.
+    // it to standard output; a line longer than MaxLineLength characters is
+    // cut there.
     void print(const QString &line);
     void clear() { lines.clear(); }
 
     static constexpr int MaxLines = 1024;
+    static constexpr int MaxLineLength = 1024;
 
     QStringList names;
     QStringList lines;

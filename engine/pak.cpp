@@ -1,6 +1,8 @@
 #include "engine/pak.h"
 
 #include "engine/codec.h"
+#include "engine/console.h"
+#include "engine/files.h"
 
 #include <QFile>
 #include <QMap>
@@ -29,10 +31,9 @@ PakArchive::~PakArchive()
 // end record (it never looks at offset 0), so that case is recognised here.
 static bool isEmptyZip(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 22 || file.size() > 22 + 65535)
+    QByteArray data;
+    if (!readRegularFile(path, 22 + 65535, data) || data.size() < 22)
         return false;
-    const QByteArray data = file.readAll();
     const auto u16 = [&data](int at) { return int(uchar(data[at])) | (int(uchar(data[at + 1])) << 8); };
     return data.startsWith(QByteArray("PK\x05\x06", 4)) && u16(8) == 0 && u16(10) == 0
         && data.size() == 22 + u16(20);
@@ -41,6 +42,9 @@ static bool isEmptyZip(const QString &path)
 bool PakArchive::open()
 {
     close();
+    // A pipe in its place would block the open, a device read without end.
+    if (!isRegularFile(fileName))
+        return false;
     handle = unzOpen(QFile::encodeName(fileName).constData());
     if (!handle)
         return isEmptyZip(fileName);
@@ -182,15 +186,16 @@ bool readPakFile(const QString &name, QByteArray &out)
     return pak && pak->readEntry(name, out);
 }
 
+// A loose file that is there but cannot be taken (a pipe, a device, too
+// large) is said once per load; the archive entry of the name is tried next.
 static bool readLooseFile(const QString &path, QByteArray &out)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    if (file.size() > MaxPakEntrySize)
-        return false;
-    out = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    FileError error = FileError::None;
+    if (readRegularFile(path, MaxPakEntrySize, out, &error))
+        return true;
+    if (error != FileError::Missing)
+        consolePrint(QStringLiteral("   %1: %2").arg(path, fileErrorText(error)));
+    return false;
 }
 
 std::function<void(const GameFileRequest &)> g_gameFileWatcher;

@@ -1,6 +1,7 @@
 #include "engine/sounddecode.h"
 
 #include "engine/console.h"
+#include "engine/files.h"
 #include "engine/pak.h"
 
 #include <QFile>
@@ -160,8 +161,7 @@ bool decodeVorbis(const QByteArray &file, DecodedSound &out)
 
 static bool openVorbisFile(const QString &path, OggVorbis_File &vf)
 {
-    const QByteArray localName = QFile::encodeName(path);
-    if (FILE *loose = fopen(localName.constData(), "rb")) {
+    if (FILE *loose = openRegularStream(path)) {
         if (openDecoder(loose, vf))
             return true;
     }

@@ -1,4 +1,4 @@
-// Recording every game into "replays/last.zvr" and playing replays back
+// Recording every game ("replays/last.zvr" once it ends) and playing replays back
 // through the same tick: paced by the speed table, skipping paused stretches,
 // or run at once as a timed run.
 
@@ -43,7 +43,7 @@ bool Client::openRecording()
         header.setup.players = g_gameSetup.players;
         ranks = identitySlotRanks();
     }
-    if (!m_recording.open(lastReplayPath(), header))
+    if (!m_recording.open(recordingPath(), header))
         return false;
     m_recording.setSlotRanks(ranks);
     return true;
@@ -58,7 +58,7 @@ void Client::recordFrame(const CommandList &commands)
 void Client::closeReplayFile()
 {
     if (m_recording.isOpen())
-        m_recording.close();
+        m_recording.finish(lastReplayPath());
     if (m_replay)
         m_replay->close();
 }
@@ -67,10 +67,13 @@ bool Client::saveReplay(const QString &name)
 {
     // The stream holds the last frames in its buffers: the copy of a game
     // still recording gets everything run so far.
-    if (m_recording.isOpen())
+    QString source = lastReplayPath();
+    if (m_recording.isOpen()) {
         m_recording.flush();
+        source = m_recording.path();
+    }
     QString error;
-    if (::saveReplay(name, &error))
+    if (::saveReplay(name, &error, source))
         return true;
     consolePrint(QStringLiteral("   ") + error);
     return false;

@@ -2,11 +2,11 @@
 
 #include "engine/bytes.h"
 #include "engine/codec.h"
+#include "engine/files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <cstring>
 
@@ -389,19 +389,9 @@ bool GameSetup::saveQuest(QString *error) const
         setError(error, QStringLiteral("cannot create %1").arg(QFileInfo(path).path()));
         return false;
     }
-    const QByteArray bytes = toSaveBytes();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("cannot write %1").arg(path));
-        return false;
-    }
     // Without a successful commit the temporary file is discarded and the old
     // save stays.
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        setError(error, QStringLiteral("cannot write %1").arg(path));
-        return false;
-    }
-    return true;
+    return saveWholeFile(path, toSaveBytes(), error);
 }
 
 bool GameSetup::loadQuest(const QString &questName, QString *error)
@@ -411,17 +401,14 @@ bool GameSetup::loadQuest(const QString &questName, QString *error)
         return false;
     }
     const QString path = questFilePath(questName);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("cannot open %1").arg(path));
-        return false;
-    }
     const qint64 maxSize = qint64(HeaderSize) + qint64(MaxPlayers) * PlayerBlockSize;
-    if (file.size() > maxSize) {
-        setError(error, QStringLiteral("file is too long"));
+    QByteArray bytes;
+    FileError readError = FileError::None;
+    if (!readRegularFile(path, maxSize, bytes, &readError)) {
+        setError(error, readError == FileError::TooLarge ? QStringLiteral("file is too long")
+                                                          : QStringLiteral("cannot open %1").arg(path));
         return false;
     }
-    const QByteArray bytes = file.read(maxSize + 1);
     GameSetup loaded;
     loaded.name = questName;
     if (!fromSaveBytes(bytes, loaded, error))

@@ -3,12 +3,17 @@
 #include "engine/bytes.h"
 #include "engine/codec.h"
 #include "engine/console.h"
+#include "engine/files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -120,19 +125,37 @@ bool ReplayWriter::open(const QString &path, const ReplayHeader &header)
 {
     close();
     m_failed = false;
+    m_frames = 0;
     const QString folder = QFileInfo(path).path();
     if (!QDir().mkpath(folder)) {
         consolePrint(QStringLiteral("   cannot create %1").arg(folder));
         return false;
     }
-    m_file = gzopen(QFile::encodeName(path).constData(), "wb9");
+    // Only a regular file is written: a link is replaced by a new file (the
+    // link, not what it names, is removed), and a pipe or device is refused
+    // rather than written through (a pipe could block the game).
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                    0644);
+    if (fd < 0 && errno == ELOOP && ::unlink(name.constData()) == 0)
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0644);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd >= 0)
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_file = fd >= 0 ? gzdopen(fd, "wb9") : nullptr;
     if (!m_file) {
+        if (fd >= 0)
+            ::close(fd);
         consolePrint(QStringLiteral("   cannot write replay %1").arg(path));
         return false;
     }
     m_path = path;
     m_ranks = identitySlotRanks();
-    return write(encodeReplayHeader(header));
+    return write(encodeReplayHeader(header)) && flush();
 }
 
 bool ReplayWriter::write(const QByteArray &bytes)
@@ -151,7 +174,12 @@ bool ReplayWriter::writeFrame(const CommandList &commands)
 {
     ByteWriter out;
     writeReplayFrame(out, commands, m_ranks);
-    return write(out.data());
+    if (!write(out.data()))
+        return false;
+    // What a crash cuts off is at most the frames since the last flush.
+    if (++m_frames % FlushFrames == 0)
+        return flush();
+    return true;
 }
 
 bool ReplayWriter::flush()
@@ -178,6 +206,23 @@ bool ReplayWriter::close()
         m_failed = true;
     }
     return !m_failed;
+}
+
+bool ReplayWriter::finish(const QString &target)
+{
+    if (!m_file)
+        return false;
+    if (!close()) {
+        consolePrint(QStringLiteral("   %1 kept; the cut recording is %2").arg(target, m_path));
+        return false;
+    }
+    const bool renamed = isReplaceableFile(target)
+        && std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) == 0;
+    if (!renamed) {
+        consolePrint(QStringLiteral("   cannot write replay %1; the recording is %2").arg(target, m_path));
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -217,10 +262,16 @@ int ReplayReader::open(const QString &path)
     m_header = ReplayHeader();
     m_error = ReplayNoError;
     m_frames = 0;
-    // gzread passes a file that is not gzip through as it stands.
-    m_file = gzopen(QFile::encodeName(path).constData(), "rb");
-    if (!m_file)
+    // gzread passes a file that is not gzip through as it stands. Only a
+    // regular file is read: a pipe would block, a device never end.
+    const int fd = openRegularFile(path);
+    if (fd < 0)
         return fail(ReplayNotReplay);
+    m_file = gzdopen(fd, "rb");
+    if (!m_file) {
+        ::close(fd);
+        return fail(ReplayNotReplay);
+    }
     const int code = readHeader();
     if (code != ReplayNoError) {
         close();
@@ -342,7 +393,12 @@ QString lastReplayPath()
     return QStringLiteral("replays/last.zvr");
 }
 
-bool saveReplay(const QString &name, QString *error)
+QString recordingPath()
+{
+    return QStringLiteral("replays/last.zvr.part");
+}
+
+bool saveReplay(const QString &name, QString *error, const QString &sourcePath)
 {
     const QStringList parts = name.split(QLatin1Char('/'));
     if (parts.size() > 2) {
@@ -355,10 +411,12 @@ bool saveReplay(const QString &name, QString *error)
             return false;
         }
     }
-    const QString sourcePath = lastReplayPath();
     const QString targetPath = QStringLiteral("replays/%1.zvr").arg(name);
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly)) {
+    const int fd = openRegularFile(sourcePath);
+    QFile source;
+    if (fd < 0 || !source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         setError(error, QStringLiteral("no replay recorded"));
         return false;
     }
@@ -373,22 +431,26 @@ bool saveReplay(const QString &name, QString *error)
     }
     // A temporary file renamed at the end: a failed copy keeps an older
     // replay of the same name.
-    QSaveFile copy(targetPath);
-    if (!copy.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("cannot write %1").arg(targetPath));
+    SaveFile copy(targetPath);
+    if (!copy.open()) {
+        setError(error, copy.errorString());
         return false;
     }
     while (!source.atEnd()) {
         const QByteArray block = source.read(10000);
         if (block.isEmpty() && source.error() != QFileDevice::NoError)
             break;
-        if (copy.write(block) != block.size()) {
-            setError(error, QStringLiteral("cannot write %1").arg(targetPath));
+        if (!copy.write(block)) {
+            setError(error, copy.errorString());
             return false;
         }
     }
-    if (source.error() != QFileDevice::NoError || !copy.commit()) {
-        setError(error, QStringLiteral("cannot write %1").arg(targetPath));
+    if (source.error() != QFileDevice::NoError) {
+        setError(error, QStringLiteral("cannot read %1").arg(sourcePath));
+        return false;
+    }
+    if (!copy.commit()) {
+        setError(error, copy.errorString());
         return false;
     }
     return true;

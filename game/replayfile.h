@@ -66,7 +66,9 @@ SlotRanks identitySlotRanks();
 // live game failed.
 void writeReplayFrame(ByteWriter &out, const CommandList &commands, const SlotRanks &ranks = identitySlotRanks());
 
-// Records a game: the header at open, then one frame per tick.
+// Records a game: the header at open, then one frame per tick, flushed every
+// FlushFrames frames so that a recording cut by a crash reads up to its last
+// flush.
 class ReplayWriter {
 public:
     ReplayWriter() = default;
@@ -74,7 +76,11 @@ public:
     ReplayWriter(const ReplayWriter &) = delete;
     ReplayWriter &operator=(const ReplayWriter &) = delete;
 
-    // Creates the file's folder, opens the gzip stream and writes the header.
+    // Two seconds of play at the game's 25 ms tick.
+    static constexpr int FlushFrames = 80;
+
+    // Creates the file's folder, makes the file anew (removing what had the
+    // name), opens the gzip stream and writes the header.
     // A failure is printed on the console once; later writes then do nothing.
     bool open(const QString &path, const ReplayHeader &header);
     bool writeFrame(const CommandList &commands);
@@ -88,7 +94,12 @@ public:
     // Closes the stream (a failed final flush is printed like a failed
     // write); true when everything since open was written.
     bool close();
+    // Closes the stream and, when everything was written, renames the file
+    // over target (a regular file or none). Otherwise target stays as it was,
+    // the file stays under its own name, and the console says so.
+    bool finish(const QString &target);
     bool isOpen() const { return m_file != nullptr; }
+    const QString &path() const { return m_path; }
 
 private:
     bool write(const QByteArray &bytes);
@@ -97,6 +108,7 @@ private:
     QString m_path;
     SlotRanks m_ranks = identitySlotRanks();
     bool m_failed = false;
+    int m_frames = 0;
 };
 
 // Reads a replay: the header at open, then frame by frame.
@@ -150,11 +162,16 @@ private:
     uint32_t m_versionB = 0;
 };
 
-// "replays/last.zvr", the recording of the game in progress or last played.
+// "replays/last.zvr", the recording of the game last played.
 QString lastReplayPath();
-// Copies "replays/last.zvr" to "replays/<name>.zvr" through a temporary file.
+// "replays/last.zvr.part", the recording of the game in progress: renamed to
+// "last.zvr" when the game ends, so a crash leaves the previous "last.zvr"
+// whole and this file readable up to its last flush. It can never be the
+// name of a saved replay (those end in ".zvr").
+QString recordingPath();
+// Copies sourcePath ("replays/last.zvr") to "replays/<name>.zvr" through a temporary file.
 // name is one save name, or "<quest>/e<e>m<m>" for a quest replay: each part
 // must be a safe save name (isSafeSaveName), so the copy never lands on
 // "last.zvr" itself. False with a reason when the name is refused, the
 // recording is missing (no copy is made) or the copy fails.
-bool saveReplay(const QString &name, QString *error = nullptr);
+bool saveReplay(const QString &name, QString *error = nullptr, const QString &sourcePath = lastReplayPath());

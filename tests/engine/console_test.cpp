@@ -67,4 +67,16 @@ TEST_F(ConsoleTest, PrintKeepsTheLast1024Lines)
     EXPECT_EQ(con.lines.last(), QStringLiteral("1500"));
 }
 
+// A 900,000-character line (a chat flood, a printed path) kept whole made
+// every frame of the open console draw it: lines are cut to a bound.
+TEST_F(ConsoleTest, PrintCutsLongLinesToTheBound)
+{
+    const QString edge(Console::MaxLineLength, QLatin1Char('e'));
+    con.print(edge);
+    con.print(QString(900000, QLatin1Char('x')));
+    ASSERT_EQ(con.lines.size(), 2);
+    EXPECT_EQ(con.lines[0], edge);
+    EXPECT_EQ(con.lines[1], QString(Console::MaxLineLength, QLatin1Char('x')));
+}
+
 } // namespace

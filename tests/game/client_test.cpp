@@ -9,6 +9,9 @@
 #include "world/map.h"
 
 #include <QFile>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <limits>
 #include <optional>
 
@@ -512,6 +515,39 @@ TEST_F(ClientTest, ATickRunsAndRecordsAtMost255CommandsOfAtMost127Bytes)
     ASSERT_EQ(reader.readFrame(recorded), ReplayReader::Frame::Ok);
     EXPECT_EQ(recorded.size(), 255u);
     EXPECT_EQ(recorded.front().kind, uint32_t(CmdFlash));
+}
+
+// A game records into "last.zvr.part" and renames it over "last.zvr" when it
+// ends. A player's game killed mid-game leaves the previous "last.zvr" whole
+// and the cut recording playable up to its last flush.
+TEST_F(ClientTest, AGameKilledMidGameKeepsTheLastReplayAndItsFlushedFrames)
+{
+    clienttest::playScriptedGame(*client, clock, 30);
+    const QByteArray previous = testsupport::readFile(lastReplayPath());
+    ASSERT_FALSE(previous.isEmpty());
+    EXPECT_FALSE(QFile::exists(recordingPath()));
+
+    const int frames = 2 * ReplayWriter::FlushFrames + 40;
+    std::fflush(stdout);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        makeSetup(1);
+        client->startLocalGame();
+        for (int i = 0; i < frames && client->running; ++i) {
+            clienttest::scriptedInput(*client, i);
+            step();
+        }
+        raise(SIGKILL);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(testsupport::readFile(lastReplayPath()), previous);
+
+    ASSERT_TRUE(client->playReplay(recordingPath(), true, false, true)) << client->replayError();
+    EXPECT_EQ(client->frameCount, 2 * ReplayWriter::FlushFrames) << "every flushed frame plays";
 }
 
 TEST_F(ClientTest, OnlyEachPlayersNewestAimRunsAndIsRecorded)

@@ -6,6 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -405,16 +411,21 @@ TEST(ReplayFile, SaveReplayChecksNames)
 
 // Small recordings stay in the stream's buffers until the end, so a full disk
 // shows first when the stream is closed: that failure must be reported like
-// any other, and only once.
+// any other, and only once. The file may grow a little past its header only.
 TEST(ReplayFile, AFailedFinalWriteIsReportedOnce)
 {
-    if (!QFile::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no /dev/full";
-    const QString failure = QStringLiteral("   cannot write replay /dev/full");
+    const QString path = QStringLiteral("replays/full.zvr");
+    const QString failure = QStringLiteral("   cannot write replay ") + path;
     for (const int frames : {1, 20000}) {
         Console log;
         ReplayWriter writer;
-        ASSERT_TRUE(writer.open(QStringLiteral("/dev/full"), questHeader()));
+        ASSERT_TRUE(writer.open(path, questHeader()));
+        struct rlimit saved;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = rlim_t(QFileInfo(path).size() + 16);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         // Payloads that do not compress: the long recording fails mid-game.
         uint32_t noise = 12345;
         for (int i = 0; i < frames; ++i) {
@@ -425,7 +436,76 @@ TEST(ReplayFile, AFailedFinalWriteIsReportedOnce)
             }
             writer.writeFrame(CommandList{GameCommand(1, CmdChat, text + '\0')});
         }
-        EXPECT_FALSE(writer.close()) << frames << " frames";
+        const bool closed = writer.close();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_FALSE(closed) << frames << " frames";
         EXPECT_EQ(log.lines.count(failure), 1) << frames << " frames: " << log.lines.join('|').toStdString();
     }
+}
+
+// The game records into "last.zvr.part", flushed every FlushFrames frames,
+// and renames it over "last.zvr" at the end. Killed mid-game, the previous
+// "last.zvr" is whole and the cut recording plays up to its last flush.
+TEST(ReplayFile, AKilledRecordingKeepsLastAndReadsToItsLastFlush)
+{
+    ReplayWriter previous;
+    ASSERT_TRUE(previous.open(recordingPath(), survivalHeader()));
+    ASSERT_TRUE(previous.writeFrame(frameA));
+    ASSERT_TRUE(previous.finish(lastReplayPath()));
+    EXPECT_FALSE(QFile::exists(recordingPath()));
+    const QByteArray before = readFile(lastReplayPath());
+    ASSERT_FALSE(before.isEmpty());
+
+    const int frames = 2 * ReplayWriter::FlushFrames + 30;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ReplayWriter writer;
+        if (!writer.open(recordingPath(), questHeader()))
+            _exit(2);
+        for (int i = 0; i < frames; ++i)
+            writer.writeFrame(i % 2 ? frameA : frameC);
+        raise(SIGKILL); // a crash: nothing is closed
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    EXPECT_EQ(readFile(lastReplayPath()), before) << "the previous recording is untouched";
+    ReplayReader reader;
+    ASSERT_EQ(reader.open(recordingPath()), 0);
+    CommandList commands;
+    while (reader.readFrame(commands) == ReplayReader::Frame::Ok) {
+    }
+    EXPECT_EQ(reader.frameCount(), 2 * ReplayWriter::FlushFrames);
+}
+
+// A recording whose writes failed stays under its own name; "last.zvr" keeps
+// the previous game. A link in place of the recording is replaced, not
+// written through, and a pipe is refused without blocking.
+TEST(ReplayFile, RecordingReplacesOnlyRegularFiles)
+{
+    writeFile(lastReplayPath(), "previous");
+    writeFile(QStringLiteral("elsewhere.txt"), "not a replay");
+    ASSERT_EQ(QFile::link(QStringLiteral("../elsewhere.txt"), recordingPath()), true);
+    {
+        ReplayWriter writer;
+        ASSERT_TRUE(writer.open(recordingPath(), survivalHeader()));
+        ASSERT_TRUE(writer.writeFrame(frameA));
+        ASSERT_TRUE(writer.finish(lastReplayPath()));
+    }
+    EXPECT_EQ(readFile(QStringLiteral("elsewhere.txt")), QByteArray("not a replay"));
+    ReplayReader reader;
+    EXPECT_EQ(reader.open(lastReplayPath()), 0);
+    reader.close();
+
+    ASSERT_EQ(mkfifo(QFile::encodeName(recordingPath()).constData(), 0600), 0);
+    Console log;
+    ReplayWriter writer;
+    EXPECT_FALSE(writer.open(recordingPath(), survivalHeader()));
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("   cannot write replay ") + recordingPath()));
+    EXPECT_FALSE(writer.finish(lastReplayPath()));
+    EXPECT_EQ(reader.open(lastReplayPath()), 0) << "last.zvr kept";
+    EXPECT_EQ(reader.open(recordingPath()), int(ReplayNotReplay)) << "a pipe is not read";
 }

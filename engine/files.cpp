@@ -1,0 +1,220 @@
+#include "engine/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegExp>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void setError(FileError *error, FileError value)
+{
+    if (error)
+        *error = value;
+}
+
+} // namespace
+
+int openRegularFile(const QString &path, FileError *error)
+{
+    setError(error, FileError::None);
+    // Non-blocking, so that opening a pipe returns at once; a regular file
+    // reads the same either way, and the flag is cleared below all the same.
+    int fd;
+    do
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        setError(error, FileError::Missing);
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        setError(error, FileError::NotRegular);
+        return -1;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+FILE *openRegularStream(const QString &path, FileError *error)
+{
+    const int fd = openRegularFile(path, error);
+    if (fd < 0)
+        return nullptr;
+    FILE *file = fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        setError(error, FileError::ReadFailed);
+    }
+    return file;
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool readRegularFile(const QString &path, qint64 maxSize, QByteArray &out, FileError *error)
+{
+    out.clear();
+    const int fd = openRegularFile(path, error);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    const qint64 stated = fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
+    QByteArray data;
+    data.reserve(int(std::clamp<qint64>(stated, 0, std::min<qint64>(maxSize, 1 << 30))));
+    char block[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            setError(error, FileError::ReadFailed);
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        if (qint64(data.size()) + got > maxSize) {
+            setError(error, FileError::TooLarge);
+            ok = false;
+            break;
+        }
+        data.append(block, int(got));
+    }
+    ::close(fd);
+    if (ok)
+        out = std::move(data);
+    return ok;
+}
+
+QString fileErrorText(FileError error)
+{
+    switch (error) {
+    case FileError::None:
+        return QStringLiteral("no error");
+    case FileError::Missing:
+        return QStringLiteral("cannot open");
+    case FileError::NotRegular:
+        return QStringLiteral("not a regular file");
+    case FileError::TooLarge:
+        return QStringLiteral("too large");
+    case FileError::ReadFailed:
+        break;
+    }
+    return QStringLiteral("read error");
+}
+
+bool isReplaceableFile(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return S_ISREG(st.st_mode);
+    // Missing (or a link to nothing, which the save replaces by a file).
+    return errno == ENOENT;
+}
+
+// ---------------------------------------------------------------------------
+// SaveFile
+
+SaveFile::SaveFile(const QString &path) : m_path(path), m_file(path) {}
+
+SaveFile::~SaveFile()
+{
+    // Never committed: the temporary file goes, the old file stays.
+    if (m_file.isOpen())
+        m_file.cancelWriting();
+}
+
+bool SaveFile::fail(const QString &why)
+{
+    if (!m_failed) {
+        m_failed = true;
+        m_error = why;
+    }
+    if (m_file.isOpen()) {
+        m_file.cancelWriting();
+        m_file.commit(); // removes the temporary file, touches nothing else
+    }
+    return false;
+}
+
+bool SaveFile::open()
+{
+    m_failed = false;
+    m_error.clear();
+    // A save renames its file over the target: never over a device or a
+    // pipe that a link in the folder names.
+    if (!isReplaceableFile(m_path))
+        return fail(QStringLiteral("%1 is not a regular file").arg(m_path));
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(QStringLiteral("cannot write %1").arg(m_path));
+    return true;
+}
+
+bool SaveFile::write(const QByteArray &bytes)
+{
+    if (m_failed || !m_file.isOpen())
+        return false;
+    if (m_file.write(bytes) != bytes.size())
+        return fail(QStringLiteral("cannot write %1").arg(m_path));
+    return true;
+}
+
+bool SaveFile::commit()
+{
+    if (m_failed || !m_file.isOpen())
+        return false;
+    // commit() renames even when its own last flush fails: the flush is
+    // checked here first.
+    if (!m_file.flush())
+        return fail(QStringLiteral("cannot write %1").arg(m_path));
+    if (!m_file.commit()) {
+        m_failed = true;
+        m_error = QStringLiteral("cannot write %1").arg(m_path);
+        return false;
+    }
+    return true;
+}
+
+bool saveWholeFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    SaveFile file(path);
+    if (file.open() && file.write(bytes) && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+int removeStaleSaveFiles(const QString &folder, const QStringList &namePatterns)
+{
+    static const QRegularExpression suffix(QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QDir dir(folder);
+    int removed = 0;
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &entry : entries) {
+        if (!suffix.match(entry).hasMatch())
+            continue;
+        const QString name = entry.left(entry.size() - 7);
+        const bool ours = std::any_of(namePatterns.begin(), namePatterns.end(), [&name](const QString &pattern) {
+            return QRegExp(pattern, Qt::CaseSensitive, QRegExp::Wildcard).exactMatch(name);
+        });
+        if (ours && QFile::remove(dir.filePath(entry)))
+            ++removed;
+    }
+    return removed;
+}
