@@ -2,9 +2,10 @@
 // OUT/<reader>/ from the project's own encoders and data: replays from the
 // replay writer's header and frames (and the golden recordings), quest saves
 // from the set-up's save bytes, the data's maps and scripts, archives from
-// the data generator's archive writer, the generated fonts and pictures, and
-// the protocol's messages as each harness's records carry them. Run in the
-// fuzz build (it reads the build's "pak0.pak"); fuzz/corpus holds its output.
+// the data generator's archive writer, the generated fonts and pictures, the
+// protocol's messages as each harness's records carry them, and the
+// translation file (also compiled with a context table). Run in the fuzz
+// build (it reads the build's "pak0.pak"); fuzz/corpus holds its output.
 
 #include "app/app.h"
 #include "engine/bytes.h"
@@ -23,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <map>
 
@@ -454,6 +457,24 @@ void configSeeds(App &app)
         "showFPS 1\n");
 }
 
+// The generated "lang", and the same source compiled with a context table
+// (lrelease -compress writes one), so both table kinds are fuzzed.
+void langSeeds()
+{
+    put(QStringLiteral("lang"), QStringLiteral("lang.qm"), fileBytes(QStringLiteral(PELTORIN_RUN_DIR "/lang")));
+    QTemporaryDir dir;
+    const QString compressed = dir.path() + QStringLiteral("/contexts.qm");
+    const int rc = QProcess::execute(QStringLiteral(PELTORIN_LRELEASE),
+                                     {QStringLiteral("-silent"), QStringLiteral("-compress"),
+                                      QStringLiteral(PELTORIN_SOURCE_DIR "/data/lang.ts"), QStringLiteral("-qm"), compressed});
+    if (rc != 0) {
+        std::fprintf(stderr, "lrelease -compress failed\n");
+        g_failed = true;
+        return;
+    }
+    put(QStringLiteral("lang"), QStringLiteral("contexts.qm"), fileBytes(compressed));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -476,5 +497,6 @@ int main(int argc, char **argv)
     streamSeeds();
     clientSeeds();
     configSeeds(app);
+    langSeeds();
     return g_failed ? 1 : 0;
 }
