@@ -170,6 +170,30 @@ TEST_F(RunningApp, ConsoleOpensOverTheUpperHalf)
         EXPECT_TRUE(same(before, closed, x, 100)) << x;
 }
 
+// A 900,000-character line dropped the open console to 14 frames per
+// second: it is kept to a bounded length and drawn only as far as the
+// screen shows, still reaching the right edge.
+TEST_F(RunningApp, AHugeConsoleLineIsDrawnToTheRightEdge)
+{
+    execCommand(QStringLiteral("con_speed 0"));
+    console->print(QString(900000, QLatin1Char('W')));
+    ASSERT_EQ(console->lines.last().size(), Console::MaxLineLength);
+    app->consoleWidget->toggle();
+    settle(50);
+    const QImage open = app->grabScreen();
+    keep(open, "console-long-line.png");
+    // The last line's row (the one above the line edit), right to the edge.
+    int light = 0;
+    for (int y = 190; y < 232; ++y) {
+        for (int x = 560; x < 640; ++x) {
+            const QColor c = open.pixelColor(x, y);
+            light += (c.red() > 200 && c.green() > 200 && c.blue() > 200) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(light, 100);
+    app->consoleWidget->toggle();
+}
+
 TEST_F(RunningApp, StartsOnTheMainMenuWithEveryPageMade)
 {
     EXPECT_EQ(currentPage(), page(MainPage));

@@ -4,10 +4,12 @@
 
 #include "tests/support/test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -75,6 +77,48 @@ TEST(GameProcess, AutoexecThatExecsItselfEndsWithALine)
     EXPECT_FALSE(run.crashed);
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_EQ(run.output.count(QStringLiteral("exec nested too deep, autoexec not run")), 1) << run.output.toStdString();
+}
+
+// A hostile game folder: pipes where "lang", an archive and a loose picture
+// belong (each hung the start-up), a picture linked to /dev/zero (read
+// 2 GB), "config.cfg" linked to a pipe (the save renamed a file over what
+// the link names) and temporary files of interrupted saves. The game starts
+// and quits at once, reads and writes none of them, and removes the stale
+// temporary files only.
+TEST(GameProcess, AHostileFolderNeitherHangsNorIsWrittenThrough)
+{
+    QDir().mkpath(QStringLiteral("textures"));
+    QDir().mkpath(QStringLiteral("replays/q"));
+    for (const char *pipe : {"lang", "pak0.pak", "textures/halvorn.jpg", "cfgpipe"})
+        ASSERT_EQ(mkfifo(pipe, 0600), 0) << pipe;
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), QStringLiteral("textures/peltorin.jpg")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("cfgpipe"), QStringLiteral("config.cfg")));
+    for (const char *stale : {"config.cfg.Ab12Cd", "replays/last.zvr.x1y2z3", "replays/q/quest.sav.QwErTy"})
+        testsupport::writeFile(QString::fromLatin1(stale), "cut");
+    testsupport::writeFile(QStringLiteral("autoexec"), "quit\n");
+
+    const GameRun run = runGame();
+    EXPECT_FALSE(run.crashed) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("can't write to config.cfg"))) << run.output.toStdString();
+    struct stat st;
+    ASSERT_EQ(stat("cfgpipe", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    for (const char *stale : {"config.cfg.Ab12Cd", "replays/last.zvr.x1y2z3", "replays/q/quest.sav.QwErTy"})
+        EXPECT_FALSE(QFile::exists(QString::fromLatin1(stale))) << stale;
+}
+
+// A 36-byte "lang" whose context table has size 0 killed the game with
+// SIGFPE at start: it now starts untranslated and says so.
+TEST(GameProcess, ACorruptLangStartsUntranslated)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PELTORIN_SOURCE_DIR "/tests/data/faults/lang-zero-table.qm"), QStringLiteral("lang")));
+    testsupport::writeFile(QStringLiteral("autoexec"), "quit\n");
+    const GameRun run = runGame();
+    EXPECT_FALSE(run.crashed) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("   lang: bad context table, the game runs untranslated")))
+        << run.output.toStdString();
 }
 
 TEST(GameProcess, ExportsThePluginEntryPoints)
