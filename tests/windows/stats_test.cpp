@@ -222,8 +222,10 @@ TEST_F(StatsTest, OverwritingAsksAndReturnAnywhereSaves)
             key(GKey::Escape);
         const QByteArray kept = testsupport::readFile(QStringLiteral("replays/old.zvr"));
         EXPECT_EQ(kept != QByteArray("old"), c.written) << c.name;
+        // The game still records (its end was only asked for): the copy is
+        // of the recording so far.
         if (c.written) {
-            EXPECT_EQ(kept, testsupport::readFile(lastReplayPath())) << c.name;
+            EXPECT_EQ(kept, testsupport::readFile(recordingPath())) << c.name;
         }
         EXPECT_EQ(save->isHidden(), c.written) << c.name;
         EXPECT_EQ(stats->continueButton()->isEnabled(), !c.written) << c.name;
