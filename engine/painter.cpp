@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #ifndef GL_FRAMEBUFFER_BINDING
 #define GL_FRAMEBUFFER_BINDING 0x8CA6
@@ -135,6 +136,8 @@ void drawBatch(GPainterState &s)
         glTexCoordPointer(2, GL_FLOAT, Stride, v + 2);
         glColorPointer(4, GL_FLOAT, Stride, v + 4);
         glDrawArrays(GL_QUADS, 0, GLsizei(b.vertices.size() / 8));
+        ++b.draws;
+        b.quads += int64_t(b.vertices.size() / 32);
         glDisableClientState(GL_COLOR_ARRAY);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
@@ -147,6 +150,33 @@ void drawBatch(GPainterState &s)
         applyColour(s);
         b.colourPending = false;
     }
+}
+
+// Moves a quad's corners (top-left, bottom-left, bottom-right, top-right)
+// and their texture coordinates in to the part (left, top, right, bottom as
+// fractions along the top and left edges): each new corner is the bilinear
+// blend of the old ones, which for the parallelograms sprites are keeps
+// every covered pixel's texture coordinate.
+void trimQuad(float corners[4][2], const float *tex, const float part[4], float outTex[8])
+{
+    const float at[4][2] = {{part[0], part[1]}, {part[0], part[3]}, {part[2], part[3]}, {part[2], part[1]}};
+    float moved[4][2];
+    for (int i = 0; i < 4; ++i) {
+        const float s = at[i][0], t = at[i][1];
+        const float w[4] = {(1.0f - s) * (1.0f - t), (1.0f - s) * t, s * t, s * (1.0f - t)};
+        float x = 0.0f, y = 0.0f, u = 0.0f, v = 0.0f;
+        for (int k = 0; k < 4; ++k) {
+            x += w[k] * corners[k][0];
+            y += w[k] * corners[k][1];
+            u += w[k] * tex[2 * k];
+            v += w[k] * tex[2 * k + 1];
+        }
+        moved[i][0] = x;
+        moved[i][1] = y;
+        outTex[2 * i] = u;
+        outTex[2 * i + 1] = v;
+    }
+    std::memcpy(corners, moved, sizeof moved);
 }
 
 } // namespace
@@ -331,6 +361,21 @@ void GPainter::setTransform(const GTransform2D &transform)
     state().transform = transform;
 }
 
+void GPainter::setCullRect(float x0, float y0, float x1, float y1)
+{
+    GPainterState &s = state();
+    s.culling = true;
+    s.cullRect[0] = x0;
+    s.cullRect[1] = y0;
+    s.cullRect[2] = x1;
+    s.cullRect[3] = y1;
+}
+
+void GPainter::clearCullRect()
+{
+    state().culling = false;
+}
+
 void GPainter::translate(float x, float y)
 {
     state().transform.translate(x, y);
@@ -391,14 +436,37 @@ void GPainter::drawTexture(float x0, float y0, float x1, float y1, float x2, flo
     GPainterState &s = state();
     const float ox = float(s.originX);
     const float oy = float(s.originY);
-    const float in[4][2] = {{x0, y0}, {x1, y1}, {x2, y2}, {x3, y3}};
+    float in[4][2] = {{x0, y0}, {x1, y1}, {x2, y2}, {x3, y3}};
+    const float *tex = texture.texCoords();
+    float trimmedTex[8];
+    // Corner colours shade the whole quad: only a flat colour can be trimmed.
+    if (texture.isTrimmed() && !triangle && s.colorMode < 4) {
+        const float *part = texture.picturePart();
+        if (!(part[2] > part[0] && part[3] > part[1]))
+            return; // nothing of the picture lies in the quad
+        trimQuad(in, tex, part, trimmedTex);
+        tex = trimmedTex;
+    }
     float points[4][2];
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         s.transform.map(in[i][0], in[i][1], points[i][0], points[i][1]);
+    if (s.culling && !triangle) {
+        const float *r = s.cullRect;
+        const auto allBelow = [&points](int axis, float limit) {
+            return points[0][axis] < limit && points[1][axis] < limit && points[2][axis] < limit
+                   && points[3][axis] < limit;
+        };
+        const auto allAbove = [&points](int axis, float limit) {
+            return points[0][axis] > limit && points[1][axis] > limit && points[2][axis] > limit
+                   && points[3][axis] > limit;
+        };
+        if (allBelow(0, r[0]) || allBelow(1, r[1]) || allAbove(0, r[2]) || allAbove(1, r[3]))
+            return;
+    }
+    for (int i = 0; i < 4; ++i) {
         points[i][0] += ox;
         points[i][1] += oy;
     }
-    const float *tex = texture.texCoords();
     GPainterState::Batch &b = s.batch;
     if (b.depth > 0 && !triangle) {
         if (!b.vertices.empty() && (b.texture.id() != texture.id() || b.mode != texture.mode()))

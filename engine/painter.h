@@ -21,6 +21,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 // A 2D affine transform: (x, y) -> (m[0] x + m[2] y + m[4], m[1] x + m[3] y + m[5]).
@@ -51,6 +52,11 @@ struct GPainterState {
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     // Moves textured quads, before the origin.
     GTransform2D transform;
+    // Textured quads wholly outside this rectangle (left, top, right,
+    // bottom, in the coordinates of the transform's output) are left out:
+    // the world's passes set the part of the world the view shows.
+    bool culling = false;
+    float cullRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     int originX = 0;
     int originY = 0;
     GFont font;
@@ -79,6 +85,10 @@ struct GPainterState {
         std::vector<float> vertices;
         // Colours set while batching reach GL only when the batch draws.
         bool colourPending = false;
+        // GL draws of batches and quads drawn in them so far (benchmarks
+        // read these).
+        int64_t draws = 0;
+        int64_t quads = 0;
     } batch;
 };
 
@@ -121,6 +131,13 @@ public:
     void setTransform(const GTransform2D &transform);
     void translate(float x, float y);
     void rotate(float radians);
+
+    // Textured quads (not triangles) that lie wholly outside the rectangle
+    // of the transform's output coordinates are left out until the cull is
+    // cleared: they could not touch a pixel, and would only break batches.
+    // x0 <= x1 and y0 <= y1, whichever way y runs.
+    void setCullRect(float x0, float y0, float x1, float y1);
+    void clearCullRect();
 
     // Draws the quads an open batch holds so far (see GSpriteBatch).
     static void flush();

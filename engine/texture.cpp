@@ -7,6 +7,7 @@
 #include <QOpenGLFunctions>
 #include <GL/gl.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -122,10 +123,11 @@ GTexture::GTexture(int width, int height, int mode) : d(takeNull()), blendMode(m
     makeRenderTarget(width, height);
 }
 
-GTexture::GTexture(const GTexture &other) : d(other.d), blendMode(other.blendMode)
+GTexture::GTexture(const GTexture &other) : d(other.d), trimmed(other.trimmed), blendMode(other.blendMode)
 {
     ++d->ref;
     std::memcpy(tex, other.tex, sizeof tex);
+    std::memcpy(part, other.part, sizeof part);
 }
 
 GTexture &GTexture::operator=(const GTexture &other)
@@ -136,6 +138,8 @@ GTexture &GTexture::operator=(const GTexture &other)
     release();
     d = other.d;
     std::memcpy(tex, other.tex, sizeof tex);
+    std::memcpy(part, other.part, sizeof part);
+    trimmed = other.trimmed;
     blendMode = other.blendMode;
     return *this;
 }
@@ -357,6 +361,7 @@ bool GTexture::renderFrom(const QByteArray &rgba) const
 void GTexture::setTexCoords(const float coords[8])
 {
     std::memcpy(tex, coords, sizeof tex);
+    setPicturePart(0.0f, 0.0f, 1.0f, 1.0f);
 }
 
 void GTexture::setTexCoords(float u, float v, float du, float dv)
@@ -368,4 +373,63 @@ void GTexture::setTexCoords(float u, float v, float du, float dv)
 void GTexture::copyTexCoords(const GTexture &other)
 {
     std::memcpy(tex, other.tex, sizeof tex);
+    std::memcpy(part, other.part, sizeof part);
+    trimmed = other.trimmed;
+}
+
+void GTexture::setPicturePart(float left, float top, float right, float bottom)
+{
+    part[0] = left;
+    part[1] = top;
+    part[2] = right;
+    part[3] = bottom;
+    trimmed = !(left == 0.0f && top == 0.0f && right == 1.0f && bottom == 1.0f);
+}
+
+void GTexture::trimToPicture(const GImage &image, int alphaThreshold)
+{
+    const QImage &q = image.image();
+    if (q.isNull() || q.format() != QImage::Format_ARGB32 || q.width() != width() || q.height() != height())
+        return;
+    // Only a rectangle of the texture: u along the top edge, v down the left.
+    const float u0 = tex[0], v0 = tex[1], u1 = tex[6], v1 = tex[3];
+    if (tex[2] != u0 || tex[7] != v0 || tex[4] != u1 || tex[5] != v1 || u0 == u1 || v0 == v1)
+        return;
+    const int w = q.width(), h = q.height();
+    // The texels whose centres lie inside the rectangle.
+    const auto firstTexel = [](float a, float b, int size) {
+        return std::clamp(int(std::ceil(std::min(a, b) * float(size) - 0.5f)), 0, size);
+    };
+    const auto endTexel = [](float a, float b, int size) {
+        return std::clamp(int(std::ceil(std::max(a, b) * float(size) - 0.5f)), 0, size);
+    };
+    const int x0 = firstTexel(u0, u1, w), x1 = endTexel(u0, u1, w);
+    const int y0 = firstTexel(v0, v1, h), y1 = endTexel(v0, v1, h);
+    int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
+    for (int y = y0; y < y1; ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(q.constScanLine(y));
+        for (int x = x0; x < x1; ++x) {
+            if (qAlpha(row[x]) <= alphaThreshold)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < left) {
+        setPicturePart(0.0f, 0.0f, 0.0f, 0.0f);
+        return;
+    }
+    // The box in texture coordinates, one texel wider each side, within the
+    // rectangle; then as fractions along the quad's edges (which may run
+    // against u or v).
+    const float boxU0 = std::max(std::min(u0, u1), float(left - 1) / float(w));
+    const float boxU1 = std::min(std::max(u0, u1), float(right + 2) / float(w));
+    const float boxV0 = std::max(std::min(v0, v1), float(top - 1) / float(h));
+    const float boxV1 = std::min(std::max(v0, v1), float(bottom + 2) / float(h));
+    const auto along = [](float value, float from, float to) { return std::clamp((value - from) / (to - from), 0.0f, 1.0f); };
+    const float s0 = along(boxU0, u0, u1), s1 = along(boxU1, u0, u1);
+    const float t0 = along(boxV0, v0, v1), t1 = along(boxV1, v0, v1);
+    setPicturePart(std::min(s0, s1), std::min(t0, t1), std::max(s0, s1), std::max(t0, t1));
 }

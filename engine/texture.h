@@ -79,11 +79,31 @@ public:
     bool renderFrom(const QByteArray &rgba) const;
 
     // Corners in drawing order: top-left, bottom-left, bottom-right, top-right.
+    // Setting them drops the trim (see trimToPicture).
     void setTexCoords(const float coords[8]);
     // (u, v), (u, v + dv), (u + du, v + dv), (u + du, v).
     void setTexCoords(float u, float v, float du, float dv);
+    // The texture coordinates and the trim of other.
     void copyTexCoords(const GTexture &other);
     const float *texCoords() const { return tex; }
+
+    // The part of every quad this handle draws that shows its picture, as
+    // fractions of the quad: left and right along its top edge, top and
+    // bottom along its left edge (0, 0, 1, 1 is the whole quad). The painter
+    // draws only that part of a quad in a flat colour, its corners and
+    // texture coordinates moved in together, so the pixels it covers are the
+    // ones the whole quad gives.
+    void setPicturePart(float left, float top, float right, float bottom);
+    // Left, top, right, bottom.
+    const float *picturePart() const { return part; }
+    bool isTrimmed() const { return trimmed; }
+    // Trims the quad to the texels under the texture coordinates whose alpha
+    // is above alphaThreshold, one texel wider on each side (the linear
+    // filter's reach), so that a quad drawn with it fills only the box
+    // around its picture. image holds the texture's pixels (same size). A
+    // part of the coordinates without such texels draws nothing. Nothing
+    // changes for texture coordinates that are not an axis-aligned rectangle.
+    void trimToPicture(const GImage &image, int alphaThreshold);
     void setMode(int m) { blendMode = m; }
     int mode() const { return blendMode; }
 
@@ -111,5 +131,7 @@ private:
 
     GTextureData *d;
     float tex[8] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+    float part[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    bool trimmed = false;
     int blendMode = 2;
 };

@@ -212,6 +212,18 @@ public:
     void drawCursor();
     // The soldier the view follows, null when none.
     Trooper *followedTrooper() const;
+    // The passes of the world's drawing; the draw benchmark turns some off
+    // to measure what each costs.
+    enum DrawPass : unsigned {
+        PassGround = 1,   // the ground, hidden areas and ceilings
+        PassShadows = 2,  // the objects' shadows
+        PassObjects = 4,  // the objects' bodies
+        PassEffects = 8,  // the effects
+        PassLight = 16,   // the light map and its multiply
+        PassHud = 32,     // the heads-up display and the messages
+        AllPasses = 63
+    };
+    unsigned drawPasses = AllPasses;
 
     // --- player, view and HUD settings ("config.cfg" keeps them) -----------------
     // The console commands that read and set them; the Client constructor

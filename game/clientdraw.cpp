@@ -217,29 +217,13 @@ void Client::paintEvent(QPaintEvent *)
     }
     const ViewTransform v = view();
     drawWorld(v);
-    drawLightPass(v);
+    if (drawPasses & PassLight)
+        drawLightPass(v);
+    if (!(drawPasses & PassHud))
+        return;
     drawHud();
     drawMessages();
     drawMissionMessage();
-}
-
-void Client::drawWorld(const ViewTransform &v)
-{
-    glPushMatrix();
-    v.apply();
-    {
-        GSpriteBatch batch;
-        g_map.drawGround();
-        for (HiddenArea *area : qAsConst(g_hiddenAreas))
-            area->draw();
-        for (int32_t layer = 0; layer < LayerCount; ++layer) {
-            drawObjectLayer(layer, v);
-            drawEffectLayer(layer);
-        }
-        for (Ceiling *ceiling : qAsConst(g_ceilings))
-            ceiling->draw();
-    }
-    glPopMatrix();
 }
 
 namespace {
@@ -260,6 +244,23 @@ struct WorldBox {
     {
         return !(o->flags & ObjProjectile) && (o->x < left || o->x > right || o->y < bottom || o->y > top);
     }
+};
+
+// While one lives, the painter leaves out the world's quads that lie wholly
+// outside the view (with a margin of a cell for the filter and rounding).
+class ViewCull {
+public:
+    explicit ViewCull(const ViewTransform &v)
+    {
+        const WorldBox box(v, CullMargin);
+        GPainter().setCullRect(float(box.left), float(box.bottom), float(box.right), float(box.top));
+    }
+    ~ViewCull() { GPainter().clearCullRect(); }
+    ViewCull(const ViewCull &) = delete;
+    ViewCull &operator=(const ViewCull &) = delete;
+
+private:
+    static constexpr int64_t CullMargin = int64_t(1) << 16;
 };
 
 // How far beyond the view an object's picture may reach: a body and its
@@ -294,12 +295,42 @@ void drawLayerObjects(int32_t layer, const WorldBox &box, Pass pass)
 
 } // namespace
 
+void Client::drawWorld(const ViewTransform &v)
+{
+    glPushMatrix();
+    v.apply();
+    {
+        GSpriteBatch batch;
+        const ViewCull cull(v);
+        const bool ground = drawPasses & PassGround;
+        if (ground) {
+            g_map.drawGround();
+            for (HiddenArea *area : qAsConst(g_hiddenAreas))
+                area->draw();
+        }
+        for (int32_t layer = 0; layer < LayerCount; ++layer) {
+            drawObjectLayer(layer, v);
+            if (drawPasses & PassEffects)
+                drawEffectLayer(layer);
+        }
+        if (ground)
+            for (Ceiling *ceiling : qAsConst(g_ceilings))
+                ceiling->draw();
+    }
+    glPopMatrix();
+}
+
 void Client::drawObjectLayer(int32_t layer, const ViewTransform &v)
 {
-    const bool shadows = g_shadows != 0;
-    drawLayerObjects(layer, WorldBox(v, DrawMargin), [shadows](WorldObject *o) {
+    const bool shadows = g_shadows != 0 && (drawPasses & PassShadows);
+    const bool bodies = drawPasses & PassObjects;
+    if (!shadows && !bodies)
+        return;
+    drawLayerObjects(layer, WorldBox(v, DrawMargin), [shadows, bodies](WorldObject *o) {
         if (shadows)
             o->drawUnder();
+        if (!bodies)
+            return;
         // Projectiles turn their own sprites and lay trails along their
         // flight; every other object is drawn turned by its heading.
         if (!(o->flags & ObjProjectile))
@@ -323,6 +354,7 @@ void Client::drawLightPass(const ViewTransform &v)
     v.apply();
     {
         GSpriteBatch batch;
+        const ViewCull cull(v);
         const WorldBox box(v, LightMargin);
         for (int32_t layer = 0; layer < LayerCount; ++layer)
             drawLayerObjects(layer, box, [](WorldObject *o) { o->drawOver(); });

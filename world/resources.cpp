@@ -150,6 +150,26 @@ GImage maskedImage(const char *family, const QString &file)
     return GImage(file, maskName(file));
 }
 
+// Texels at or below this alpha add at most 2/255 to any pixel they are
+// blended into: a sprite's quad may be trimmed to leave them out. Under the
+// alpha test (mode 1) nothing at or below 0.2 shows at all.
+constexpr int FaintAlpha = 2;
+constexpr int AlphaTestLimit = 51;
+
+// Trims a frame's quad to the box around its picture (see GTexture).
+void trimFrame(GTexture &frame, const GImage &image)
+{
+    frame.trimToPicture(image, frame.mode() == 1 ? AlphaTestLimit : FaintAlpha);
+}
+
+// A texture of a whole picture, its quads trimmed to the picture.
+GTexture trimmedTexture(const GImage &image, int mode)
+{
+    GTexture t(image, mode);
+    trimFrame(t, image);
+    return t;
+}
+
 void upsideDown(GTexture &t)
 {
     t.setTexCoords(0.0f, 1.0f, 1.0f, -1.0f);
@@ -217,9 +237,10 @@ void cutFrame(GTexture &frame, const GTexture &sheet, const QString &file, int c
     frame.setTexCoords(float(column) / float(cols), float(row) / float(rows), du, dv);
 }
 
-// Loads the sheet image, keeps the stamp piece, makes the texture, drops the
-// pixels and cuts the frames: frame(set, i) is where frame i of a set goes.
-// Returns the sheet texture (null when nothing loaded).
+// Loads the sheet image, keeps the stamp piece, makes the texture, cuts the
+// frames, each trimmed to its picture, and drops the pixels: frame(set, i) is
+// where frame i of a set goes. Returns the sheet texture (null when nothing
+// loaded).
 template <class FrameAt>
 GTexture loadSheet(const SheetSpec &spec, GImage &stampImage, FrameAt frame)
 {
@@ -230,7 +251,6 @@ GTexture loadSheet(const SheetSpec &spec, GImage &stampImage, FrameAt frame)
     if (spec.stampW > 0 && spec.stampH > 0)
         stampImage = GImage(image.image().copy(spec.stampX, spec.stampY, spec.stampW, spec.stampH));
     GTexture sheet(image, spec.mode);
-    image = GImage();
     if (sheet.isNull())
         return sheet;
     for (int s = 0; s < spec.setCount; ++s) {
@@ -241,8 +261,10 @@ GTexture loadSheet(const SheetSpec &spec, GImage &stampImage, FrameAt frame)
                 du = 0.0425f;
                 dv = 0.085f;
             }
-            if (GTexture *t = frame(s, i))
+            if (GTexture *t = frame(s, i)) {
                 cutFrame(*t, sheet, file, spec.cols, spec.rows, set.startRow, set.firstIndex + i, du, dv);
+                trimFrame(*t, image);
+            }
         }
     }
     return sheet;
@@ -260,12 +282,13 @@ void loadGeckoSheet2()
         return;
     art.stampImage = GImage(image.image().copy(1792, 768, 256, 256));
     const GTexture sheet2(image, 2);
-    image = GImage();
     if (sheet2.isNull())
         return;
     GTexture frames2[32];
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < 32; ++i) {
         cutFrame(frames2[i], sheet2, sheetFile("gecko2"), 8, 4, 0, i, 0.125f, 0.25f);
+        trimFrame(frames2[i], image);
+    }
     GTexture *sequence = art.frames[2];
     for (int i = 0; i < 12; ++i)
         sequence[i] = frames2[i];
@@ -461,13 +484,13 @@ void loadEffectTextures()
     GImage flash = intensityImage("effects", QStringLiteral("textures/game/flash.jpg"), 1.5f);
     flash.fillWhite();
     a.flash = GTexture(flash, 4);
-    a.blood = GTexture(intensityImage("effects", QStringLiteral("textures/game/blood.jpg"), 3.0f), 2);
+    a.blood = trimmedTexture(intensityImage("effects", QStringLiteral("textures/game/blood.jpg"), 3.0f), 2);
     a.sleeveImage = intensityImage("effects", QStringLiteral("textures/game/sleeve.jpg"), 3.0f);
-    a.sleeve = GTexture(a.sleeveImage, 2);
+    a.sleeve = trimmedTexture(a.sleeveImage, 2);
     a.muzzleFlash = plainTexture("effects", QStringLiteral("textures/game/muzzleFlash.jpg"));
     a.glow = GTexture(makeGlowImage(256, 1.1f), 2);
     a.glowStrong = GTexture(makeGlowImage(256, 1.6f), 2);
-    a.sphere = GTexture(intensityImage("effects", QStringLiteral("textures/game/sphere.jpg"), 1.0f), 2);
+    a.sphere = trimmedTexture(intensityImage("effects", QStringLiteral("textures/game/sphere.jpg"), 1.0f), 2);
     a.shock = plainTexture("effects", QStringLiteral("textures/game/shock.jpg"));
     a.corona = plainTexture("effects", QStringLiteral("textures/game/corona.jpg"));
     g_itemArt.corona = a.corona;
@@ -485,24 +508,26 @@ void loadEffectTextures()
     }
 
     GImage fire = intensityImage("effects", QStringLiteral("textures/game/fire.jpg"), 0.72f);
-    a.fire[0] = GTexture(fire, 2);
+    a.fire[0] = trimmedTexture(fire, 2);
     GImage swapped = fire;
     swapped.swapRedBlue();
-    a.fire[1] = GTexture(swapped, 2);
+    a.fire[1] = trimmedTexture(swapped, 2);
     swapped.swapBlueGreen();
-    a.fire[2] = GTexture(swapped, 2);
+    a.fire[2] = trimmedTexture(swapped, 2);
     GImage grey = fire;
     // Weights by colour: blue 1, green 0.2, red 0 (bytes are R, G, B here).
     grey.toGray(0.0f, 0.2f, 1.0f);
-    a.fire[3] = GTexture(grey, 2);
+    a.fire[3] = trimmedTexture(grey, 2);
     g_shotArt.fire = a.fire[0];
 
-    const GTexture blow = textureWithMask("effects", QStringLiteral("textures/game/rocketBlow.jpg"), 2);
+    const GImage blowImage = maskedImage("effects", QStringLiteral("textures/game/rocketBlow.jpg"));
+    const GTexture blow(blowImage, 2);
     for (int i = 0; i < 16; ++i) {
         a.rocketBlow[i] = blow;
         a.rocketBlow[i].setTexCoords(float(i % 4) * 0.25f, float(i / 4) * 0.25f, 0.25f, 0.25f);
         noteSheetCell(QStringLiteral("textures/game/rocketBlow.jpg"), 4, 4, i % 4, i / 4);
         a.rocketBlow[i].setMode(2);
+        trimFrame(a.rocketBlow[i], blowImage);
     }
 }
 

@@ -256,6 +256,165 @@ TEST_F(PainterTest, BatchedQuadsDrawWhatSingleQuadsDraw)
     EXPECT_TRUE(GPainter::state().batch.vertices.empty()) << "the batch drew what was left when it closed";
 }
 
+// Quads wholly outside the cull rectangle are left out (and do not break a
+// batch); a quad reaching into it is drawn whole; clearing the cull draws all.
+TEST_F(PainterTest, CullLeavesOutQuadsOffTheRectangle)
+{
+    const unsigned char white[4] = {255, 255, 255, 255};
+    const GTexture plain(white, 1, 1, 0);
+    GTexture other = plain;
+    other.setMode(4);
+    clearToBlack();
+    painter.setColor(1, 1, 1, 1);
+    painter.setCullRect(20.0f, 10.0f, 100.0f, 50.0f);
+    {
+        GSpriteBatch batch;
+        painter.drawTexture(30, 20, 10, 10, plain);
+        painter.drawTexture(0, 0, 19, 60, other); // left of it: no draw, no break
+        EXPECT_EQ(GPainter::state().batch.vertices.size(), 1u * 4 * 8);
+        const GTransform2D before = painter.transform();
+        painter.translate(110, 20);
+        painter.drawTexture(-4, -4, 8, 8, plain); // moved right of it
+        painter.setTransform(before);
+        painter.drawTexture(90, 40, 20, 20, plain); // reaching in: drawn whole
+    }
+    painter.drawTexture(40, 52, 6, 6, plain); // below it, unbatched
+    painter.clearCullRect();
+    painter.drawTexture(60, 0, 6, 6, plain); // above it, no cull any more
+    const QByteArray pixels = read();
+    EXPECT_TRUE(nearPixel(at(pixels, 35, 25), {255, 255, 255, 255}, 0));
+    EXPECT_TRUE(nearPixel(at(pixels, 5, 30), {0, 0, 0, 255}, 0));
+    EXPECT_TRUE(nearPixel(at(pixels, 110, 20), {0, 0, 0, 255}, 0));
+    EXPECT_TRUE(nearPixel(at(pixels, 105, 55), {255, 255, 255, 255}, 0));
+    EXPECT_TRUE(nearPixel(at(pixels, 42, 55), {0, 0, 0, 255}, 0));
+    EXPECT_TRUE(nearPixel(at(pixels, 62, 2), {255, 255, 255, 255}, 0));
+}
+
+// A sheet of two 16 x 16 cells: the left cell holds a soft-edged picture in
+// its upper left part over faint noise (alpha 1 or 2), the right cell a
+// picture that reaches its right edge and nothing at all on its left half.
+GImage trimSheet()
+{
+    QImage sheet(32, 16, QImage::Format_ARGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) {
+            int alpha = (x * 7 + y * 3) % 3; // the noise, at most 2
+            if (x >= 3 && x <= 8 && y >= 2 && y <= 6)
+                alpha = x == 3 || x == 8 || y == 2 || y == 6 ? 90 : 240; // a soft edge
+            if (x >= 24 && y >= 5 && y <= 12)
+                alpha = 255;
+            if (x >= 16 && x < 24)
+                alpha = 0;
+            sheet.setPixel(x, y, qRgba(30 + 7 * x, 250 - 9 * y, 60 + 5 * x, alpha));
+        }
+    GImage image(sheet);
+    image.swapRedBlue();
+    return image;
+}
+
+// The trim keeps the box around the texels above the threshold, one texel
+// wider, as fractions of the quad, also for coordinates that run backwards.
+TEST_F(PainterTest, TrimKeepsTheBoxAroundThePicture)
+{
+    const GImage image = trimSheet();
+    const GTexture sheet(image, 2);
+    struct Case {
+        const char *name;
+        float u, v, du, dv;
+        int threshold;
+        float left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {"left cell", 0.0f, 0.0f, 0.5f, 1.0f, 2, 2.0f / 16, 1.0f / 16, 10.0f / 16, 8.0f / 16},
+        {"noise counts below the threshold", 0.0f, 0.0f, 0.5f, 1.0f, 0, 0.0f, 0.0f, 1.0f, 1.0f},
+        {"soft edge left out above its alpha", 0.0f, 0.0f, 0.5f, 1.0f, 100, 3.0f / 16, 2.0f / 16, 9.0f / 16, 7.0f / 16},
+        {"upside down", 0.0f, 1.0f, 0.5f, -1.0f, 2, 2.0f / 16, 8.0f / 16, 10.0f / 16, 15.0f / 16},
+        {"right cell, to its edge", 0.5f, 0.0f, 0.5f, 1.0f, 2, 7.0f / 16, 4.0f / 16, 1.0f, 14.0f / 16},
+        {"nothing there", 0.5f, 0.0f, 0.25f, 1.0f, 2, 0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GTexture t = sheet;
+        t.setTexCoords(c.u, c.v, c.du, c.dv);
+        t.trimToPicture(image, c.threshold);
+        const float *part = t.picturePart();
+        EXPECT_NEAR(part[0], c.left, 1e-6f);
+        EXPECT_NEAR(part[1], c.top, 1e-6f);
+        EXPECT_NEAR(part[2], c.right, 1e-6f);
+        EXPECT_NEAR(part[3], c.bottom, 1e-6f);
+        // New texture coordinates drop the trim.
+        t.setTexCoords(c.u, c.v, c.du, c.dv);
+        EXPECT_FALSE(t.isTrimmed());
+    }
+}
+
+// A trimmed quad lands as the same pixels as the whole cell (within 2/255)
+// over a coloured background: blended, added and alpha-tested, magnified,
+// shrunk, turned, upside down, alone and in a batch, with corner colours.
+TEST_F(PainterTest, TrimmedQuadDrawsWhatTheWholeCellDraws)
+{
+    const GImage image = trimSheet();
+    const GTexture sheet(image, 2);
+    struct Case {
+        const char *name;
+        float u, v, du, dv;
+        int mode, threshold;
+        float x, y, size, radians;
+        bool batched, corners;
+    };
+    const Case cases[] = {
+        {"blended", 0.0f, 0.0f, 0.5f, 1.0f, 2, 2, 10.0f, 4.0f, 48.0f, 0.0f, false, false},
+        {"added, turned", 0.0f, 0.0f, 0.5f, 1.0f, 4, 2, 60.0f, 30.0f, 50.0f, 0.7f, false, false},
+        {"alpha test", 0.0f, 0.0f, 0.5f, 1.0f, 1, 51, 70.0f, 2.0f, 56.0f, 0.0f, false, false},
+        {"shrunk, batched", 0.0f, 0.0f, 0.5f, 1.0f, 2, 2, 30.0f, 20.0f, 11.0f, 2.2f, true, false},
+        {"upside down, corner colours", 0.0f, 1.0f, 0.5f, -1.0f, 2, 2, 20.0f, 8.0f, 40.0f, -0.4f, true, true},
+        {"to the cell's edge", 0.5f, 0.0f, 0.5f, 1.0f, 2, 2, 64.0f, 6.0f, 52.0f, 0.3f, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GTexture whole = sheet;
+        whole.setTexCoords(c.u, c.v, c.du, c.dv);
+        whole.setMode(c.mode);
+        GTexture trimmed = whole;
+        trimmed.trimToPicture(image, c.threshold);
+        ASSERT_TRUE(trimmed.isTrimmed());
+        const auto render = [&](const GTexture &t) {
+            painter.setOrigin(0, 0);
+            painter.setBlendMode(0);
+            painter.setCornerColors(GColor(0.1f, 0.4f, 0.8f, 1), GColor(0.9f, 0.2f, 0.1f, 1),
+                                    GColor(0.5f, 0.9f, 0.3f, 1), GColor(0.2f, 0.2f, 0.2f, 1));
+            painter.fillRect(0, 0, W, H);
+            const auto draw = [&] {
+                if (c.corners)
+                    painter.setCornerColors(GColor(1, 0.5f, 0.5f, 1), GColor(0.5f, 1, 0.5f, 0.8f),
+                                            GColor(0.5f, 0.5f, 1, 1), GColor(1, 1, 1, 0.6f));
+                else
+                    painter.setColor(0.9f, 0.8f, 1.0f, 0.9f);
+                const GTransform2D before = painter.transform();
+                painter.translate(c.x, c.y);
+                painter.rotate(c.radians);
+                const float h = c.size / 2;
+                painter.drawTexture(-h, -h, -h, h, h, h, h, -h, t);
+                painter.setTransform(before);
+            };
+            if (c.batched) {
+                GSpriteBatch batch;
+                draw();
+            } else {
+                draw();
+            }
+            return read();
+        };
+        const QByteArray want = render(whole);
+        const QByteArray got = render(trimmed);
+        ASSERT_EQ(want.size(), got.size());
+        int worst = 0;
+        for (int i = 0; i < want.size(); ++i)
+            worst = std::max(worst, std::abs(int(uchar(want[i])) - int(uchar(got[i]))));
+        EXPECT_LE(worst, 2);
+    }
+}
+
 // A font whose glyph sheet is 64 x 64 pixels (cells of 4 x 4): the cells of
 // "A" (65) and of CP1251 0xC0 are opaque white, all others transparent.
 class PainterText : public PainterTest {
