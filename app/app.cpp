@@ -241,6 +241,9 @@ void App::deleteObjects()
     client = nullptr;
     delete server;
     server = nullptr;
+    // The windows made on first use (loading, statistics, credits, new
+    // quest, person, continue, key binding, end) and any other still listed.
+    deleteWindows();
 }
 
 void App::startIntro()

@@ -86,9 +86,11 @@ GApplication::~GApplication()
 {
     if (timerId)
         killTimer(timerId);
+    // The windows still listed go with us, before the sound system and the
+    // GL window they may use.
+    deleteWindows();
     if (ownsSound && soundSystem)
         delete soundSystem;
-    windows.clear();
     mouseGrabber = keyboardGrabber = focusWidget = hoverWidget = hoverCandidate = nullptr;
     // A widget cannot outlive Qt's application object: when that went first
     // (the game builds it after us), the window is left to the process exit.
@@ -407,6 +409,17 @@ void GApplication::closeAll()
         if (w)
             w->close();
     }
+}
+
+void GApplication::deleteWindows()
+{
+    if (!windows.isEmpty() && glWindow && glWindow->glReady())
+        glWindow->makeCurrent();
+    // Each window leaves the list in its destructor, and so does every other
+    // window it deletes.
+    while (!windows.isEmpty())
+        delete windows.last();
+    mouseGrabber = keyboardGrabber = focusWidget = hoverWidget = hoverCandidate = nullptr;
 }
 
 void GApplication::closePopups(GWidget *except)

@@ -107,6 +107,10 @@ public:
     void closeAll();
     // close() on every visible Popup window except one.
     void closePopups(GWidget *except = nullptr);
+    // Deletes every window still listed, the topmost first, with the GL
+    // context current (their pictures belong to it). Windows made on first
+    // use by other windows go this way when the application ends.
+    void deleteWindows();
 
     // Where restartVideo() put the window the last time it went windowed.
     QRect windowGeometry() const { return windowRect; }

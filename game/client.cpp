@@ -78,6 +78,8 @@ Client::~Client()
     closeReplayFile();
     g_players.clear();
     removeWorldHooks();
+    // No game is drawn once its controller is gone.
+    g_effectsOn = false;
     if (m_ownsGame) {
         delete g_game;
         g_game = nullptr;

@@ -37,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -476,6 +477,14 @@ protected:
         const ViewTransform v = client->view();
         return qGray(shot.pixel(pixelOf(v.screenX(int32_t(cx * Cell)), v.screenY(int32_t(cy * Cell)))));
     }
+    // The brightest grey of the shot along a row of the map, from cell x0 to x1.
+    int brightestAlong(const QImage &shot, double x0, double x1, double cy) const
+    {
+        int brightest = 0;
+        for (double cx = x0; cx <= x1; cx += 0.125)
+            brightest = std::max(brightest, greyAt(shot, cx, cy));
+        return brightest;
+    }
 };
 
 // A campaign map on screen: E1M8's generated ground shows its rock where the
@@ -496,7 +505,10 @@ TEST_F(CampaignView, E3M1ShowsTheDoorOfItsWalledExit)
     // West of the door (379,45 - 379,85) that shuts the exit's yard.
     const QImage shot = campaignShot(3, 1, 360, 65, "e3m1");
     ASSERT_FALSE(shot.isNull());
-    const int door = greyAt(shot, 379.0, 60.5), floor = greyAt(shot, 366.5, 60.5), wall = greyAt(shot, 400.5, 42.0);
+    // The door's bolts zigzag up to two cells either side of its line, drawn
+    // with the process's rand(), whose draws earlier cases have moved on.
+    const int door = brightestAlong(shot, 377.0, 381.0, 60.5), floor = greyAt(shot, 366.5, 60.5),
+              wall = greyAt(shot, 400.5, 42.0);
     EXPECT_GT(door, floor + 40) << "the door and its lightning stand out";
     EXPECT_LT(wall + 15, floor) << "the yard's wall is rock";
 }

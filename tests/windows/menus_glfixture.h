@@ -27,6 +27,7 @@
 #include "tests/engine/fake_display_modes.h"
 #include "tests/support/test_support.h"
 #include "tests/windows/fake_menu_app.h"
+#include "windows/connectwindow.h"
 #include "windows/creditswindow.h"
 #include "windows/loadingwindow.h"
 #include "windows/mainwindow.h"
@@ -87,6 +88,8 @@ protected:
         ASSERT_FALSE(g_menuArt.gameLogo.isNull());
         ASSERT_FALSE(personLogo(2).isNull());
         g_gameSetup = GameSetup();
+        // A connect of an earlier case leaves its host for the next dialog.
+        g_lastHost.clear();
         QDir().mkpath(QStringLiteral("replays"));
         client = new Client;
         g_bloodLevel = 5;
