@@ -117,9 +117,9 @@ int App::run()
     if (!init())
         return 1;
     int result = 0;
-    // A "quit" from "config" or "autoexec" came before the loop could end:
-    // start-up is complete, so the loop is not entered.
-    if (!m_quitRequested) {
+    // A "quit" from "config" or "autoexec" (or any quit) came before the loop
+    // could end: start-up is complete, so the loop is not entered.
+    if (!m_quitRequested && !quitAsked()) {
         m_eventLoop = true;
         result = QCoreApplication::exec();
         m_eventLoop = false;

@@ -13,6 +13,7 @@
 #include <QGLFormat>
 #include <QMessageBox>
 #include <QPointer>
+#include <QThread>
 #include <QTimerEvent>
 #include <QVarLengthArray>
 #include <cstdio>
@@ -243,7 +244,9 @@ void GApplication::videoModeChanged() {}
 void GApplication::quit()
 {
     logPrint(QStringLiteral("quiting"));
-    QCoreApplication::quit();
+    m_quitAsked = true;
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::quit();
 }
 
 void GApplication::changeFullscreen()

@@ -148,7 +148,14 @@ public:
     int screenHeight = 0;
     bool fullscreenActive = false;
 
+    // quit() was called (an event loop then ends, or, asked outside every
+    // event loop, the application's loop is not to start).
+    bool quitAsked() const { return m_quitAsked; }
+
 public slots:
+    // Ends the running event loop. Outside every event loop it only records
+    // the request: Qt would otherwise mark the thread as quitting, and every
+    // event loop started later would return at once without running.
     void quit();
     // Applies the selected mode: full screen when requested and the display
     // takes it, else a window of the table's size centred on the desktop.
@@ -172,6 +179,7 @@ private:
     bool ownsSound = false;
     int timerId = 0;
     QRect windowRect;
+    bool m_quitAsked = false;
 };
 
 // The one application, set by its constructor.

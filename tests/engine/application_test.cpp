@@ -10,8 +10,10 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -447,6 +449,33 @@ TEST(Log, QuitWritesItsLine)
     app.quit();
     setLogSink(previous);
     EXPECT_EQ(g_logged, QStringLiteral("quiting\n"));
+}
+
+// A quit with no event loop running ends nothing, and every event loop
+// started afterwards still runs until it is ended (Qt would otherwise return
+// from each at once, and a test waiting on one would spin forever).
+TEST(Application, AQuitOutsideTheEventLoopLeavesLaterLoopsRunning)
+{
+    GApplication app;
+    EXPECT_FALSE(app.quitAsked());
+    app.quit();
+    EXPECT_TRUE(app.quitAsked());
+    QEventLoop loop;
+    QTimer end;
+    end.setSingleShot(true);
+    QObject::connect(&end, &QTimer::timeout, [&loop] { loop.exit(5); });
+    end.start(1);
+    EXPECT_EQ(loop.exec(), 5);
+
+    // Inside the loop a quit ends it.
+    QTimer quit, giveUp;
+    quit.setSingleShot(true);
+    giveUp.setSingleShot(true);
+    QObject::connect(&quit, &QTimer::timeout, &app, &GApplication::quit);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(9); });
+    quit.start(1);
+    giveUp.start(2000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
 TEST(Application, ConstructorSetsThePointerAndTheDefaults)

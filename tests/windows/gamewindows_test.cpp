@@ -214,14 +214,21 @@ TEST_F(GameWindowsTest, QuitAsksFirstAndOnlyYesQuits)
         windows->quitButton()->show();
         clickOn(windows->quitButton());
         ASSERT_EQ(messageText(), QStringLiteral("exit to windows?")) << c.name;
-        // The answer is given inside the event loop, which a quit ends.
-        QTimer::singleShot(0, [&] {
+        // The answer is given inside the event loop, which a quit ends; the
+        // timers are this case's own, so none fires after it (an exit outside
+        // the event loop would make every later event loop return at once).
+        QTimer give, giveUp;
+        give.setSingleShot(true);
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        QObject::connect(&give, &QTimer::timeout, [&] {
             if (c.action)
                 answer(c.action);
             else
                 key(GKey::Escape);
-            QTimer::singleShot(50, [] { QCoreApplication::exit(7); });
+            giveUp.start(50);
         });
+        give.start(0);
         const int result = QCoreApplication::exec();
         EXPECT_EQ(result == 0, c.quits) << c.name;
         EXPECT_EQ(messageBox(), nullptr) << c.name;

@@ -30,17 +30,28 @@ inline void PrintTo(const QString &text, std::ostream *os)
 
 namespace nettest {
 
+// One turn of the event loop: waits at most about 2 ms for events, handles
+// them and the deferred deletions. The wake-up timer is this turn's own, so
+// no timer outlives the turn; and no QEventLoop is started, which would
+// return at once, running nothing, once anything asked Qt to quit outside
+// every event loop.
+inline void eventTurn()
+{
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(2);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Runs the event loop (deferred deletions included) for about ms milliseconds.
 inline void settle(int ms)
 {
     QElapsedTimer timer;
     timer.start();
-    do {
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    } while (timer.elapsed() < ms);
+    do
+        eventTurn();
+    while (timer.elapsed() < ms);
 }
 
 // Runs the event loop until done() holds; false after ms milliseconds.
@@ -51,10 +62,7 @@ inline bool waitUntil(const std::function<bool()> &done, int ms = 3000)
     while (!done()) {
         if (timer.elapsed() > ms)
             return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        eventTurn();
     }
     return true;
 }
