@@ -22,14 +22,19 @@ function(peltorin_module target)
   endif()
 endfunction()
 
-# peltorin_tests(<folder-name> DEPS <targets...>)
+# peltorin_tests(<folder-name> DEPS <targets...> [SLOW <gtest filter> SLOW_TIMEOUT <s>])
 # Tests of one folder, by file suffix:
 #   *_test.cpp     logic tests, no display (label "logic")
 #   *_gltest.cpp   need an X display with OpenGL (label "gl")
 #   *_sndtest.cpp  need OpenAL (label "sound")
 # Each test case runs in its own process and its own temporary directory.
+# A case times out after PELTORIN_TEST_TIMEOUT seconds, a few times what the
+# slowest ordinary case takes on a loaded machine, so a hang fails fast and
+# names its case; the cases of the SLOW filter (long games, every mission
+# played through) get SLOW_TIMEOUT instead.
+set(PELTORIN_TEST_TIMEOUT 60)
 function(peltorin_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SLOW;SLOW_TIMEOUT" "DEPS" ${ARGN})
   foreach(kind test gltest sndtest)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_${kind}.cpp)
     if(NOT sources)
@@ -45,9 +50,20 @@ function(peltorin_tests name)
     set(exe ${kind}_${name})
     add_executable(${exe} ${sources})
     target_link_libraries(${exe} PRIVATE peltorin_test_support ${ARG_DEPS})
+    set(ordinary "*")
+    if(ARG_SLOW)
+      set(ordinary "-${ARG_SLOW}")
+      gtest_discover_tests(${exe}
+        DISCOVERY_MODE PRE_TEST
+        TEST_FILTER "${ARG_SLOW}"
+        TEST_LIST ${exe}_SLOW_TESTS
+        PROPERTIES LABELS ${label} TIMEOUT ${ARG_SLOW_TIMEOUT}
+                   ENVIRONMENT "PELTORIN_TEST_KIND=${label}")
+    endif()
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${label} TIMEOUT 300
+      TEST_FILTER "${ordinary}"
+      PROPERTIES LABELS ${label} TIMEOUT ${PELTORIN_TEST_TIMEOUT}
                  ENVIRONMENT "PELTORIN_TEST_KIND=${label}")
   endforeach()
 endfunction()

@@ -386,12 +386,18 @@ QImage GLWindow::grabFrame()
     if (!initialized || !gApp || width() <= 0 || height() <= 0)
         return QImage();
     makeCurrent();
+    // The surface's own pixel size, not a size remembered from an earlier
+    // resize: the frame is drawn over all of it and all of it is read.
+    const QSize surface = size() * devicePixelRatioF();
+    const int w = surface.width();
+    const int h = surface.height();
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glViewport(0, 0, w, h);
     // What a swap leaves in the buffers is up to the driver: draw the frame
-    // again into the back buffer and read that.
+    // again into the back buffer and read that once it is finished.
     drawScene();
     glFinish();
-    const int w = width();
-    const int h = height();
     QImage image(w, h, QImage::Format_ARGB32);
     GLint readBuffer = GL_BACK;
     glGetIntegerv(GL_READ_BUFFER, &readBuffer);
@@ -402,6 +408,7 @@ QImage GLWindow::grabFrame()
     for (int y = 0; y < h; ++y)
         glReadPixels(0, h - 1 - y, w, 1, GL_RGBA, GL_UNSIGNED_BYTE, image.scanLine(y));
     glReadBuffer(GLenum(readBuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     return image;
 }
 

@@ -16,6 +16,7 @@
 #include "windows/mainwindow.h"
 #include "windows/questwindows.h"
 #include "game/personlogo.h"
+#include "tests/engine/shown_frame.h"
 #include "tests/support/test_support.h"
 #include "world/clocks.h"
 #include "world/map.h"
@@ -81,16 +82,6 @@ protected:
 
     QString lastLine() const { return console->lines.isEmpty() ? QString() : console->lines.last(); }
 
-    // Kept for a look when PELTORIN_SHOT_DIR names a folder.
-    void keep(const QImage &image, const char *name)
-    {
-        const QString dir = qEnvironmentVariable("PELTORIN_SHOT_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            image.save(dir + QLatin1Char('/') + QString::fromLatin1(name));
-        }
-    }
-
     int argc = 1;
     char arg0[5] = "test";
     char *argv[2] = {arg0, nullptr};
@@ -135,12 +126,10 @@ TEST_F(RunningApp, ConsoleOpensOverTheUpperHalf)
     execCommand(QStringLiteral("con_speed 0"));
     for (int i = 0; i < 40; ++i)
         console->print(QStringLiteral("   line %1 of the console").arg(i));
-    const QImage before = app->grabScreen();
-    keep(before, "menu.png");
+    const QImage before = gltest::shownFrame(*app, QStringLiteral("menu"));
     app->consoleWidget->toggle();
     settle(50);
-    const QImage open = app->grabScreen();
-    keep(open, "console.png");
+    const QImage open = gltest::shownFrame(*app, QStringLiteral("console"));
     ASSERT_EQ(open.size(), QSize(640, 480));
 
     // The console's upper half holds text (white on dark red), the lower
@@ -165,7 +154,7 @@ TEST_F(RunningApp, ConsoleOpensOverTheUpperHalf)
 
     app->consoleWidget->toggle();
     settle(50);
-    const QImage closed = app->grabScreen();
+    const QImage closed = gltest::shownFrame(*app);
     for (int x = 20; x < 640; x += 100)
         EXPECT_TRUE(same(before, closed, x, 100)) << x;
 }
@@ -213,10 +202,9 @@ TEST_F(RunningApp, TheApplicationsCursorIsDrawnAtTheMouse)
     app->glWindow->input.mouseMove(QPoint(320, 240));
     ASSERT_EQ(app->cursorDraw, &App::drawCursor);
     app->cursorVisible = false;
-    const QImage without = app->grabScreen();
+    const QImage without = gltest::shownFrame(*app);
     app->cursorVisible = true;
-    const QImage with = app->grabScreen();
-    keep(with, "cursor.png");
+    const QImage with = gltest::shownFrame(*app, QStringLiteral("cursor"));
     // 256 units are 41 pixels at 640 x 480, centred on the mouse: the cursor
     // changes pixels there and nowhere far from it.
     int near = 0;

@@ -8,7 +8,7 @@
 // the menu, its statistics and its replay saved under a name. Every text
 // shown on the way must have an English text in "lang".
 //
-// PELTORIN_SCREENS=<folder> saves a screenshot of every step there.
+// PELTORIN_SHOTS=<folder> saves a screenshot of every step there.
 
 #include "engine/application.h"
 #include "engine/clock.h"
@@ -22,6 +22,7 @@
 #include "game/clientstate.h"
 #include "game/gamesetup.h"
 #include "tests/app/app_window_fixture.h"
+#include "tests/engine/shown_frame.h"
 #include "tests/support/translation_recorder.h"
 #include "windows/gamewindows.h"
 #include "windows/loadingwindow.h"
@@ -58,10 +59,7 @@ protected:
     }
     void shot(const char *name)
     {
-        const QString dir = qEnvironmentVariable("PELTORIN_SCREENS");
-        app->glWindow->repaint();
-        if (!dir.isEmpty())
-            app->glWindow->grabFrameBuffer().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+        gltest::shownFrame(*app, QString::fromLatin1(name));
     }
     // Moving in a square and firing at a turning aim point.
     void fight(int step)

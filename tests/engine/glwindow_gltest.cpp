@@ -6,6 +6,7 @@
 #include "engine/painter.h"
 #include "engine/widget.h"
 #include "tests/engine/fake_display_modes.h"
+#include "tests/engine/shown_frame.h"
 #include "tests/engine/widget_recorder.h"
 
 #include <QCoreApplication>
@@ -67,11 +68,7 @@ protected:
         ASSERT_TRUE(app->glWindow->testAttribute(Qt::WA_Mapped));
     }
 
-    QImage frame()
-    {
-        app->repaint();
-        return app->grabScreen();
-    }
+    QImage frame() { return gltest::shownFrame(*app); }
 
     EventLog log;
     std::unique_ptr<RecordingApp> app;

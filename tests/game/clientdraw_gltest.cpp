@@ -3,7 +3,7 @@
 // the mouse, a fire click over the mission message, the message's end; and
 // a replay drawn at once with no soldier of its own.
 //
-// Set PELTORIN_SHOT_DIR to keep the screenshots as PNG files.
+// Set PELTORIN_SHOTS to keep the screenshots as PNG files.
 
 #include "engine/application.h"
 #include "engine/clock.h"
@@ -18,6 +18,7 @@
 #include "game/viewtransform.h"
 #include "missions/mission.h"
 #include "tests/engine/fake_display_modes.h"
+#include "tests/engine/shown_frame.h"
 #include "tests/engine/widget_recorder.h"
 #include "tests/game/client_fixture.h"
 #include "tests/support/test_support.h"
@@ -170,12 +171,7 @@ protected:
     // The frame as the player sees it.
     QImage frame(const char *shotName = nullptr)
     {
-        app->repaint();
-        QImage image = app->grabScreen();
-        const QByteArray dir = qgetenv("PELTORIN_SHOT_DIR");
-        if (shotName && !dir.isEmpty())
-            image.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(shotName) + QStringLiteral(".png"));
-        return image;
+        return gltest::shownFrame(*app, QString::fromLatin1(shotName));
     }
 
     void moveMouseTo(double drawX, double drawY)

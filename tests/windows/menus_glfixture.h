@@ -25,6 +25,7 @@
 #include "game/hud.h"
 #include "game/personlogo.h"
 #include "tests/engine/fake_display_modes.h"
+#include "tests/engine/shown_frame.h"
 #include "tests/support/test_support.h"
 #include "tests/windows/fake_menu_app.h"
 #include "windows/connectwindow.h"
@@ -144,14 +145,8 @@ protected:
     // Paints a frame, keeps it for the checks and, when asked, as a file.
     void shot(const QString &name)
     {
-        app->repaint();
-        image = app->grabScreen();
+        image = gltest::shownFrame(*app, name);
         ASSERT_EQ(image.size(), QSize(800, 600));
-        const QByteArray dir = qgetenv("PELTORIN_SHOTS");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(QString::fromLocal8Bit(dir));
-            image.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
-        }
     }
     QRgb at(int x, int y) const { return image.pixel(x / 5, y / 5); }
     // Whether some pixel of a drawing-space rectangle is brighter than v

@@ -15,6 +15,7 @@
 #include "engine/widgets/scrollbar.h"
 #include "engine/widgets/slider.h"
 #include "tests/engine/fake_display_modes.h"
+#include "tests/engine/shown_frame.h"
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
@@ -81,8 +82,7 @@ protected:
 
     void grab()
     {
-        app->repaint();
-        image = app->grabScreen();
+        image = gltest::shownFrame(*app);
         ASSERT_EQ(image.size(), QSize(800, 600));
     }
     // The pixel at a point of the drawing space.
