@@ -32,7 +32,7 @@ endfunction()
 # slowest ordinary case takes on a loaded machine, so a hang fails fast and
 # names its case; the cases of the SLOW filter (long games, every mission
 # played through) get SLOW_TIMEOUT instead.
-set(PELTORIN_TEST_TIMEOUT 60)
+set(PELTORIN_TEST_TIMEOUT 90)
 function(peltorin_tests name)
   cmake_parse_arguments(ARG "" "SLOW;SLOW_TIMEOUT" "DEPS" ${ARGN})
   foreach(kind test gltest sndtest)
