@@ -3,7 +3,7 @@
 // way they say on the screen, whatever the view's scale, and the flashlight
 // lights a cone ahead of him without darkening anything around it.
 //
-// PELTORIN_SCREENS=<folder> saves the flashlight's pictures there.
+// PELTORIN_SHOTS=<folder> saves the flashlight's pictures there.
 
 #include "engine/clock.h"
 #include "engine/widgets/button.h"
@@ -13,6 +13,7 @@
 #include "game/gamesetup.h"
 #include "game/viewtransform.h"
 #include "tests/app/app_window_fixture.h"
+#include "tests/engine/shown_frame.h"
 #include "windows/loadingwindow.h"
 #include "world/trooper.h"
 
@@ -88,12 +89,6 @@ protected:
             }
         return n ? sum / n : -1.0;
     }
-    void save(const QImage &frame, const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("PELTORIN_SCREENS");
-        if (!dir.isEmpty())
-            frame.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
 
     ManualClock clock{1000};
     Trooper *soldier = nullptr;
@@ -154,7 +149,7 @@ TEST_P(Flashlight, LightsAConeAheadAndChangesNothingBesideIt)
     run(1000);
     key(QEvent::KeyRelease, 'W');
     run(300);
-    save(app->glWindow->grabFrame(), name + QStringLiteral("-start"));
+    gltest::shownFrame(*app, name + QStringLiteral("-start"));
     // Aim across the wider side of the view.
     const QPointF at = drawn(app->client->view(), soldier->x, soldier->y);
     const double side = at.x() < 2000.0 ? 1.0 : -1.0;
@@ -165,12 +160,10 @@ TEST_P(Flashlight, LightsAConeAheadAndChangesNothingBesideIt)
     type('F');
     run(50);
     ASSERT_TRUE(soldier->flashlight) << "F turns the flashlight on";
-    const QImage on = app->glWindow->grabFrame();
+    const QImage on = gltest::shownFrame(*app, name + QStringLiteral("-on"));
     soldier->flashlight = false;
-    const QImage off = app->glWindow->grabFrame();
+    const QImage off = gltest::shownFrame(*app, name + QStringLiteral("-off"));
     soldier->flashlight = true;
-    save(on, name + QStringLiteral("-on"));
-    save(off, name + QStringLiteral("-off"));
 
     // Points along the aim (ahead, across): inside the cone, within the
     // cone's picture but beside the cone, behind the soldier.

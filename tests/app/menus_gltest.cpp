@@ -19,6 +19,7 @@
 #include "game/gamesetup.h"
 #include "missions/mission.h"
 #include "tests/app/app_window_fixture.h"
+#include "tests/engine/shown_frame.h"
 #include "tests/support/test_support.h"
 #include "windows/connectwindow.h"
 #include "windows/loadingwindow.h"
@@ -54,18 +55,8 @@ protected:
     }
 
     // The screen as the player sees it, kept as a PNG file when
-    // PELTORIN_SHOT_DIR names a folder.
-    QImage shot(const char *name)
-    {
-        app->repaint();
-        const QImage image = app->grabScreen();
-        const QString dir = qEnvironmentVariable("PELTORIN_SHOT_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            image.save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-        }
-        return image;
-    }
+    // PELTORIN_SHOTS names a folder.
+    QImage shot(const char *name) { return gltest::shownFrame(*app, QString::fromLatin1(name)); }
 
     // The message box on screen, if any.
     GMessageBox *messageBox() const
