@@ -120,7 +120,10 @@ TEST_F(MenusInTheApp, ANewQuestFromTheMainMenuToTheRunningGame)
     click(loading->playButton);
     ASSERT_EQ(currentPage(), app->client);
     const int before = app->client->frameCount;
-    settle(300);
+    // The game's ticks follow the wall clock: on a loaded machine they come
+    // later, so the wait is bounded rather than fixed.
+    for (int waited = 0; waited < 3000 && app->client->frameCount <= before + 3; waited += 50)
+        settle(50);
     EXPECT_TRUE(app->client->running);
     EXPECT_GT(app->client->frameCount, before + 3);
 }
