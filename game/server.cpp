@@ -514,7 +514,7 @@ void Server::read(int slot, int id, char *data, int length)
         if (frameNumber >= 0 && c->acknowledged < uint32_t(frameNumber))
             c->acknowledged += 1;
         // The last acknowledgement waited for ends the hold.
-        if (waitingSlot != 0 && c->acknowledged == uint32_t(frameNumber))
+        if (waitingSlot != 0 && allAcknowledged())
             wakeStep();
         break;
     case CmGameOver: {
@@ -635,11 +635,9 @@ void Server::step()
         return;
     const qint64 now = Clock::now();
     if (waitingSlot != 0) {
-        for (SClient *c : m_clients) {
-            if (c && c->accepted && c->acknowledged != uint32_t(frameNumber)) {
-                rearmStep();
-                return;
-            }
+        if (!allAcknowledged()) {
+            rearmStep();
+            return;
         }
         waitingSlot = 0;
         stepRemainder = 0;
@@ -674,6 +672,15 @@ void Server::step()
     }
     pingClients();
     rearmStep();
+}
+
+bool Server::allAcknowledged() const
+{
+    for (const SClient *c : m_clients) {
+        if (c && c->accepted && c->acknowledged != uint32_t(frameNumber))
+            return false;
+    }
+    return true;
 }
 
 qint64 Server::nextStepDue(qint64 now) const

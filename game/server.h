@@ -245,6 +245,8 @@ private:
     // do: the next frame, the next ping; during a lag hold the
     // acknowledgements and departures that may end it wake it instead.
     qint64 nextStepDue(qint64 now) const;
+    // Every player has acknowledged the last frame sent: a hold may end.
+    bool allAcknowledged() const;
     // Starts the timer for nextStepDue(); rearmStep() only while it runs.
     void armStep();
     void rearmStep();

@@ -169,8 +169,7 @@ TEST_F(RunningApp, AHugeConsoleLineIsDrawnToTheRightEdge)
     ASSERT_EQ(console->lines.last().size(), Console::MaxLineLength);
     app->consoleWidget->toggle();
     settle(50);
-    const QImage open = app->grabScreen();
-    keep(open, "console-long-line.png");
+    const QImage open = gltest::shownFrame(*app, QStringLiteral("console-long-line"));
     // The last line's row (the one above the line edit), right to the edge.
     int light = 0;
     for (int y = 190; y < 232; ++y) {
