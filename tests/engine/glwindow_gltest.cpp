@@ -8,9 +8,9 @@
 #include "tests/engine/fake_display_modes.h"
 #include "tests/engine/shown_frame.h"
 #include "tests/engine/widget_recorder.h"
+#include "tests/support/gl_setup.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -50,21 +50,7 @@ protected:
     {
         app = std::make_unique<RecordingApp>(log);
         app->setDisplayModes(std::make_unique<FakeDisplayModes>());
-        app->modeIndex = 7; // 800 x 600, windowed
-        app->fullscreen = 0;
-        ASSERT_TRUE(app->init());
-        waitForSize(QSize(800, 600));
-    }
-
-    void waitForSize(const QSize &size)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while ((app->glWindow->size() != size ||
-                !app->glWindow->testAttribute(Qt::WA_Mapped)) &&
-               timer.elapsed() < 3000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_EQ(app->glWindow->size(), size);
+        ASSERT_NO_FATAL_FAILURE(testsupport::startWindowed(*app, 7, QSize(800, 600))); // 800 x 600
         ASSERT_TRUE(app->glWindow->testAttribute(Qt::WA_Mapped));
     }
 

@@ -8,6 +8,7 @@
 
 #include "tests/game/client_fixture.h"
 
+#include "tests/support/gl_setup.h"
 #include "world/effect.h"
 #include "world/itemdraw.h"
 #include "world/map.h"
@@ -15,9 +16,7 @@
 #include "world/resources.h"
 #include "world/trooper.h"
 
-#include <QOffscreenSurface>
 #include <QPointF>
-#include <QOpenGLContext>
 #include <cmath>
 
 using clienttest::ClientFixture;
@@ -101,9 +100,7 @@ class ClientGround : public ClientFixture {
 protected:
     void SetUp() override
     {
-        surface.create();
-        ASSERT_TRUE(context.create());
-        ASSERT_TRUE(context.makeCurrent(&surface));
+        ASSERT_TRUE(gl.makeCurrent());
         clearWorldResources();
         ClientFixture::SetUp();
         client->effectsAllowed = true;
@@ -119,7 +116,7 @@ protected:
         ClientFixture::TearDown();
         clearWorldResources();
         g_effectsOn = false;
-        context.doneCurrent();
+        gl.doneCurrent();
     }
 
     // Ticks until what stamps has done so (at most `ticks`).
@@ -130,8 +127,7 @@ protected:
         return g_groundTarget.readPixels();
     }
 
-    QOffscreenSurface surface;
-    QOpenGLContext context;
+    testsupport::OffscreenGl gl;
 };
 
 TEST_F(ClientGround, TheMapLoadsThePicturesOfThePersonsInPlay)

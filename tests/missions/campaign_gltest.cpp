@@ -5,11 +5,9 @@
 #include "engine/painter.h"
 #include "missions/missionfactory.h"
 #include "tests/missions/mission_driver.h"
+#include "tests/support/gl_setup.h"
 #include "world/mapground.h"
 #include "world/resources.h"
-
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 
 using namespace missiontest;
 
@@ -19,9 +17,7 @@ class CampaignDrawn : public CampaignFixture {
 protected:
     void SetUp() override
     {
-        surface.create();
-        ASSERT_TRUE(context.create());
-        ASSERT_TRUE(context.makeCurrent(&surface));
+        ASSERT_TRUE(gl.makeCurrent());
         CampaignFixture::SetUp();
         clearWorldResources();
         installWorldResources();
@@ -34,11 +30,10 @@ protected:
         resetEffectPool();
         clearWorldResources();
         g_mapHooks = MapHooks();
-        context.doneCurrent();
+        gl.doneCurrent();
     }
 
-    QOffscreenSurface surface;
-    QOpenGLContext context;
+    testsupport::OffscreenGl gl;
 };
 
 } // namespace

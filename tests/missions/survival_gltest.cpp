@@ -5,12 +5,10 @@
 
 #include "engine/pak.h"
 #include "tests/missions/survival_run.h"
+#include "tests/support/gl_setup.h"
 #include "tests/support/test_support.h"
 #include "world/mapground.h"
 #include "world/resources.h"
-
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 
 using namespace missiontest;
 
@@ -20,9 +18,7 @@ class SurvivalDrawn : public MissionFixture {
 protected:
     void SetUp() override
     {
-        surface.create();
-        ASSERT_TRUE(context.create());
-        ASSERT_TRUE(context.makeCurrent(&surface));
+        ASSERT_TRUE(gl.makeCurrent());
         ASSERT_TRUE(openPak(testsupport::runFile(QStringLiteral("pak0.pak"))));
         clearWorldResources();
         installWorldResources();
@@ -37,11 +33,10 @@ protected:
         g_mapHooks = MapHooks();
         g_effectsOn = false;
         closeAllPaks();
-        context.doneCurrent();
+        gl.doneCurrent();
     }
 
-    QOffscreenSurface surface;
-    QOpenGLContext context;
+    testsupport::OffscreenGl gl;
 };
 
 } // namespace

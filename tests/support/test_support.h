@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 
 namespace testsupport {
 
@@ -17,5 +18,8 @@ void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 // Writes a zip archive holding the given (name, content) entries.
 bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries);
+// Runs the event loop until done() holds or ms milliseconds have passed;
+// whether it holds then.
+bool waitFor(const std::function<bool()> &done, int ms = 5000);
 
 } // namespace testsupport

@@ -24,6 +24,8 @@ using namespace menustest;
 
 namespace {
 
+using testsupport::waitFor;
+
 class LobbyGlTest : public MenusGlTest {
 protected:
     void SetUp() override
@@ -40,14 +42,6 @@ protected:
         delete net;
         delete server;
         MenusGlTest::TearDown();
-    }
-    bool waitFor(const std::function<bool()> &done, int ms = 5000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
     }
     void typeText(const QString &text)
     {

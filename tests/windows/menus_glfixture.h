@@ -26,6 +26,7 @@
 #include "game/personlogo.h"
 #include "tests/engine/fake_display_modes.h"
 #include "tests/engine/shown_frame.h"
+#include "tests/support/gl_setup.h"
 #include "tests/support/test_support.h"
 #include "tests/windows/fake_menu_app.h"
 #include "windows/connectwindow.h"
@@ -71,15 +72,7 @@ protected:
         app = std::make_unique<GApplication>();
         app->setDisplayModes(std::make_unique<FakeDisplayModes>(
             QVector<DisplayMode>{displayMode(800, 600, 32, 60), displayMode(1024, 768, 32, 60)}));
-        app->modeIndex = 7; // 800 x 600: 5 units a pixel
-        app->fullscreen = 0;
-        ASSERT_TRUE(app->init());
-        QElapsedTimer timer;
-        timer.start();
-        while ((app->glWindow->size() != QSize(800, 600) || !app->glWindow->testAttribute(Qt::WA_Mapped)) &&
-               timer.elapsed() < 3000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_EQ(app->glWindow->size(), QSize(800, 600));
+        ASSERT_NO_FATAL_FAILURE(testsupport::startWindowed(*app, 7, QSize(800, 600))); // 5 units a pixel
         app->glWindow->makeCurrent();
         app->glWindow->input.setWindowSize(QSize(800, 600));
         ASSERT_TRUE(loadWidgetTextures());

@@ -15,12 +15,14 @@
 #include "game/server.h"
 #include "tests/engine/widgets/widget_fixture.h"
 #include "tests/game/client_fixture.h"
+#include "tests/support/test_support.h"
 #include "windows/gamewindows.h"
 
-#include <QElapsedTimer>
 #include <functional>
 
 namespace windowstest {
+
+using testsupport::waitFor;
 
 // A page that only counts its hooks (the menus this front end leads to).
 class StubPage : public PageWidget {
@@ -105,15 +107,6 @@ protected:
     // Clicks a widget through the router at its centre.
     void clickOn(GWidget *w) { click(w->globalRect().center()); }
 
-    // Runs the event loop until done() or the time is up.
-    static bool waitFor(const std::function<bool()> &done, int ms = 5000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
-    }
 
     ManualClock clock{100000};
     std::unique_ptr<Console> con;

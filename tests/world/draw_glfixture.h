@@ -5,11 +5,10 @@
 
 #include "engine/painter.h"
 #include "engine/texture.h"
+#include "tests/support/gl_setup.h"
 #include "world/harness.h"
 #include "world/item.h"
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -41,9 +40,7 @@ protected:
 
     void SetUp() override
     {
-        surface.create();
-        ASSERT_TRUE(context.create());
-        ASSERT_TRUE(context.makeCurrent(&surface));
+        ASSERT_TRUE(gl.makeCurrent());
         target = GTexture(Size, Size, 0);
         ASSERT_FALSE(target.isNull());
         GPainter().setTarget(target);
@@ -58,7 +55,7 @@ protected:
         resetGlobals();
         GPainter().setTarget(GTexture::nullTexture());
         target = GTexture();
-        context.doneCurrent();
+        gl.doneCurrent();
     }
 
     // What a test's own kind of drawing set globally, put back after the
@@ -89,8 +86,7 @@ protected:
         return {uint8_t(bytes[i]), uint8_t(bytes[i + 1]), uint8_t(bytes[i + 2])};
     }
 
-    QOffscreenSurface surface;
-    QOpenGLContext context;
+    testsupport::OffscreenGl gl;
     GTexture target;
     std::unique_ptr<WorldHarness> world;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/console.h"
 #include "engine/painter.h"
+#include "tests/support/gl_setup.h"
 #include "tests/support/test_support.h"
 #include "world/clocks.h"
 #include "world/map.h"
@@ -11,8 +12,6 @@
 
 #include <GL/gl.h>
 #include <QImage>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -29,9 +28,7 @@ class MapGroundTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        surface.create();
-        ASSERT_TRUE(context.create());
-        ASSERT_TRUE(context.makeCurrent(&surface));
+        ASSERT_TRUE(gl.makeCurrent());
         g_effectsOn = true;
         g_frameTime = TickPeriod;
 
@@ -55,11 +52,10 @@ protected:
         g_map.unload();
         g_mapHooks = MapHooks();
         g_effectsOn = false;
-        context.doneCurrent();
+        gl.doneCurrent();
     }
 
-    QOffscreenSurface surface;
-    QOpenGLContext context;
+    testsupport::OffscreenGl gl;
     Console log;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/pak.h"
 #include "engine/painter.h"
 #include "engine/sound.h"
+#include "tests/support/gl_setup.h"
 #include "tests/support/test_support.h"
 #include "world/barrel.h"
 #include "world/box.h"
@@ -16,8 +17,6 @@
 #include "world/resources.h"
 #include "world/trooper.h"
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <array>
 #include <gtest/gtest.h>
 #include <memory>
@@ -28,9 +27,7 @@ class MapResources : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        surface.create();
-        ASSERT_TRUE(context.create());
-        ASSERT_TRUE(context.makeCurrent(&surface));
+        ASSERT_TRUE(gl.makeCurrent());
         ASSERT_TRUE(openPak(testsupport::runFile(QStringLiteral("pak0.pak"))));
         sound = std::make_unique<SoundSystem>();
         clearWorldResources();
@@ -53,7 +50,7 @@ protected:
         sound.reset();
         g_effectsOn = false;
         closeAllPaks();
-        context.doneCurrent();
+        gl.doneCurrent();
     }
 
     static void writeMap(const QString &name, const QStringList &uses)
@@ -74,8 +71,7 @@ protected:
         EXPECT_NEAR(c[3] - c[1], dv, 1e-5) << what;
     }
 
-    QOffscreenSurface surface;
-    QOpenGLContext context;
+    testsupport::OffscreenGl gl;
     std::unique_ptr<SoundSystem> sound;
     std::array<uint8_t, 5> persons{};
 };

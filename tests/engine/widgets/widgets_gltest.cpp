@@ -16,10 +16,10 @@
 #include "engine/widgets/slider.h"
 #include "tests/engine/fake_display_modes.h"
 #include "tests/engine/shown_frame.h"
+#include "tests/support/gl_setup.h"
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
@@ -51,15 +51,7 @@ protected:
         ASSERT_TRUE(openPak(testsupport::runFile(QStringLiteral("pak0.pak"))));
         app = std::make_unique<GApplication>();
         app->setDisplayModes(std::make_unique<FakeDisplayModes>());
-        app->modeIndex = 7; // 800 x 600: 5 units a pixel
-        app->fullscreen = 0;
-        ASSERT_TRUE(app->init());
-        QElapsedTimer timer;
-        timer.start();
-        while ((app->glWindow->size() != QSize(800, 600) || !app->glWindow->testAttribute(Qt::WA_Mapped)) &&
-               timer.elapsed() < 3000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_EQ(app->glWindow->size(), QSize(800, 600));
+        ASSERT_NO_FATAL_FAILURE(testsupport::startWindowed(*app, 7, QSize(800, 600))); // 5 units a pixel
         app->glWindow->makeCurrent();
         ASSERT_TRUE(loadWidgetTextures());
         app->glWindow->input.setWindowSize(QSize(800, 600));
