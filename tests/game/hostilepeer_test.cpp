@@ -27,6 +27,17 @@ using namespace prototest;
 using nettest::settle;
 using nettest::waitUntil;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PELTORIN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELTORIN_ASAN 1
+#endif
+#endif
+#ifndef PELTORIN_ASAN
+#define PELTORIN_ASAN 0
+#endif
+
 namespace {
 
 constexpr int PeerTimeout = 1500; // the server's bound on silence and on a lag hold
@@ -293,7 +304,11 @@ TEST_P(HostilePeer, OnlyTheCulpritIsDroppedAndTheOthersNeverFreeze)
     settle(500);
     const qint64 after = server.rssKb();
     std::printf("server memory %lld KiB before, %lld KiB after\n", qlonglong(before), qlonglong(after));
+#if !PELTORIN_ASAN
+    // Under AddressSanitizer freed memory waits in its quarantine, so the
+    // server's resident size says nothing of what it still holds.
     EXPECT_LE(after, before + 4 * 1024) << "server memory " << before << " KiB before, " << after << " KiB after";
+#endif
     EXPECT_TRUE(server.running());
 }
 
