@@ -149,11 +149,13 @@ int main(int argc, char **argv)
     loadPersonLogos();
     g_effectsOn = true;
     loadCursorTextures();
+    int exitCode = 0;
     {
+        // The client is a window of the application: it goes before the
+        // application, which would otherwise delete it as one of its own.
         Client client;
         client.drawPasses = Client::AllPasses & ~skipped;
         showPage(&client);
-        int exitCode = 0;
         for (const QString &file : files) {
             int peakObjects = 0, peakEffects = 0;
             QElapsedTimer drawnPart;
@@ -200,10 +202,10 @@ int main(int argc, char **argv)
                          qPrintable(file), r.frames, app.glWindow->width(), app.glWindow->height(), r.wallMs / 1000.0,
                          r.wallMs > 0.0 ? double(r.frames) * 1000.0 / r.wallMs : 0.0, peakObjects, peakEffects);
         }
-        clearHudPieces();
-        releasePersonLogos();
-        clearWorldResources();
-        owned.reset();
-        return exitCode;
     }
+    clearHudPieces();
+    releasePersonLogos();
+    clearWorldResources();
+    owned.reset();
+    return exitCode;
 }
