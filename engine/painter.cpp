@@ -118,38 +118,124 @@ void applyColour(const GPainterState &s)
     }
 }
 
-// One draw of the batch's quads from client-side arrays.
-void drawBatch(GPainterState &s)
+// One draw of a run's quads from client-side arrays.
+void drawRun(GPainterState &s, GPainterState::Run &run)
 {
     GPainterState::Batch &b = s.batch;
-    if (!b.vertices.empty()) {
-        constexpr GLsizei Stride = 8 * sizeof(float);
-        const float *v = b.vertices.data();
-        applyBlendMode(b.mode);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, b.texture.id());
-        glShadeModel(GL_SMOOTH);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        glVertexPointer(2, GL_FLOAT, Stride, v);
-        glTexCoordPointer(2, GL_FLOAT, Stride, v + 2);
-        glColorPointer(4, GL_FLOAT, Stride, v + 4);
-        glDrawArrays(GL_QUADS, 0, GLsizei(b.vertices.size() / 8));
-        ++b.draws;
-        b.quads += int64_t(b.vertices.size() / 32);
-        glDisableClientState(GL_COLOR_ARRAY);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-        b.vertices.clear();
-        b.texture = GTexture();
-        // The colour array leaves GL's current colour undefined.
-        b.colourPending = true;
+    if (run.vertices.empty())
+        return;
+    constexpr GLsizei Stride = 8 * sizeof(float);
+    const float *v = run.vertices.data();
+    applyBlendMode(run.mode);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, run.texture.id());
+    glShadeModel(GL_SMOOTH);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, Stride, v);
+    glTexCoordPointer(2, GL_FLOAT, Stride, v + 2);
+    glColorPointer(4, GL_FLOAT, Stride, v + 4);
+    glDrawArrays(GL_QUADS, 0, GLsizei(run.vertices.size() / 8));
+    ++b.draws;
+    b.quads += int64_t(run.vertices.size() / 32);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    // The colour array leaves GL's current colour undefined.
+    b.colourPending = true;
+}
+
+void emptyRun(GPainterState::Run &run)
+{
+    run.vertices.clear();
+    run.boxes.clear();
+    run.texture = GTexture();
+}
+
+// Draws every open run in order (or, without a context, forgets them), then
+// puts GL's colour back.
+void drawBatch(GPainterState &s, bool draw = true)
+{
+    GPainterState::Batch &b = s.batch;
+    for (size_t i = 0; i < b.open; ++i) {
+        if (draw)
+            drawRun(s, b.runs[i]);
+        emptyRun(b.runs[i]);
     }
-    if (b.colourPending) {
+    b.open = 0;
+    if (b.colourPending && draw) {
         applyColour(s);
         b.colourPending = false;
     }
+}
+
+// How many runs may wait at once, and how many quads a new quad may be
+// tested against to join an earlier run: beyond these the batch draws in
+// order, as without a gap.
+constexpr size_t MaxOpenRuns = 8;
+constexpr size_t MaxMergeTests = 512;
+
+bool comesNear(const GPainterState::QuadBox &a, const GPainterState::QuadBox &b, float gap)
+{
+    return a.x0 < b.x1 + gap && b.x0 < a.x1 + gap && a.y0 < b.y1 + gap && b.y0 < a.y1 + gap;
+}
+
+// Whether a quad with this box may join run k: it keeps its distance from
+// every quad of the runs after k.
+bool mayJoin(const GPainterState::Batch &b, size_t k, const GPainterState::QuadBox &box)
+{
+    size_t tests = 0;
+    for (size_t i = k + 1; i < b.open; ++i) {
+        const GPainterState::Run &later = b.runs[i];
+        if (!comesNear(box, later.bounds, b.mergeGap))
+            continue;
+        tests += later.boxes.size();
+        if (tests > MaxMergeTests)
+            return false;
+        for (const GPainterState::QuadBox &q : later.boxes)
+            if (comesNear(box, q, b.mergeGap))
+                return false;
+    }
+    return true;
+}
+
+// The run a quad of this texture and box goes into: the last run when it
+// matches, an earlier matching run it may join, or a new run (drawing the
+// oldest first when too many wait).
+GPainterState::Run &runFor(GPainterState &s, const GTexture &texture, const GPainterState::QuadBox &box)
+{
+    GPainterState::Batch &b = s.batch;
+    const auto matches = [&texture](const GPainterState::Run &run) {
+        return run.texture.id() == texture.id() && run.mode == texture.mode();
+    };
+    if (b.open > 0 && matches(b.runs[b.open - 1]))
+        return b.runs[b.open - 1];
+    if (b.mergeGap > 0.0f) {
+        // Only the nearest matching run can be joined: an earlier one has
+        // all of its quads after it too.
+        for (size_t k = b.open; k-- > 0;) {
+            if (!matches(b.runs[k]))
+                continue;
+            if (mayJoin(b, k, box))
+                return b.runs[k];
+            break;
+        }
+    }
+    const size_t limit = b.mergeGap > 0.0f ? MaxOpenRuns : 1;
+    if (b.open == limit) {
+        drawRun(s, b.runs[0]);
+        emptyRun(b.runs[0]);
+        std::rotate(b.runs.begin(), b.runs.begin() + 1, b.runs.begin() + ptrdiff_t(b.open));
+        --b.open;
+    }
+    if (b.runs.size() == b.open)
+        b.runs.emplace_back();
+    GPainterState::Run &run = b.runs[b.open++];
+    run.texture = texture;
+    run.mode = texture.mode();
+    run.bounds = box;
+    return run;
 }
 
 // Moves a quad's corners (top-left, bottom-left, bottom-right, top-right)
@@ -197,27 +283,26 @@ void GTransform2D::rotate(float radians)
     m[3] = m3 * c - m1 * s;
 }
 
-GSpriteBatch::GSpriteBatch()
+GSpriteBatch::GSpriteBatch(float mergeGap)
 {
-    ++GPainter::state().batch.depth;
+    GPainterState::Batch &b = GPainter::state().batch;
+    if (b.depth++ == 0)
+        b.mergeGap = std::max(mergeGap, 0.0f);
 }
 
 GSpriteBatch::~GSpriteBatch()
 {
     GPainterState &s = GPainter::state();
-    if (--s.batch.depth == 0)
+    if (--s.batch.depth == 0) {
         GPainter::flush();
+        s.batch.mergeGap = 0.0f;
+    }
 }
 
 void GPainter::flush()
 {
     GPainterState &s = state();
-    if (!canDraw()) {
-        s.batch.vertices.clear();
-        s.batch.texture = GTexture();
-        return;
-    }
-    drawBatch(s);
+    drawBatch(s, canDraw());
 }
 
 GPainter::GPainter()
@@ -469,16 +554,23 @@ void GPainter::drawTexture(float x0, float y0, float x1, float y1, float x2, flo
     }
     GPainterState::Batch &b = s.batch;
     if (b.depth > 0 && !triangle) {
-        if (!b.vertices.empty() && (b.texture.id() != texture.id() || b.mode != texture.mode()))
-            drawBatch(s);
-        if (b.vertices.empty()) {
-            b.texture = texture;
-            b.mode = texture.mode();
+        GPainterState::QuadBox box{points[0][0], points[0][1], points[0][0], points[0][1]};
+        for (int i = 1; i < 4; ++i) {
+            box.x0 = std::min(box.x0, points[i][0]);
+            box.y0 = std::min(box.y0, points[i][1]);
+            box.x1 = std::max(box.x1, points[i][0]);
+            box.y1 = std::max(box.y1, points[i][1]);
         }
+        GPainterState::Run &run = runFor(s, texture, box);
         for (int i = 0; i < 4; ++i) {
             const float *c = s.colorMode >= 4 ? s.corners[i] : s.color;
-            b.vertices.insert(b.vertices.end(),
-                              {points[i][0], points[i][1], tex[2 * i], tex[2 * i + 1], c[0], c[1], c[2], c[3]});
+            run.vertices.insert(run.vertices.end(),
+                                {points[i][0], points[i][1], tex[2 * i], tex[2 * i + 1], c[0], c[1], c[2], c[3]});
+        }
+        if (b.mergeGap > 0.0f) {
+            run.boxes.push_back(box);
+            run.bounds = {std::min(run.bounds.x0, box.x0), std::min(run.bounds.y0, box.y0),
+                          std::max(run.bounds.x1, box.x1), std::max(run.bounds.y1, box.y1)};
         }
         return;
     }

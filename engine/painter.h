@@ -76,19 +76,44 @@ struct GPainterState {
         bool clipPlanes[4] = {false, false, false, false};
     } screen;
 
-    // The open sprite batch: quads waiting for one draw, all of one texture
-    // and blend mode, as x, y, u, v, r, g, b, a per corner.
-    struct Batch {
-        int depth = 0;
+    // A run of an open sprite batch: quads waiting for one draw, all of one
+    // texture and blend mode, as x, y, u, v, r, g, b, a per corner, with
+    // each quad's bounding box when runs may take quads out of order.
+    struct QuadBox {
+        float x0, y0, x1, y1;
+    };
+    struct Run {
         GTexture texture;
         int mode = 0;
         std::vector<float> vertices;
+        std::vector<QuadBox> boxes;
+        QuadBox bounds{};
+    };
+
+    // The open sprite batch: its runs in drawing order (the first `open` of
+    // `runs`; the rest keep their storage for later runs).
+    struct Batch {
+        int depth = 0;
+        // Quads that come no nearer than this to every quad drawn after a
+        // run of their texture and mode began may join that run (0: only
+        // the last run, in order). See GSpriteBatch.
+        float mergeGap = 0.0f;
+        std::vector<Run> runs;
+        size_t open = 0;
         // Colours set while batching reach GL only when the batch draws.
         bool colourPending = false;
         // GL draws of batches and quads drawn in them so far (benchmarks
         // read these).
         int64_t draws = 0;
         int64_t quads = 0;
+        // Quads waiting in the open runs.
+        size_t waitingQuads() const
+        {
+            size_t n = 0;
+            for (size_t i = 0; i < open; ++i)
+                n += runs[i].vertices.size() / 32;
+            return n;
+        }
     } batch;
 };
 
@@ -190,9 +215,18 @@ public:
 // and blend mode; every other painter call draws what waits first. While a
 // batch is open, only the painter may draw or change GL state and matrices.
 // Batches nest; the outermost draws what is left when it goes.
+//
+// With a merge gap (in the transform's output units, the outermost batch's
+// counts), a quad may instead join an earlier open run of its texture and
+// mode when its bounding box stays at least the gap away from the box of
+// every quad drawn since that run: such quads share no pixel, so the order
+// between them cannot show, and the picture is the one drawn in order. The
+// gap must cover the renderer's rounding of corners, a fraction of a pixel.
+// Crowds of two kinds of sprites, alternating in the drawing order, then
+// take a few draws instead of one per sprite.
 class GSpriteBatch {
 public:
-    GSpriteBatch();
+    explicit GSpriteBatch(float mergeGap = 0.0f);
     ~GSpriteBatch();
     GSpriteBatch(const GSpriteBatch &) = delete;
     GSpriteBatch &operator=(const GSpriteBatch &) = delete;

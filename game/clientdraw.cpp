@@ -263,6 +263,14 @@ private:
     static constexpr int64_t CullMargin = int64_t(1) << 16;
 };
 
+// The distance in world units that keeps two quads of the world apart
+// on the screen and in the light map: a drawing unit, 0.1 to 0.5 pixels at
+// every window size, far above the renderer's rounding of corners.
+float mergeGap(const ViewTransform &v)
+{
+    return 1.0f / v.s;
+}
+
 // How far beyond the view an object's picture may reach: a body and its
 // shadow, and in the light pass the longest light (the flashlight's cone).
 constexpr int64_t DrawMargin = int64_t(40) << 16;
@@ -300,7 +308,7 @@ void Client::drawWorld(const ViewTransform &v)
     glPushMatrix();
     v.apply();
     {
-        GSpriteBatch batch;
+        GSpriteBatch batch(mergeGap(v));
         const ViewCull cull(v);
         const bool ground = drawPasses & PassGround;
         if (ground) {
@@ -353,7 +361,7 @@ void Client::drawLightPass(const ViewTransform &v)
              float(g_shadowTarget.height()) / float(ViewTransform::Height), 1.0f);
     v.apply();
     {
-        GSpriteBatch batch;
+        GSpriteBatch batch(mergeGap(v));
         const ViewCull cull(v);
         const WorldBox box(v, LightMargin);
         for (int32_t layer = 0; layer < LayerCount; ++layer)

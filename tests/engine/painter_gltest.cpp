@@ -249,11 +249,100 @@ TEST_F(PainterTest, BatchedQuadsDrawWhatSingleQuadsDraw)
         GSpriteBatch batch;
         painter.drawTexture(0, 0, 8, 8, a);
         painter.drawTexture(8, 0, 8, 8, a);
-        EXPECT_EQ(GPainter::state().batch.vertices.size(), 2u * 4 * 8);
+        EXPECT_EQ(GPainter::state().batch.waitingQuads(), 2u);
         painter.drawTexture(16, 0, 8, 8, glow);
-        EXPECT_EQ(GPainter::state().batch.vertices.size(), 1u * 4 * 8);
+        EXPECT_EQ(GPainter::state().batch.waitingQuads(), 1u);
     }
-    EXPECT_TRUE(GPainter::state().batch.vertices.empty()) << "the batch drew what was left when it closed";
+    EXPECT_EQ(GPainter::state().batch.waitingQuads(), 0u) << "the batch drew what was left when it closed";
+}
+
+// With a merge gap, quads of two pictures in two blend modes that
+// alternate in the drawing order (a crowd of two kinds of creatures, each
+// with its shadow, some with a glow) take fewer draws, and the picture is
+// the one drawn quad by quad: wherever quads of the two kinds overlap, the
+// later stays on top.
+TEST_F(PainterTest, MergedRunsDrawWhatQuadsInOrderDraw)
+{
+    const auto sheet = [](int tint) {
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                picture.setPixel(x, y, qRgba(tint, 30 * x, 30 * y, x == 0 || y == 7 ? 0 : 110 + 20 * x));
+        GImage image(picture);
+        image.swapRedBlue();
+        return image;
+    };
+    const GTexture blended(sheet(220), 2);
+    const GTexture tested(sheet(60), 1);
+    GTexture added = tested;
+    added.setMode(4);
+    ASSERT_FALSE(blended.isNull());
+    ASSERT_FALSE(tested.isNull());
+
+    enum Merging { All, Some, Any };
+    struct Case {
+        const char *name;
+        int count;
+        bool grid; // on a grid 12.5 apart (each creature's pictures reach 11)
+        bool turned;
+        Merging merging;
+    };
+    const Case cases[] = {
+        {"apart", 40, true, false, All},
+        {"scattered", 30, false, false, Some},
+        {"scattered and turned", 30, false, true, Some},
+        {"crowded", 120, false, true, Any},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto scene = [&] {
+            uint32_t seed = 12345;
+            const auto next = [&seed](int range) {
+                seed = seed * 1103515245u + 12345u;
+                return int((seed >> 16) % uint32_t(range));
+            };
+            for (int i = 0; i < c.count; ++i) {
+                const float x = c.grid ? 6.0f + float(i % 10) * 12.5f : float(6 + next(W - 12));
+                const float y = c.grid ? 6.0f + float(i / 10) * 12.5f : float(6 + next(H - 12));
+                const GTransform2D before = painter.transform();
+                painter.translate(x, y);
+                if (c.turned)
+                    painter.rotate(0.3f * float(i));
+                const GTexture &picture = i % 2 ? tested : blended;
+                painter.setColor(0, 0, 0, 0.4f); // its shadow
+                painter.drawTexture(-4, -4, 10, 10, picture);
+                painter.setColor(1, 1, 1, 1);
+                painter.drawTexture(-5, -5, 10, 10, picture);
+                if (i % 7 == 3)
+                    painter.drawTexture(-5, -5, 10, 10, added);
+                painter.setTransform(before);
+            }
+        };
+        const auto render = [&](float gap, int64_t &draws) {
+            clearToBlack();
+            const int64_t before = GPainter::state().batch.draws;
+            {
+                GSpriteBatch batch(gap);
+                scene();
+            }
+            draws = GPainter::state().batch.draws - before;
+            return read();
+        };
+        int64_t inOrderDraws = 0, mergedDraws = 0;
+        const QByteArray inOrder = render(0.0f, inOrderDraws);
+        const QByteArray merged = render(1.0f, mergedDraws);
+        ASSERT_EQ(inOrder.size(), merged.size());
+        int differing = 0;
+        for (int i = 0; i < inOrder.size(); ++i)
+            differing += std::abs(int(uchar(inOrder[i])) - int(uchar(merged[i]))) > 1;
+        EXPECT_EQ(differing, 0);
+        if (c.merging == All)
+            EXPECT_EQ(mergedDraws, 3) << "every picture joins the first run of its texture and mode";
+        else if (c.merging == Some)
+            EXPECT_LT(mergedDraws, inOrderDraws);
+        else
+            EXPECT_LE(mergedDraws, inOrderDraws);
+    }
 }
 
 // Quads wholly outside the cull rectangle are left out (and do not break a
@@ -271,7 +360,7 @@ TEST_F(PainterTest, CullLeavesOutQuadsOffTheRectangle)
         GSpriteBatch batch;
         painter.drawTexture(30, 20, 10, 10, plain);
         painter.drawTexture(0, 0, 19, 60, other); // left of it: no draw, no break
-        EXPECT_EQ(GPainter::state().batch.vertices.size(), 1u * 4 * 8);
+        EXPECT_EQ(GPainter::state().batch.waitingQuads(), 1u);
         const GTransform2D before = painter.transform();
         painter.translate(110, 20);
         painter.drawTexture(-4, -4, 8, 8, plain); // moved right of it
