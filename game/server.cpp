@@ -310,8 +310,6 @@ void Server::lostClientSlot(int slot)
     m_pendingOf[size_t(slot)] = 0;
     if (c->seat != 0 && m_countdownTimer.isActive())
         stopCountdown();
-    if (waitingSlot == slot)
-        waitingSlot = 0;
     removeClient(slot);
     announceLost(uint32_t(slot));
     // With no player left the game is over: nobody would ever send its game
@@ -321,7 +319,9 @@ void Server::lostClientSlot(int slot)
         anyone = anyone || (o && o->accepted);
     if (!anyone && frameNumber >= 0)
         endGame();
-    // A hold may have waited for it alone.
+    // A hold, even the one waiting for this client, ends as any hold does:
+    // in step(), once everyone still there has acknowledged the last frame,
+    // with the frame clock restarted so the held time makes no frames.
     wakeStep();
     emit lostClient(slot);
 }

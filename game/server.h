@@ -159,7 +159,7 @@ public:
     int32_t frameNumber = -1;  // -1 while no game runs
     int32_t period = 25;
     int32_t maxLag = 1000;
-    int waitingSlot = 0;       // the lagging client waited for, 0 = none
+    int waitingSlot = 0;       // the lagging client a hold began for (it may have left since), 0 = none
     int32_t stepRemainder = 0;
     qint64 stepTime = 0;
     int32_t countdown = 0;

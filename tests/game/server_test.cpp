@@ -512,6 +512,89 @@ TEST_F(ServerTest, TheFrameClockWakesOnlyWhenAFrameOrAPingIsDue)
     EXPECT_EQ(server.stepDue(), clock.now() + 26);
 }
 
+// The player a hold waits for leaves: the hold ends as any hold ends, once
+// everyone still there has acknowledged the last frame, and the frame clock
+// starts again from that moment. The time the game stood still makes no
+// burst of frames, and the frames after it keep their period.
+TEST_F(ServerTest, AHoldWhosePlayerLeavesEndsLikeAnyHoldWithoutABurstOfFrames)
+{
+    ManualClock clock(100000);
+    open(3);
+    uint32_t a = 0, b = 0, c = 0;
+    auto pa = join(QStringLiteral("anna"), &a);
+    auto pb = join(QStringLiteral("boris"), &b);
+    auto pc = join(QStringLiteral("clara"), &c);
+    pa->autoAck = true;
+    startGame({pa.get(), pb.get(), pc.get()});
+    const SClient *anna = server.client(int(a));
+
+    // Steps at the armed times until a hold begins. Anna acknowledges every
+    // frame; Clara, unless she lags too, all but the last claraBehind.
+    int claraAcked = 0;
+    const auto runUntilHold = [&](int claraBehind) {
+        while (server.waitingSlot == 0) {
+            clock.set(server.stepDue());
+            server.step();
+            for (; claraAcked < server.frameNumber - claraBehind; ++claraAcked)
+                pc->send(CmAck, QByteArray());
+            ASSERT_TRUE(waitUntil([&] { return anna->acknowledged == uint32_t(server.frameNumber); }));
+        }
+    };
+    // The frames after a hold: the first once more than a period has passed
+    // since its end, then one every period, one at each armed step.
+    const auto expectFramesAtThePeriod = [&] {
+        const int first = server.frameNumber;
+        const qint64 resumed = clock.now();
+        for (int n = 1; n <= 8; ++n) {
+            clock.set(server.stepDue());
+            server.step();
+            ASSERT_EQ(server.frameNumber, first + n);
+            ASSERT_TRUE(waitUntil([&] { return anna->acknowledged == uint32_t(server.frameNumber); }));
+        }
+        EXPECT_EQ(clock.now(), resumed + server.period + 1 + 7 * server.period);
+    };
+
+    // The hold waits for Boris, while Clara is a few frames behind.
+    runUntilHold(5);
+    ASSERT_EQ(server.waitingSlot, int(b));
+    const int held = server.frameNumber;
+    clock.advance(300);
+    pb->close();
+    ASSERT_TRUE(pa->waitFor(SmClientLost));
+    barrier(*pa);
+    EXPECT_NE(server.waitingSlot, 0) << "the hold ended while Clara was still behind";
+    EXPECT_EQ(server.frameNumber, held);
+    // Her acknowledgements end it, and the clock restarts there.
+    clock.advance(200);
+    for (; claraAcked < held; ++claraAcked)
+        pc->send(CmAck, QByteArray());
+    ASSERT_TRUE(waitUntil([&] { return server.waitingSlot == 0; }));
+    barrier(*pa);
+    EXPECT_EQ(server.frameNumber, held);
+    expectFramesAtThePeriod();
+
+    // Now the hold waits for Clara, and Anna is up to date: Clara's
+    // departure ends it at once.
+    runUntilHold(1 << 20);
+    ASSERT_EQ(server.waitingSlot, int(c));
+    const int heldAgain = server.frameNumber;
+    clock.advance(600);
+    pc->close();
+    ASSERT_TRUE(waitUntil([&] { return !server.client(int(c)); }));
+    ASSERT_TRUE(waitUntil([&] { return server.waitingSlot == 0; }));
+    barrier(*pa);
+    EXPECT_EQ(server.frameNumber, heldAgain);
+    expectFramesAtThePeriod();
+
+    // Anna got every frame once, in order, and no more than the clock made.
+    ASSERT_TRUE(pa->waitFor(SmFrame, server.frameNumber));
+    std::vector<uint32_t> numbers;
+    frames(*pa, &numbers);
+    ASSERT_EQ(numbers.size(), size_t(server.frameNumber));
+    for (size_t i = 0; i < numbers.size(); ++i)
+        EXPECT_EQ(numbers[i], uint32_t(i));
+}
+
 TEST_F(ServerTest, PingsEvery200MsFeedARingOfTenRoundTrips)
 {
     ManualClock clock(5000);
