@@ -132,20 +132,28 @@ protected:
         EXPECT_EQ(server.frameNumber, -1);
     }
 
-    // Anna and Boris, acknowledging every frame, in a started game of two.
-    struct TwoPlayers {
-        std::unique_ptr<Peer> a, b;
-        uint32_t slotA = 0, slotB = 0;
+    // Anna, Boris and, in a game of three, Clara, acknowledging every frame,
+    // in a started game.
+    struct Players {
+        std::unique_ptr<Peer> a, b, c;
+        uint32_t slotA = 0, slotB = 0, slotC = 0;
     };
-    TwoPlayers startTwoPlayerGame()
+    Players startGameOf(int count)
     {
-        TwoPlayers t;
-        open(2);
+        Players t;
+        open(count);
         t.a = join(QStringLiteral("anna"), &t.slotA);
         t.b = join(QStringLiteral("boris"), &t.slotB);
-        t.a->autoAck = true;
-        t.b->autoAck = true;
-        startGame({t.a.get(), t.b.get()});
+        if (count > 2)
+            t.c = join(QStringLiteral("clara"), &t.slotC);
+        std::vector<Peer *> peers;
+        for (Peer *p : {t.a.get(), t.b.get(), t.c.get()}) {
+            if (p) {
+                p->autoAck = true;
+                peers.push_back(p);
+            }
+        }
+        startGame(peers);
         return t;
     }
 
@@ -465,8 +473,9 @@ TEST_F(ServerTest, TheFrameClockWakesOnlyWhenAFrameOrAPingIsDue)
         server.step();
         for (const auto *p : {pa.get(), pb.get()}) {
             const SClient *c = server.client(int(p == pa.get() ? a : b));
-            if (p->autoAck)
+            if (p->autoAck) {
                 EXPECT_TRUE(waitUntil([&] { return c->acknowledged == uint32_t(server.frameNumber); }));
+            }
         }
         return server.frameNumber != before;
     };
@@ -519,14 +528,12 @@ TEST_F(ServerTest, TheFrameClockWakesOnlyWhenAFrameOrAPingIsDue)
 TEST_F(ServerTest, AHoldWhosePlayerLeavesEndsLikeAnyHoldWithoutABurstOfFrames)
 {
     ManualClock clock(100000);
-    open(3);
-    uint32_t a = 0, b = 0, c = 0;
-    auto pa = join(QStringLiteral("anna"), &a);
-    auto pb = join(QStringLiteral("boris"), &b);
-    auto pc = join(QStringLiteral("clara"), &c);
-    pa->autoAck = true;
-    startGame({pa.get(), pb.get(), pc.get()});
-    const SClient *anna = server.client(int(a));
+    Players players = startGameOf(3);
+    auto &pa = players.a, &pb = players.b, &pc = players.c;
+    const uint32_t b = players.slotB, c = players.slotC;
+    // No frame has gone out yet: Boris and Clara acknowledge none by themselves.
+    pb->autoAck = pc->autoAck = false;
+    const SClient *anna = server.client(int(players.slotA));
 
     // Steps at the armed times until a hold begins. Anna acknowledges every
     // frame; Clara, unless she lags too, all but the last claraBehind.
@@ -688,7 +695,7 @@ TEST_F(ServerTest, PingRepliesNobodyAskedForAreIgnored)
 TEST_F(ServerTest, FramesCarryWellFormedCommandsAtMost255AtATime)
 {
     ManualClock clock(0);
-    TwoPlayers players = startTwoPlayerGame();
+    Players players = startGameOf(2);
     auto &pa = players.a, &pb = players.b;
     const uint32_t a = players.slotA, b = players.slotB;
 
@@ -750,7 +757,7 @@ TEST_F(ServerTest, FramesCarryWellFormedCommandsAtMost255AtATime)
 TEST_F(ServerTest, TheGameEndsWhenItsLastPlayerLeaves)
 {
     ManualClock clock(0);
-    TwoPlayers players = startTwoPlayerGame();
+    Players players = startGameOf(2);
     auto &pa = players.a, &pb = players.b;
     const uint32_t a = players.slotA;
 
@@ -775,7 +782,7 @@ TEST_F(ServerTest, TheGameEndsWhenItsLastPlayerLeaves)
 TEST_F(ServerTest, LobbyChoicesDuringAGameAreIgnored)
 {
     ManualClock clock(100000);
-    TwoPlayers players = startTwoPlayerGame();
+    Players players = startGameOf(2);
     auto &pa = players.a, &pb = players.b;
     const uint32_t b = players.slotB;
     // No longer ready: the lobby rules would let B choose again.
@@ -825,7 +832,7 @@ TEST_F(ServerTest, LobbyChoicesDuringAGameAreIgnored)
 TEST_F(ServerTest, ReadyAgainDuringAGameNeitherGoesAgainNorHoldsTheFrames)
 {
     ManualClock clock(100000);
-    TwoPlayers players = startTwoPlayerGame();
+    Players players = startGameOf(2);
     auto &pa = players.a, &pb = players.b;
     ASSERT_EQ(pa->count(SmGo), 1);
 
@@ -850,14 +857,9 @@ TEST_F(ServerTest, ReadyAgainDuringAGameNeitherGoesAgainNorHoldsTheFrames)
 TEST_F(ServerTest, APeerStillPlayingHearsOfADepartureAfterItsOwnGameOver)
 {
     ManualClock clock(100000);
-    open(3);
-    uint32_t a = 0, b = 0, c = 0;
-    auto pa = join(QStringLiteral("anna"), &a);
-    auto pb = join(QStringLiteral("boris"), &b);
-    auto pc = join(QStringLiteral("clara"), &c);
-    for (Peer *p : {pa.get(), pb.get(), pc.get()})
-        p->autoAck = true;
-    startGame({pa.get(), pb.get(), pc.get()});
+    Players players = startGameOf(3);
+    auto &pa = players.a, &pb = players.b, &pc = players.c;
+    const uint32_t b = players.slotB;
 
     pa->send(CmGameOver, QByteArray());
     barrier(*pa);
@@ -887,7 +889,7 @@ TEST_F(ServerTest, APeerStillPlayingHearsOfADepartureAfterItsOwnGameOver)
 TEST_F(ServerTest, APeerStillPlayingGetsTheLobbyRecordsAfterItsOwnGameOver)
 {
     ManualClock clock(100000);
-    TwoPlayers players = startTwoPlayerGame();
+    Players players = startGameOf(2);
     auto &pa = players.a, &pb = players.b;
     const uint32_t a = players.slotA;
     pa->send(CmGameOver, QByteArray());
@@ -943,7 +945,7 @@ TEST_F(ServerTest, APlayerWhoResetsRightAfterItsReadyStartsNoCountdown)
 TEST_F(ServerTest, PlayersWhoseConnectionsFailUnderAFrameEndTheGame)
 {
     ManualClock clock(0);
-    TwoPlayers players = startTwoPlayerGame();
+    Players players = startGameOf(2);
     const int a = int(players.slotA), b = int(players.slotB);
     players.a->reset();
     players.b->reset();
@@ -959,7 +961,7 @@ TEST_F(ServerTest, PlayersWhoseConnectionsFailUnderAFrameEndTheGame)
 TEST_F(ServerTest, APlayerFloodingCommandsCannotCrowdOutTheOthers)
 {
     ManualClock clock(0);
-    TwoPlayers players = startTwoPlayerGame();
+    Players players = startGameOf(2);
     auto &pa = players.a, &pb = players.b;
     const uint32_t b = players.slotB;
     ByteWriter aim;
@@ -999,14 +1001,9 @@ TEST_F(ServerTest, APlayerFloodingCommandsCannotCrowdOutTheOthers)
 TEST_F(ServerTest, APlayerWhoNeverReachesAGameOversEndHearsThatItsPlayerIsLost)
 {
     ManualClock clock(100000);
-    open(3);
-    uint32_t a = 0, b = 0, c = 0;
-    auto pa = join(QStringLiteral("anna"), &a);
-    auto pb = join(QStringLiteral("boris"), &b);
-    auto pc = join(QStringLiteral("clara"), &c);
-    for (Peer *p : {pa.get(), pb.get(), pc.get()})
-        p->autoAck = true;
-    startGame({pa.get(), pb.get(), pc.get()});
+    Players players = startGameOf(3);
+    auto &pa = players.a, &pb = players.b, &pc = players.c;
+    const uint32_t a = players.slotA;
     clock.advance(26);
     server.step();
 
