@@ -17,16 +17,6 @@ using namespace missiontest;
 
 namespace {
 
-DriveOptions quiet(const char *key, int32_t players)
-{
-    DriveOptions o;
-    o.key = QLatin1String(key);
-    o.players = players;
-    o.seed = 77;
-    o.clear = false;
-    return o;
-}
-
 const Region *exitRegionNow()
 {
     return g_mission ? regionById(g_mission->exitRegion()) : nullptr;

@@ -23,16 +23,6 @@ bool exitEnabled()
     return exit && exit->enabled;
 }
 
-DriveOptions quiet(const char *key, int32_t players)
-{
-    DriveOptions o;
-    o.key = QLatin1String(key);
-    o.players = players;
-    o.seed = 77;
-    o.clear = false;
-    return o;
-}
-
 // The grenade pick-ups lying on the ground.
 std::vector<const Item *> grenadesOnTheGround()
 {

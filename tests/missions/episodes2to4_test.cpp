@@ -14,16 +14,6 @@ using namespace missiontest;
 
 namespace {
 
-DriveOptions quiet(const char *key, int32_t players)
-{
-    DriveOptions o;
-    o.key = QLatin1String(key);
-    o.players = players;
-    o.seed = 77;
-    o.clear = false;
-    return o;
-}
-
 class Episodes2to4 : public CampaignFixture {
 protected:
     static bool waveRuns(int32_t n)

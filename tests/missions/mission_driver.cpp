@@ -8,6 +8,16 @@
 
 namespace missiontest {
 
+DriveOptions quiet(const char *key, int32_t players)
+{
+    DriveOptions o;
+    o.key = QLatin1String(key);
+    o.players = players;
+    o.seed = 77;
+    o.clear = false;
+    return o;
+}
+
 QString useName(int32_t kind, bool smallSpawner)
 {
     static const char *const names[] = {"", "", "alien", "zombie", "spider", "mantis", "lightworm", "medusa",

@@ -61,6 +61,10 @@ struct DriveOptions {
     std::function<void()> afterSoldiers;
 };
 
+// The options of a scenario test that drives the mission itself: the key
+// with that many soldiers, seed 77, loaded and ticked but never cleared.
+DriveOptions quiet(const char *key, int32_t players);
+
 struct DriveResult {
     bool loaded = false;
     bool ended = false;
