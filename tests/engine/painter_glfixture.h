@@ -1,33 +1,22 @@
 #pragma once
-// An OpenGL context for the drawing tests: an off-screen surface with a
-// compatibility-profile context, made current, with the fixed-function state
-// the game window sets up (flat shading, texturing, modulate).
+// An OpenGL context for the drawing tests: the shared off-screen context,
+// made current, with the fixed-function state the game window sets up (flat
+// shading, texturing, modulate).
 
 #include "engine/painter.h"
+#include "tests/support/gl_setup.h"
 
 #include <QByteArray>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QSurfaceFormat>
 #include <GL/gl.h>
 #include <array>
 #include <gtest/gtest.h>
-#include <memory>
 
 class GfxGLTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QSurfaceFormat format;
-        format.setRenderableType(QSurfaceFormat::OpenGL);
-        format.setProfile(QSurfaceFormat::CompatibilityProfile);
-        surface = std::make_unique<QOffscreenSurface>();
-        surface->setFormat(format);
-        surface->create();
-        context = std::make_unique<QOpenGLContext>();
-        context->setFormat(format);
-        ASSERT_TRUE(context->create());
-        ASSERT_TRUE(context->makeCurrent(surface.get()));
+        ASSERT_TRUE(gl.makeCurrent());
         glShadeModel(GL_FLAT);
         glEnable(GL_TEXTURE_2D);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -36,7 +25,7 @@ protected:
 
     void TearDown() override
     {
-        if (context && QOpenGLContext::currentContext() == context.get())
+        if (gl.context && QOpenGLContext::currentContext() == gl.context.get())
             GPainter().setTarget(GTexture::nullTexture());
         // The painter state is the process's: the next test starts from the
         // first painter's (origin, colours, font), keeping only the target
@@ -59,8 +48,7 @@ protected:
         return {p[0], p[1], p[2], p[3]};
     }
 
-    std::unique_ptr<QOffscreenSurface> surface;
-    std::unique_ptr<QOpenGLContext> context;
+    testsupport::OffscreenGl gl;
 };
 
 inline ::testing::AssertionResult nearPixel(const std::array<int, 4> &got, const std::array<int, 4> &want, int tolerance = 2)

@@ -218,8 +218,8 @@ TEST_F(Texture, HandleOutlivingItsContextMakesNoGlCall)
     auto staleTarget = std::make_unique<GTexture>(8, 8, 0);
     ASSERT_FALSE(stale->isNull());
     ASSERT_TRUE(staleTarget->isRenderTarget());
-    context->doneCurrent();
-    context.reset();
+    gl.doneCurrent();
+    gl.context.reset();
 
     // With no context at all, a stale target has nothing to read or refill.
     EXPECT_TRUE(staleTarget->readPixels().isEmpty());
@@ -228,7 +228,7 @@ TEST_F(Texture, HandleOutlivingItsContextMakesNoGlCall)
     // A new context hands out the same names again.
     QOpenGLContext second;
     ASSERT_TRUE(second.create());
-    ASSERT_TRUE(second.makeCurrent(surface.get()));
+    ASSERT_TRUE(second.makeCurrent(&gl.surface));
     GLuint names[4];
     glGenTextures(4, names);
     for (GLuint n : names) {

@@ -13,22 +13,29 @@
 #include <QSize>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace testsupport {
 
 // A GL context current on an off-screen surface, for drawing without a
 // window. Use ASSERT_TRUE(gl.makeCurrent()) in SetUp, gl.doneCurrent() in
-// TearDown.
+// TearDown. A test may destroy the context (context.reset()) to see what
+// outlives it; the surface stays for a context of its own.
 class OffscreenGl {
 public:
     bool makeCurrent()
     {
         surface.create();
-        return context.create() && context.makeCurrent(&surface);
+        return context && context->create() && context->makeCurrent(&surface);
     }
-    void doneCurrent() { context.doneCurrent(); }
+    void doneCurrent()
+    {
+        if (context)
+            context->doneCurrent();
+    }
 
     QOffscreenSurface surface;
-    QOpenGLContext context;
+    std::unique_ptr<QOpenGLContext> context = std::make_unique<QOpenGLContext>();
 };
 
 // Runs the event loop until the application's window is mapped at the size

@@ -77,7 +77,7 @@ protected:
         g_mapHooks = MapHooks();
         g_effectsOn = false;
         closeAllPaks();
-        context->doneCurrent();
+        gl.doneCurrent();
     }
 
     // World units to the target's pixels: the spot in the middle, y upward.
