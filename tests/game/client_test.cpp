@@ -3,6 +3,7 @@
 #include "engine/bytes.h"
 #include "game/replayfile.h"
 #include "missions/mission.h"
+#include "world/effect.h"
 #include "world/game.h"
 #include "world/gun.h"
 #include "world/item.h"
@@ -770,4 +771,33 @@ TEST_F(ClientTest, TheGameIsLostWhenTheLastSoldierHasDied)
         ++ticks;
     EXPECT_EQ(client->endRequest, Client::EndLost);
     EXPECT_NEAR(ticks, 2000 / 25, 2);
+}
+
+// The effects of a game (flashes, shells, smoke) belong to its map: when the
+// game ends and its map is unloaded they go with it, and the next game
+// starts without them.
+TEST_F(ClientTest, TheEffectsOfAGameGoWithItsMap)
+{
+    // No earlier game in this process has installed the unload's clearing.
+    g_mapHooks.clearEffects = nullptr;
+    client->effectsAllowed = true; // headless: effects are made, nothing is drawn
+    startLocal();
+    client->pageShown();
+    client->say(QStringLiteral("/trom all")); // every gun
+    step();
+    client->runBuilder(QStringLiteral("weapon"), QStringLiteral("2"));
+    step();
+    client->aimAt(40 << 16, 40 << 16);
+    client->runBuilder(QStringLiteral("+attack"));
+    for (int i = 0; i < 20; ++i)
+        step();
+    ASSERT_GT(g_effectList.count, 0) << "the gun made no effects";
+
+    client->stopGame(-1);
+    EXPECT_FALSE(g_map.loaded());
+    EXPECT_EQ(g_effectList.count, 0);
+    EXPECT_EQ(g_effectList.first, 0);
+
+    startLocal();
+    EXPECT_EQ(g_effectList.count, 0) << "the last game's effects reached the next one";
 }
