@@ -55,10 +55,8 @@ QString trClient(const char *text)
 Client::Client() : PageWidget(GamePage)
 {
     g_client = this;
-    if (!g_game) {
-        g_game = new Game;
-        m_ownsGame = true;
-    }
+    if (!g_game)
+        m_ownGame = new Game; // it sets g_game
     resetEffectPool();
     // The page takes the mouse itself: its moves aim, its presses reach the
     // application's bindings.
@@ -80,10 +78,7 @@ Client::~Client()
     removeWorldHooks();
     // No game is drawn once its controller is gone.
     g_effectsOn = false;
-    if (m_ownsGame) {
-        delete g_game;
-        g_game = nullptr;
-    }
+    delete m_ownGame;
     if (g_client == this)
         g_client = nullptr;
 }

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 
+class Game;
 class GameSetup;
 class GTextView;
 class Trooper;
@@ -426,7 +427,9 @@ private:
     int32_t m_missionStart = 0;
     int32_t m_missionLength = 0;
     bool m_windowsShown = false;
-    bool m_ownsGame = false;
+    // The Game this controller made (none when one stood already); it goes
+    // with the controller, whatever g_game points at by then.
+    Game *m_ownGame = nullptr;
     // Set while a tick runs. A stop asked for meanwhile (the network side
     // finding its connection lost inside a send that an object's update
     // made, a handler of a signal the tick emits) must not unload the map

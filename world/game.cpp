@@ -146,10 +146,7 @@ QMap<QString, int32_t> g_chatCommands;
 
 Game *g_game = nullptr;
 
-// --- Game ----------------------------------------------------------------------
-
-Game::Game(QObject *parent)
-    : QObject(parent)
+void resetGameSettings()
 {
     g_versionMajor = 1;
     g_versionMinor = 0;
@@ -167,6 +164,14 @@ Game::Game(QObject *parent)
     g_chatCommands.insert(QStringLiteral("/zun"), 1);
     g_chatCommands.insert(QStringLiteral("/qev"), 2);
     g_chatCommands.insert(QStringLiteral("/trom"), 3);
+}
+
+// --- Game ----------------------------------------------------------------------
+
+Game::Game(QObject *parent)
+    : QObject(parent)
+{
+    resetGameSettings();
 
     // Every key of the "Game" context passes the translator once, so that a
     // missing translation shows up at start rather than in play.

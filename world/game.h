@@ -95,6 +95,9 @@ extern bool g_useJady; // the fifth person may be chosen
 extern bool g_useHard; // the third difficulty may be chosen
 // Chat command words (case-sensitive) to command codes 0..3.
 extern QMap<QString, int32_t> g_chatCommands;
+// Sets the settings above to their defaults and fills the chat command
+// words, as every Game does when it is made.
+void resetGameSettings();
 
 // The Game object: made once by the client controller and kept for the whole
 // run behind g_game. Its constructor sets the settings to their defaults and

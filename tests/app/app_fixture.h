@@ -44,8 +44,10 @@ public:
         app->countMusic();
         app->createObjects();
         app->client->effectsAllowed = false;
-        // Fresh game settings, whatever an earlier test in this process set.
-        Game defaults;
+        // Fresh game settings, whatever an earlier test in this process set;
+        // the controller's Game stays the game (a second Game would take
+        // g_game from it and leave it behind).
+        resetGameSettings();
     }
 
     void run(const QString &line) { execCommand(line); }
