@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -27,6 +28,24 @@ protected:
     QByteArray read()
     {
         return target.readPixels();
+    }
+    // Runs draw inside a sprite batch when batched, else quad by quad.
+    static void drawBatchedOrNot(bool batched, const std::function<void()> &draw)
+    {
+        if (!batched) {
+            draw();
+            return;
+        }
+        GSpriteBatch batch;
+        draw();
+    }
+    // The largest difference of two read-backs, byte by byte.
+    static int largestDifference(const QByteArray &a, const QByteArray &b)
+    {
+        int worst = 0;
+        for (int i = 0; i < std::min(a.size(), b.size()); ++i)
+            worst = std::max(worst, std::abs(int(uchar(a[i])) - int(uchar(b[i]))));
+        return worst;
     }
 
     Pixel at(const QByteArray &pixels, int x, int y) const { return pixelAt(pixels, W, H, x, y); }
@@ -223,12 +242,7 @@ TEST_F(PainterTest, BatchedQuadsDrawWhatSingleQuadsDraw)
     };
     const auto render = [&](bool batched) {
         clearToBlack();
-        if (batched) {
-            GSpriteBatch batch;
-            scene();
-        } else {
-            scene();
-        }
+        drawBatchedOrNot(batched, scene);
         painter.setBlendMode(0);
         painter.fillRect(0, 56, 8, 8); // in the colour set last
         return read();
@@ -236,10 +250,7 @@ TEST_F(PainterTest, BatchedQuadsDrawWhatSingleQuadsDraw)
     const QByteArray single = render(false);
     const QByteArray batched = render(true);
     ASSERT_EQ(single.size(), batched.size());
-    int differing = 0;
-    for (int i = 0; i < single.size(); ++i)
-        differing += std::abs(int(uchar(single[i])) - int(uchar(batched[i]))) > 1;
-    EXPECT_EQ(differing, 0);
+    EXPECT_LE(largestDifference(single, batched), 1);
     EXPECT_TRUE(nearPixel(at(batched, 4, 60), {153, 26, 179, 255}));
     EXPECT_FALSE(litBox(single).isNull());
 
@@ -332,10 +343,7 @@ TEST_F(PainterTest, MergedRunsDrawWhatQuadsInOrderDraw)
         const QByteArray inOrder = render(0.0f, inOrderDraws);
         const QByteArray merged = render(1.0f, mergedDraws);
         ASSERT_EQ(inOrder.size(), merged.size());
-        int differing = 0;
-        for (int i = 0; i < inOrder.size(); ++i)
-            differing += std::abs(int(uchar(inOrder[i])) - int(uchar(merged[i]))) > 1;
-        EXPECT_EQ(differing, 0);
+        EXPECT_LE(largestDifference(inOrder, merged), 1);
         if (c.merging == All)
             EXPECT_EQ(mergedDraws, 3) << "every picture joins the first run of its texture and mode";
         else if (c.merging == Some)
@@ -486,21 +494,13 @@ TEST_F(PainterTest, TrimmedQuadDrawsWhatTheWholeCellDraws)
                 painter.drawTexture(-h, -h, -h, h, h, h, h, -h, t);
                 painter.setTransform(before);
             };
-            if (c.batched) {
-                GSpriteBatch batch;
-                draw();
-            } else {
-                draw();
-            }
+            drawBatchedOrNot(c.batched, draw);
             return read();
         };
         const QByteArray want = render(whole);
         const QByteArray got = render(trimmed);
         ASSERT_EQ(want.size(), got.size());
-        int worst = 0;
-        for (int i = 0; i < want.size(); ++i)
-            worst = std::max(worst, std::abs(int(uchar(want[i])) - int(uchar(got[i]))));
-        EXPECT_LE(worst, 2);
+        EXPECT_LE(largestDifference(want, got), 2);
     }
 }
 

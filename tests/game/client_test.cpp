@@ -22,7 +22,16 @@ using testsupport::writeFile;
 
 namespace {
 
-class ClientTest : public ClientFixture {};
+class ClientTest : public ClientFixture {
+protected:
+    // The first frame of the last game's recording, "replays/last.zvr".
+    static void readFirstRecordedFrame(CommandList &recorded)
+    {
+        ReplayReader reader;
+        ASSERT_EQ(reader.open(lastReplayPath()), 0);
+        ASSERT_EQ(reader.readFrame(recorded), ReplayReader::Frame::Ok);
+    }
+};
 
 // A quest mission map: the test map under the name "e1m1".
 void writeQuestMissionMap()
@@ -510,10 +519,8 @@ TEST_F(ClientTest, ATickRunsAndRecordsAtMost255CommandsOfAtMost127Bytes)
     EXPECT_TRUE(t->flashlight); // 255 toggles ran, not 300
     client->stopGame(-1);
 
-    ReplayReader reader;
-    ASSERT_EQ(reader.open(lastReplayPath()), 0);
     CommandList recorded;
-    ASSERT_EQ(reader.readFrame(recorded), ReplayReader::Frame::Ok);
+    ASSERT_NO_FATAL_FAILURE(readFirstRecordedFrame(recorded));
     EXPECT_EQ(recorded.size(), 255u);
     EXPECT_EQ(recorded.front().kind, uint32_t(CmdFlash));
 }
@@ -560,10 +567,8 @@ TEST_F(ClientTest, OnlyEachPlayersNewestAimRunsAndIsRecorded)
     EXPECT_EQ(unit(1)->aimX, 32 << 16);
     EXPECT_EQ(unit(2)->aimX, 31 << 16);
     client->stopGame(-1);
-    ReplayReader reader;
-    ASSERT_EQ(reader.open(lastReplayPath()), 0);
     CommandList recorded;
-    ASSERT_EQ(reader.readFrame(recorded), ReplayReader::Frame::Ok);
+    ASSERT_NO_FATAL_FAILURE(readFirstRecordedFrame(recorded));
     ASSERT_EQ(recorded.size(), 2u);
     EXPECT_EQ(recorded[0].player, 2u);
     EXPECT_EQ(recorded[1].data, aimPayload(32 << 16, 32 << 16));
