@@ -404,9 +404,10 @@ TEST_F(MenusInTheApp, TheCreditsLinesFitTheirPlaces)
     shot("credits");
     // Each line is cut at its label's edge: it must fit there.
     for (const GWidget *w : page(CreditsPage)->childWidgets()) {
-        if (auto *label = qobject_cast<const GLabel *>(w); label && !label->text().isEmpty())
+        if (auto *label = qobject_cast<const GLabel *>(w); label && !label->text().isEmpty()) {
             EXPECT_LE(label->font.width(label->text()) * float(label->textWidth), float(label->width()))
                 << qPrintable(label->text());
+        }
     }
 }
 
