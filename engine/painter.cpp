@@ -456,6 +456,47 @@ void GPainter::setCullRect(float x0, float y0, float x1, float y1)
     s.cullRect[3] = y1;
 }
 
+void GPainter::setCoverage(GCoverage *coverage)
+{
+    state().coverage = coverage;
+}
+
+GCoverage::GCoverage(float left, float top, float right, float bottom, int columns, int rows, float margin)
+    : m_left(left),
+      m_top(top),
+      m_cellWidth((right - left) / float(std::max(columns, 1))),
+      m_cellHeight((bottom - top) / float(std::max(rows, 1))),
+      m_margin(std::abs(margin)),
+      m_columns(std::max(columns, 1)),
+      m_rows(std::max(rows, 1)),
+      m_cells(size_t(m_columns) * size_t(m_rows), 0)
+{
+}
+
+void GCoverage::mark(float x0, float y0, float x1, float y1)
+{
+    // The cells from the one under the widened box's first corner to the one
+    // under its last, in whichever order the axes run.
+    const auto cells = [](float a, float b, float origin, float size, int count, int &first, int &last) {
+        if (size == 0.0f)
+            return false;
+        float from = std::floor((a - origin) / size), to = std::floor((b - origin) / size);
+        if (from > to)
+            std::swap(from, to);
+        if (!(to >= 0.0f && from < float(count))) // also false for NaN
+            return false;
+        first = int(std::max(from, 0.0f));
+        last = int(std::min(to, float(count - 1)));
+        return true;
+    };
+    int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+    if (!cells(std::min(x0, x1) - m_margin, std::max(x0, x1) + m_margin, m_left, m_cellWidth, m_columns, c0, c1)
+        || !cells(std::min(y0, y1) - m_margin, std::max(y0, y1) + m_margin, m_top, m_cellHeight, m_rows, r0, r1))
+        return;
+    for (int r = r0; r <= r1; ++r)
+        std::fill_n(m_cells.begin() + ptrdiff_t(r) * m_columns + c0, c1 - c0 + 1, uint8_t(1));
+}
+
 void GPainter::clearCullRect()
 {
     state().culling = false;
@@ -552,15 +593,18 @@ void GPainter::drawTexture(float x0, float y0, float x1, float y1, float x2, flo
         points[i][0] += ox;
         points[i][1] += oy;
     }
+    const int corners = triangle ? 3 : 4;
+    GPainterState::QuadBox box{points[0][0], points[0][1], points[0][0], points[0][1]};
+    for (int i = 1; i < corners; ++i) {
+        box.x0 = std::min(box.x0, points[i][0]);
+        box.y0 = std::min(box.y0, points[i][1]);
+        box.x1 = std::max(box.x1, points[i][0]);
+        box.y1 = std::max(box.y1, points[i][1]);
+    }
+    if (s.coverage)
+        s.coverage->mark(box.x0, box.y0, box.x1, box.y1);
     GPainterState::Batch &b = s.batch;
     if (b.depth > 0 && !triangle) {
-        GPainterState::QuadBox box{points[0][0], points[0][1], points[0][0], points[0][1]};
-        for (int i = 1; i < 4; ++i) {
-            box.x0 = std::min(box.x0, points[i][0]);
-            box.y0 = std::min(box.y0, points[i][1]);
-            box.x1 = std::max(box.x1, points[i][0]);
-            box.y1 = std::max(box.y1, points[i][1]);
-        }
         GPainterState::Run &run = runFor(s, texture, box);
         for (int i = 0; i < 4; ++i) {
             const float *c = s.colorMode >= 4 ? s.corners[i] : s.color;
@@ -576,13 +620,12 @@ void GPainter::drawTexture(float x0, float y0, float x1, float y1, float x2, flo
     }
     flush();
     applyBlendMode(texture.mode());
-    const int count = triangle ? 3 : 4;
-    const bool corners = s.colorMode >= (triangle ? 3 : 4);
+    const bool shaded = s.colorMode >= corners;
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture.id());
     glBegin(triangle ? GL_TRIANGLES : GL_QUADS);
-    for (int i = 0; i < count; ++i) {
-        if (corners)
+    for (int i = 0; i < corners; ++i) {
+        if (shaded)
             glColor4fv(s.corners[i]);
         glTexCoord2f(tex[2 * i], tex[2 * i + 1]);
         glVertex2f(points[i][0], points[i][1]);

@@ -40,6 +40,26 @@ struct GTransform2D {
     }
 };
 
+// A coarse grid of cells over a rectangle of the painter's output
+// coordinates (its corners may run either way along each axis). While it is
+// the painter's coverage, every textured quad drawn marks the cells that its
+// bounding box, widened by the margin, reaches: a pass that lays a few
+// pictures over a uniform background learns where the background is still
+// untouched.
+class GCoverage {
+public:
+    GCoverage(float left, float top, float right, float bottom, int columns, int rows, float margin);
+    void mark(float x0, float y0, float x1, float y1);
+    bool marked(int column, int row) const { return m_cells[size_t(row) * size_t(m_columns) + size_t(column)] != 0; }
+    int columns() const { return m_columns; }
+    int rows() const { return m_rows; }
+
+private:
+    float m_left, m_top, m_cellWidth, m_cellHeight, m_margin;
+    int m_columns, m_rows;
+    std::vector<uint8_t> m_cells;
+};
+
 struct GPainterState {
     // Eight colour slots; the first four preset (1, 2, 1, 1), blue, green, red.
     GColor colors[8] = {GColor(1, 2, 1, 1), GColor(0, 0, 1, 1), GColor(0, 1, 0, 1),
@@ -57,6 +77,7 @@ struct GPainterState {
     // the world's passes set the part of the world the view shows.
     bool culling = false;
     float cullRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    GCoverage *coverage = nullptr;
     int originX = 0;
     int originY = 0;
     GFont font;
@@ -163,6 +184,8 @@ public:
     // x0 <= x1 and y0 <= y1, whichever way y runs.
     void setCullRect(float x0, float y0, float x1, float y1);
     void clearCullRect();
+    // The grid that the textured quads drawn from now on mark (null: none).
+    void setCoverage(GCoverage *coverage);
 
     // Draws the quads an open batch holds so far (see GSpriteBatch).
     static void flush();

@@ -14,6 +14,7 @@
 #include "engine/painter.h"
 #include "engine/widgets/textview.h"
 #include "game/hud.h"
+#include "game/lightmultiply.h"
 #include "game/personlogo.h"
 #include "game/viewtransform.h"
 #include "world/clocks.h"
@@ -354,12 +355,20 @@ void Client::drawLightPass(const ViewTransform &v)
     GPainter painter;
     painter.setTarget(g_shadowTarget);
     // The light map starts at the ambient light, the shadow colour; the
-    // over-passes add their lights, the ceilings lay their shadows.
+    // over-passes add their lights, the ceilings lay their shadows, and the
+    // coverage learns which cells of the view they reached (with a margin of
+    // two of the map's texels, which the filtered reads of the multiply
+    // reach across).
     glClearColor(g_shadowColor.r, g_shadowColor.g, g_shadowColor.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    glScalef(float(g_shadowTarget.width()) / float(ViewTransform::Width),
-             float(g_shadowTarget.height()) / float(ViewTransform::Height), 1.0f);
+    const float texelX = float(ViewTransform::Width) / float(g_shadowTarget.width());
+    const float texelY = float(ViewTransform::Height) / float(g_shadowTarget.height());
+    GCoverage lit(float(v.worldX(0.0)), float(v.worldY(0.0)), float(v.worldX(double(ViewTransform::Width))),
+                  float(v.worldY(double(ViewTransform::Height))), LightColumns, LightRows,
+                  2.0f * std::max(texelX, texelY) / v.s);
+    glScalef(1.0f / texelX, 1.0f / texelY, 1.0f);
     v.apply();
+    painter.setCoverage(&lit);
     {
         GSpriteBatch batch(mergeGap(v));
         const ViewCull cull(v);
@@ -370,13 +379,13 @@ void Client::drawLightPass(const ViewTransform &v)
         for (Ceiling *ceiling : qAsConst(g_ceilings))
             ceiling->drawShadow();
     }
+    painter.setCoverage(nullptr);
     painter.setTarget(GTexture());
-    // The screen times the light map (the target's rows run bottom-up) over
-    // the map and as far beyond its edges as a picture of something on it
-    // can reach, so that all that is drawn lies in the same light: the whole
-    // view once the map fills it. Only the black around a small map is left
-    // out (every pixel of this pass costs a texture read and a blend). The
-    // map holds the ambient shadow colour already: lights keep their colours.
+    // The screen times the light map over the map and as far beyond its
+    // edges as a picture of something on it can reach, so that all that is
+    // drawn lies in the same light: the whole view once the map fills it.
+    // Only the black around a small map is left out. The map holds the
+    // ambient shadow colour already: lights keep their colours.
     const auto clampX = [](double x) { return std::clamp(x, 0.0, double(ViewTransform::Width)); };
     const auto clampY = [](double y) { return std::clamp(y, 0.0, double(ViewTransform::Height)); };
     const int x0 = int(std::floor(clampX(v.screenX(-PictureReach))));
@@ -385,11 +394,8 @@ void Client::drawLightPass(const ViewTransform &v)
     const int y1 = int(std::ceil(clampY(v.screenY(-PictureReach))));
     if (x1 <= x0 || y1 <= y0)
         return;
-    GTexture light = g_shadowTarget;
-    const float w = float(ViewTransform::Width), h = float(ViewTransform::Height);
-    light.setTexCoords(float(x0) / w, 1.0f - float(y0) / h, float(x1 - x0) / w, -float(y1 - y0) / h);
-    painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
-    painter.drawTexture(x0, y0, x1 - x0, y1 - y0, light);
+    multiplyByLightMap(g_shadowTarget, QRect(x0, y0, x1 - x0, y1 - y0), &lit,
+                       storedColour(GColor(g_shadowColor.r, g_shadowColor.g, g_shadowColor.b, 1.0f)));
 }
 
 // --- the heads-up display ------------------------------------------------------------------

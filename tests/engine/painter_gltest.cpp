@@ -353,6 +353,55 @@ TEST_F(PainterTest, MergedRunsDrawWhatQuadsInOrderDraw)
     }
 }
 
+// While a coverage is set, every textured quad drawn (batched or not,
+// turned, a triangle) marks the cells its box reaches with the margin; a
+// culled quad and quads drawn before or after mark nothing; a grid whose
+// rows run upward maps boxes the other way round.
+TEST_F(PainterTest, CoverageMarksTheCellsTheDrawnQuadsReach)
+{
+    const unsigned char white[4] = {255, 255, 255, 255};
+    const GTexture plain(white, 1, 1, 2);
+    const auto markedCells = [](const GCoverage &grid) {
+        std::vector<std::pair<int, int>> cells;
+        for (int row = 0; row < grid.rows(); ++row)
+            for (int column = 0; column < grid.columns(); ++column)
+                if (grid.marked(column, row))
+                    cells.emplace_back(column, row);
+        return cells;
+    };
+    using Cells = std::vector<std::pair<int, int>>;
+
+    // 8 x 4 cells of 16 x 16 over the target, margin 2.
+    GCoverage grid(0.0f, 0.0f, float(W), float(H), 8, 4, 2.0f);
+    painter.drawTexture(1, 1, 4, 4, plain); // before the coverage is set
+    painter.setCoverage(&grid);
+    painter.setCullRect(0.0f, 0.0f, 100.0f, float(H));
+    {
+        GSpriteBatch batch(1.0f);
+        painter.drawTexture(20, 20, 8, 8, plain);   // cell (1, 1) only
+        painter.drawTexture(29, 3, 4, 4, plain);    // reaches (2, 0) by the margin
+        painter.drawTexture(110, 40, 8, 8, plain);  // culled: marks nothing
+        const GTransform2D before = painter.transform();
+        painter.translate(56.0f, 56.0f);
+        painter.rotate(0.785398f);                  // a turned square: its box is wider
+        painter.drawTexture(-3, -3, 6, 6, plain);
+        painter.setTransform(before);
+    }
+    painter.drawTexture(70, 4, 80, 24, 90, 4, 0, 0, plain, true); // an unbatched triangle
+    painter.setCoverage(nullptr);
+    painter.clearCullRect();
+    painter.drawTexture(100, 50, 8, 8, plain); // after: marks nothing
+    const Cells expected = {{1, 0}, {2, 0}, {4, 0}, {5, 0}, {1, 1}, {4, 1}, {5, 1}, {3, 3}};
+    EXPECT_EQ(markedCells(grid), expected);
+
+    // Rows running downward from y = 64 (a world with y up, row 0 on top).
+    GCoverage upward(0.0f, float(H), float(W), 0.0f, 8, 4, 0.0f);
+    painter.setCoverage(&upward);
+    painter.drawTexture(2, 2, 4, 4, plain); // low y: the last row
+    painter.setCoverage(nullptr);
+    EXPECT_EQ(markedCells(upward), (Cells{{0, 3}}));
+}
+
 // Quads wholly outside the cull rectangle are left out (and do not break a
 // batch); a quad reaching into it is drawn whole; clearing the cull draws all.
 TEST_F(PainterTest, CullLeavesOutQuadsOffTheRectangle)
