@@ -206,27 +206,6 @@ void Client::mouseMoveEvent(GMouseEvent *event)
     event->ignore();
 }
 
-void Client::paintEvent(QPaintEvent *)
-{
-    GPainter painter;
-    if (!running || !g_map.loaded())
-        return;
-    // The camera follows the soldier; without one it stays where it was.
-    if (const Trooper *unit = followedTrooper()) {
-        cameraX = unit->x;
-        cameraY = unit->y;
-    }
-    const ViewTransform v = view();
-    drawWorld(v);
-    if (drawPasses & PassLight)
-        drawLightPass(v);
-    if (!(drawPasses & PassHud))
-        return;
-    drawHud();
-    drawMessages();
-    drawMissionMessage();
-}
-
 namespace {
 
 // The part of the world the view shows, widened by a margin (16.16).
@@ -272,6 +251,18 @@ float mergeGap(const ViewTransform &v)
     return 1.0f / v.s;
 }
 
+// The light map's coverage: the view in world units, cut into the
+// multiply's cells, with a margin of two of the map's texels (the filtered
+// reads of the multiply reach one texel across).
+GCoverage lightCoverage(const ViewTransform &v)
+{
+    const float texelX = float(ViewTransform::Width) / float(std::max(g_shadowTarget.width(), 1));
+    const float texelY = float(ViewTransform::Height) / float(std::max(g_shadowTarget.height(), 1));
+    return GCoverage(float(v.worldX(0.0)), float(v.worldY(0.0)), float(v.worldX(double(ViewTransform::Width))),
+                     float(v.worldY(double(ViewTransform::Height))), LightColumns, LightRows,
+                     2.0f * std::max(texelX, texelY) / v.s);
+}
+
 // How far beyond the view an object's picture may reach: a body and its
 // shadow, and in the light pass the longest light (the flashlight's cone).
 constexpr int64_t DrawMargin = int64_t(40) << 16;
@@ -303,6 +294,33 @@ void drawLayerObjects(int32_t layer, const WorldBox &box, Pass pass)
 }
 
 } // namespace
+
+void Client::paintEvent(QPaintEvent *)
+{
+    GPainter painter;
+    if (!running || !g_map.loaded())
+        return;
+    // The camera follows the soldier; without one it stays where it was.
+    if (const Trooper *unit = followedTrooper()) {
+        cameraX = unit->x;
+        cameraY = unit->y;
+    }
+    const ViewTransform v = view();
+    // The light map goes first: the renderer fills its target while the
+    // world's quads are laid out, and it is ready when the multiply reads it.
+    GCoverage lit = lightCoverage(v);
+    const bool light = (drawPasses & PassLight) && drawLightMap(v, lit);
+    drawWorld(v);
+    if (light)
+        multiplyByLight(v, lit);
+    if (!(drawPasses & PassHud))
+        return;
+    // The HUD's pieces share one atlas: runs of them take one draw each.
+    GSpriteBatch batch(1.0f);
+    drawHud();
+    drawMessages();
+    drawMissionMessage();
+}
 
 void Client::drawWorld(const ViewTransform &v)
 {
@@ -348,25 +366,19 @@ void Client::drawObjectLayer(int32_t layer, const ViewTransform &v)
     });
 }
 
-void Client::drawLightPass(const ViewTransform &v)
+bool Client::drawLightMap(const ViewTransform &v, GCoverage &lit)
 {
     if (g_shadowTarget.isNull())
-        return;
+        return false;
     GPainter painter;
     painter.setTarget(g_shadowTarget);
     // The light map starts at the ambient light, the shadow colour; the
     // over-passes add their lights, the ceilings lay their shadows, and the
-    // coverage learns which cells of the view they reached (with a margin of
-    // two of the map's texels, which the filtered reads of the multiply
-    // reach across).
+    // coverage learns which cells of the view they reached.
     glClearColor(g_shadowColor.r, g_shadowColor.g, g_shadowColor.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    const float texelX = float(ViewTransform::Width) / float(g_shadowTarget.width());
-    const float texelY = float(ViewTransform::Height) / float(g_shadowTarget.height());
-    GCoverage lit(float(v.worldX(0.0)), float(v.worldY(0.0)), float(v.worldX(double(ViewTransform::Width))),
-                  float(v.worldY(double(ViewTransform::Height))), LightColumns, LightRows,
-                  2.0f * std::max(texelX, texelY) / v.s);
-    glScalef(1.0f / texelX, 1.0f / texelY, 1.0f);
+    glScalef(float(g_shadowTarget.width()) / float(ViewTransform::Width),
+             float(g_shadowTarget.height()) / float(ViewTransform::Height), 1.0f);
     v.apply();
     painter.setCoverage(&lit);
     {
@@ -381,6 +393,11 @@ void Client::drawLightPass(const ViewTransform &v)
     }
     painter.setCoverage(nullptr);
     painter.setTarget(GTexture());
+    return true;
+}
+
+void Client::multiplyByLight(const ViewTransform &v, const GCoverage &lit)
+{
     // The screen times the light map over the map and as far beyond its
     // edges as a picture of something on it can reach, so that all that is
     // drawn lies in the same light: the whole view once the map fills it.
