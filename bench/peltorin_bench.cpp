@@ -7,8 +7,10 @@
 //
 // R is game time over wall time, the digest the world digest at the end.
 // "--trace N" also prints "frame=F digest=H" after every N-th frame;
-// "--speeds N" prints "frame=F objects=O speed=R" after every N-th frame, R
-// the speed over those N frames (where a replay is slowest, and how full).
+// "--speeds N" prints "frame=F objects=O speed=R cpu_speed=C" after every
+// N-th frame, R the speed over those N frames by wall time and C by the
+// process's CPU time (where a replay is slowest, and how full; C leaves out
+// the time the process waited for a core on a machine busy with other work).
 //
 // A replay whose file ends inside a frame, or whose frame names a player it
 // lacks or holds a command the game refuses, prints
@@ -33,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -42,6 +45,14 @@ void usage()
 {
     std::fprintf(stderr, "usage: peltorin-bench [--trace N] [--speeds N] REPLAY...\n"
                          "Runs each replay at once without drawing, in a game run directory.\n");
+}
+
+// The CPU time this process has used, in ms.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 QByteArray digestText(uint64_t digest)
@@ -88,8 +99,10 @@ int main(int argc, char **argv)
 
     Client client;
     client.effectsAllowed = false;
-    // The window of "--speeds": its wall clock and the game time at its start.
+    // The window of "--speeds": its wall clock, and the CPU time and the game
+    // time at its start.
     QElapsedTimer window;
+    double windowCpuMs = 0.0;
     int32_t windowGameTime = 0;
     if (trace > 0 || speeds > 0) {
         client.timedRunFrame = [&, trace, speeds](int frame) {
@@ -97,9 +110,14 @@ int main(int argc, char **argv)
                 std::fprintf(stdout, "frame=%d digest=%s\n", frame, digestText(worldDigest()).constData());
             if (speeds > 0 && frame % speeds == 0) {
                 const double wallMs = double(window.nsecsElapsed()) / 1e6;
-                const double speed = wallMs > 0.0 ? double(g_gameTime - windowGameTime) / wallMs : 0.0;
-                std::fprintf(stdout, "frame=%d objects=%d speed=%.1f\n", frame, int(g_objectCount), speed);
+                const double cpu = cpuMs() - windowCpuMs;
+                const double gameMs = double(g_gameTime - windowGameTime);
+                const double speed = wallMs > 0.0 ? gameMs / wallMs : 0.0;
+                const double cpuSpeed = cpu > 0.0 ? gameMs / cpu : 0.0;
+                std::fprintf(stdout, "frame=%d objects=%d speed=%.1f cpu_speed=%.1f\n", frame, int(g_objectCount),
+                             speed, cpuSpeed);
                 windowGameTime = g_gameTime;
+                windowCpuMs = cpuMs();
                 window.start();
             }
         };
@@ -109,6 +127,7 @@ int main(int argc, char **argv)
     for (const QString &file : qAsConst(files)) {
         const QByteArray name = file.toLocal8Bit();
         windowGameTime = 0;
+        windowCpuMs = cpuMs();
         window.start();
         if (!client.playReplay(file, true, false, true)) {
             const int code = client.replayError();
