@@ -379,7 +379,7 @@ void Body::turnTowardObject(WorldObject *object, float rate)
     turnToward(object->x, object->y, rate);
 }
 
-int Body::collideWithObject(int32_t otherId, int32_t &px, int32_t &py)
+int Body::collideWithObject(int32_t otherId, int32_t &px, int32_t &py, int32_t &blocker)
 {
     WorldObject *other = objectById(otherId);
     if (!other)
@@ -449,7 +449,7 @@ int Body::collideWithObject(int32_t otherId, int32_t &px, int32_t &py)
         return bits;
     if (bits & HitBlocked) {
         ++collisionCount;
-        lastBlocker = otherId;
+        blocker = otherId;
         velocityX = resultX * bounce;
         velocityY = resultY * bounce;
         const int32_t reach = (other ? other->footprint : 0) + footprint;
@@ -716,7 +716,7 @@ public:
 
 } // namespace
 
-__attribute__((noinline)) Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny, bool &enteredFree)
+__attribute__((noinline)) Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny, bool &enteredFree, int32_t &blocker)
 {
     enteredFree = false;
     const int32_t ocx = cellX, ocy = cellY;
@@ -767,7 +767,7 @@ __attribute__((noinline)) Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny,
                     const int32_t other = planes[l][at];
                     if (other == 0 || other == id || !met.insert(other))
                         continue;
-                    const int bits = collideWithObject(other, px, py);
+                    const int bits = collideWithObject(other, px, py, blocker);
                     if (bits & HitRemove)
                         return Stage::Removed;
                     if (bits & HitEnd)
@@ -798,7 +798,8 @@ __attribute__((noinline)) Body::Stage Body::objectWalk(int64_t &nx, int64_t &ny,
 // The same cells in the same order as objectWalk's single step, without the
 // general walk's per-step arithmetic, so that the few values it keeps live
 // stay in registers across the collisions.
-Body::Stage Body::stepWalk(int64_t &nx, int64_t &ny, int32_t dcx, int32_t dcy, bool &enteredFree)
+Body::Stage Body::stepWalk(int64_t &nx, int64_t &ny, int32_t dcx, int32_t dcy, bool &enteredFree,
+                           int32_t &blocker)
 {
     const int32_t *const plane = &g_map.cell(0, 0, gridLayer);
     const int64_t width = g_map.width, height = g_map.height;
@@ -823,7 +824,7 @@ Body::Stage Body::stepWalk(int64_t &nx, int64_t &ny, int32_t dcx, int32_t dcy, b
             const int32_t other = plane[at];
             if (other == 0 || other == id || !met.insert(other))
                 continue;
-            const int bits = collideWithObject(other, px, py);
+            const int bits = collideWithObject(other, px, py, blocker);
             if (bits & HitRemove)
                 return Stage::Removed;
             if (bits & HitEnd)
@@ -930,14 +931,21 @@ int Body::update()
             return 1;
     }
 
-    // Objects met on the way through the grid.
+    // Objects met on the way through the grid. The object that blocks the
+    // step goes to lastBlocker once, when the step ends: a body in a crowd is
+    // often blocked twice in one step, by the walk and by the footprint test
+    // below, and every change of lastBlocker relinks the id lists it is on.
+    // Nothing between the walk's collision and the end of the step reads it
+    // or can end the blocker, and a walk that removed the body or ended the
+    // step met no blocker.
+    int32_t blocker = 0;
     const int64_t dcx = cellOf(nx) - cellX, dcy = cellOf(ny) - cellY;
     bool enteredFree = false;
     if ((flags & (ObjGrid | ObjShot)) && (dcx != 0 || dcy != 0)) {
         const bool step = !(flags & ObjShot) && (gridLayer == 0 || gridLayer == 1) && dcx >= -1 && dcx <= 1
                           && dcy >= -1 && dcy <= 1;
-        const Stage s = step ? stepWalk(nx, ny, int32_t(dcx), int32_t(dcy), enteredFree)
-                             : objectWalk(nx, ny, enteredFree);
+        const Stage s = step ? stepWalk(nx, ny, int32_t(dcx), int32_t(dcy), enteredFree, blocker)
+                             : objectWalk(nx, ny, enteredFree, blocker);
         if (s == Stage::Removed)
             return 0;
         if (s == Stage::Ended)
@@ -978,7 +986,7 @@ int Body::update()
                 if (other) {
                     blocked = true;
                     ++collisionCount;
-                    lastBlocker = other;
+                    blocker = other;
                     break;
                 }
             }
@@ -1001,6 +1009,8 @@ int Body::update()
         }
     }
 
+    if (blocker != 0)
+        lastBlocker = blocker;
     if (!blocked) {
         if (!moved) {
             x = int32_t(nx);

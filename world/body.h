@@ -69,8 +69,9 @@ public:
     void turnTowardObject(WorldObject *object, float rate);
     // Collision with the object of otherId at the step position (x, y), which
     // is corrected when the body is blocked. Returns the reaction bits; bit 4
-    // has removed this body.
-    int collideWithObject(int32_t otherId, int32_t &x, int32_t &y);
+    // has removed this body. A blocking object's id goes to `blocker`, which
+    // the caller gives to lastBlocker.
+    int collideWithObject(int32_t otherId, int32_t &x, int32_t &y, int32_t &blocker);
 
     // --- fields, in declared order ----------------------------------------
     float speed = 0.0f;                        // last given to moveAlongHeading
@@ -132,11 +133,12 @@ private:
     Stage borderStage(int64_t &nx, int64_t &ny, int64_t inset);
     Stage wallStage(int64_t &nx, int64_t &ny);
     // `enteredFree`: the move was one cell step on the body's own plane and
-    // every cell it entered held no other id.
-    Stage objectWalk(int64_t &nx, int64_t &ny, bool &enteredFree);
+    // every cell it entered held no other id. `blocker`: the object that
+    // blocked the walk, if any.
+    Stage objectWalk(int64_t &nx, int64_t &ny, bool &enteredFree, int32_t &blocker);
     // objectWalk for a one-cell step (dcx, dcy in -1..1) of a body that is
     // no shot, on plane 0 or 1: most moves are such a step.
-    Stage stepWalk(int64_t &nx, int64_t &ny, int32_t dcx, int32_t dcy, bool &enteredFree);
+    Stage stepWalk(int64_t &nx, int64_t &ny, int32_t dcx, int32_t dcy, bool &enteredFree, int32_t &blocker);
     bool crossesSolidWall(int64_t nx, int64_t ny) const;
     // No solid edge can meet the move to (nx, ny): it is far from them all.
     bool clearOfWalls(int64_t nx, int64_t ny) const;
