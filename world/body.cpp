@@ -379,7 +379,8 @@ void Body::turnTowardObject(WorldObject *object, float rate)
     turnToward(object->x, object->y, rate);
 }
 
-int Body::collideWithObject(int32_t otherId, int32_t &px, int32_t &py, int32_t &blocker)
+__attribute__((always_inline)) inline int Body::collideWithObject(int32_t otherId, int32_t &px, int32_t &py,
+                                                                   int32_t &blocker)
 {
     WorldObject *other = objectById(otherId);
     if (!other)

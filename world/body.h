@@ -67,11 +67,6 @@ public:
     void turnToward(int32_t x, int32_t y, float rate);
     // Turns toward an object, ahead of it when it is a moving body.
     void turnTowardObject(WorldObject *object, float rate);
-    // Collision with the object of otherId at the step position (x, y), which
-    // is corrected when the body is blocked. Returns the reaction bits; bit 4
-    // has removed this body. A blocking object's id goes to `blocker`, which
-    // the caller gives to lastBlocker.
-    int collideWithObject(int32_t otherId, int32_t &x, int32_t &y, int32_t &blocker);
 
     // --- fields, in declared order ----------------------------------------
     float speed = 0.0f;                        // last given to moveAlongHeading
@@ -139,6 +134,12 @@ private:
     // objectWalk for a one-cell step (dcx, dcy in -1..1) of a body that is
     // no shot, on plane 0 or 1: most moves are such a step.
     Stage stepWalk(int64_t &nx, int64_t &ny, int32_t dcx, int32_t dcy, bool &enteredFree, int32_t &blocker);
+    // Collision with the object of otherId at the walk's position (x, y),
+    // which is corrected when the body is blocked. Returns the reaction bits;
+    // bit 4 has removed this body. A blocking object's id goes to `blocker`,
+    // which the step gives to lastBlocker. Inline in the walks: a body in a
+    // crowd collides nearly every step.
+    int collideWithObject(int32_t otherId, int32_t &x, int32_t &y, int32_t &blocker);
     bool crossesSolidWall(int64_t nx, int64_t ny) const;
     // No solid edge can meet the move to (nx, ny): it is far from them all.
     bool clearOfWalls(int64_t nx, int64_t ny) const;
