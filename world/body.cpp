@@ -50,10 +50,13 @@ int64_t cellOf(int64_t v)
     return v >> 16;
 }
 
-// The first 16.16 unit of a cell (cells may be negative: no shifts).
-int32_t cellStart(int64_t cell)
+// The first 16.16 unit outside the cells within `reach` of `cell`, on the
+// plus or the minus side; both are computed and one is selected.
+int32_t outsideEdge(int32_t cell, int32_t reach, bool plusSide)
 {
-    return clampToInt(cell * 65536);
+    const int64_t plus = (int64_t(cell) + reach + 1) * 65536;
+    const int64_t minus = (int64_t(cell) - reach) * 65536 - 1;
+    return clampToInt(plusSide ? plus : minus);
 }
 
 // Corner offset of a wall end point times the body's footprint, in 16.16.
@@ -387,18 +390,18 @@ __attribute__((always_inline)) inline int Body::collideWithObject(int32_t otherI
         return HitPass;
 
     // The side of the other on which this body stands: along the axis on
-    // which the positions differ more.
-    const bool alongX = std::llabs(int64_t(px) - other->x) >= std::llabs(int64_t(py) - other->y);
-    const bool plusSide = alongX ? px >= other->x : py >= other->y;
+    // which the positions differ more. In a crowd axis and side are as good
+    // as random: they are selected, not branched on.
+    const int64_t dx = int64_t(px) - other->x, dy = int64_t(py) - other->y;
+    const bool alongX = std::llabs(dx) >= std::llabs(dy);
+    const bool plusSide = (alongX ? dx : dy) >= 0;
     const int32_t otherCell = alongX ? other->cellX : other->cellY;
 
     int bits = HitExchange | HitBlocked; // Body::hitObject's answer
     if (!plainObjectHits) {
         // Contact point: just outside the other's footprint on that side.
-        int32_t contactX = px, contactY = py;
-        const int32_t c = plusSide ? cellStart(int64_t(otherCell) + other->footprint + 1)
-                                   : clampToInt((int64_t(otherCell) - other->footprint) * 65536 - 1);
-        (alongX ? contactX : contactY) = c;
+        const int32_t c = outsideEdge(otherCell, other->footprint, plusSide);
+        const int32_t contactX = alongX ? c : px, contactY = alongX ? py : c;
         bits = hitObject(other, contactX, contactY);
         // The hit may have ended the other object.
         other = objectById(otherId);
@@ -454,9 +457,9 @@ __attribute__((always_inline)) inline int Body::collideWithObject(int32_t otherI
         velocityX = resultX * bounce;
         velocityY = resultY * bounce;
         const int32_t reach = (other ? other->footprint : 0) + footprint;
-        const int32_t c = plusSide ? cellStart(int64_t(otherCell) + reach + 1)
-                                   : clampToInt((int64_t(otherCell) - reach) * 65536 - 1);
-        (alongX ? px : py) = c;
+        const int32_t c = outsideEdge(otherCell, reach, plusSide);
+        px = alongX ? c : px;
+        py = alongX ? py : c;
     }
     return bits;
 }
