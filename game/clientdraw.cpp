@@ -311,6 +311,9 @@ void Client::paintEvent(QPaintEvent *)
     GCoverage lit = lightCoverage(v);
     const bool light = (drawPasses & PassLight) && drawLightMap(v, lit);
     drawWorld(v);
+    // The renderer starts on the world while the multiply and the HUD are
+    // laid out.
+    glFlush();
     if (light)
         multiplyByLight(v, lit);
     if (!(drawPasses & PassHud))
