@@ -392,7 +392,9 @@ int Monster::update()
                 timer = 0;
                 attacking = false;
             }
-        } else if (walkCycle > 0) {
+        } else if (walkCycle > 0 && (timer >= walkCycle || timer <= -walkCycle)) {
+            // The remainder only where it changes the timer: a division is
+            // dear, and the timer passes the cycle once in many ticks.
             timer %= walkCycle;
         }
         return Body::update();
