@@ -32,6 +32,7 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -308,14 +309,18 @@ void Client::paintEvent(QPaintEvent *)
     const ViewTransform v = view();
     // The light map goes first: the renderer fills its target while the
     // world's quads are laid out, and it is ready when the multiply reads it.
-    GCoverage lit = lightCoverage(v);
-    const bool light = (drawPasses & PassLight) && drawLightMap(v, lit);
+    std::optional<GCoverage> lit;
+    if ((drawPasses & PassLight) && !g_shadowTarget.isNull()) {
+        lit.emplace(lightCoverage(v));
+        if (!drawLightMap(v, *lit))
+            lit.reset();
+    }
     drawWorld(v);
     // The renderer starts on the world while the multiply and the HUD are
     // laid out.
     glFlush();
-    if (light)
-        multiplyByLight(v, lit);
+    if (lit)
+        multiplyByLight(v, *lit);
     if (!(drawPasses & PassHud))
         return;
     // The HUD's pieces share one atlas: runs of them take one draw each.
