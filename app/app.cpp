@@ -24,6 +24,7 @@
 #include "game/server.h"
 #include "game/hud.h"
 #include "game/personlogo.h"
+#include "game/replayfile.h"
 #include "world/clocks.h"
 #include "world/map.h"
 #include "windows/connectwindow.h"
@@ -171,6 +172,8 @@ void App::loadSharedResources()
     loadWithEffects(loadCursorTextures);
     QDir().mkpath(QStringLiteral("replays"));
     removeStaleSaveFiles();
+    // The game a crash ended is the last one played: the replay window lists it.
+    recoverCutRecording(recordingPath(), lastReplayPath());
     loadWithEffects(loadMetalSphere);
     loadMenuArt();
     loadHudPieces();

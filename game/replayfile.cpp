@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -135,12 +136,23 @@ bool ReplayWriter::open(const QString &path, const ReplayHeader &header)
     // link, not what it names, is removed), and a pipe or device is refused
     // rather than written through (a pipe could block the game).
     const QByteArray name = QFile::encodeName(path);
-    int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                    0644);
+    int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0 && errno == ELOOP && ::unlink(name.constData()) == 0)
         fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0644);
     struct stat st;
     if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    // The lock lasts as long as the file is open (a crash drops it): another
+    // copy of the game recording into the same folder keeps its file, and
+    // this game goes unrecorded rather than both writing one file.
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        consolePrint(QStringLiteral("   another game is recording %1").arg(path));
+        return false;
+    }
+    if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         fd = -1;
     }
@@ -223,6 +235,32 @@ bool ReplayWriter::finish(const QString &target)
         return false;
     }
     return true;
+}
+
+bool recoverCutRecording(const QString &recording, const QString &target)
+{
+    const int fd = openRegularFile(recording);
+    if (fd < 0)
+        return false;
+    // Held by a game that still records: not cut, leave it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // Worth keeping only when it plays: a header and at least one frame.
+    bool plays = false;
+    {
+        ReplayReader reader;
+        CommandList commands;
+        plays = reader.open(recording) == ReplayNoError && reader.readFrame(commands) == ReplayReader::Frame::Ok;
+    }
+    const bool renamed = plays && isReplaceableFile(target)
+                         && std::rename(QFile::encodeName(recording).constData(),
+                                        QFile::encodeName(target).constData()) == 0;
+    ::close(fd);
+    if (renamed)
+        consolePrint(QStringLiteral("   the recording of a game cut short is now %1").arg(target));
+    return renamed;
 }
 
 // ---------------------------------------------------------------------------

@@ -80,7 +80,8 @@ public:
     static constexpr int FlushFrames = 80;
 
     // Creates the file's folder, makes the file anew (removing what had the
-    // name), opens the gzip stream and writes the header.
+    // name), opens the gzip stream and writes the header. The file stays
+    // locked while open: a file another game records into is refused.
     // A failure is printed on the console once; later writes then do nothing.
     bool open(const QString &path, const ReplayHeader &header);
     bool writeFrame(const CommandList &commands);
@@ -169,6 +170,11 @@ QString lastReplayPath();
 // whole and this file readable up to its last flush. It can never be the
 // name of a saved replay (those end in ".zvr").
 QString recordingPath();
+// A recording that no game holds open any more (the game crashed, or its
+// close failed) and that plays at least one frame is renamed over target
+// (a regular file or none), the console saying so: it is the latest game
+// played. True when it was renamed.
+bool recoverCutRecording(const QString &recording, const QString &target);
 // Copies sourcePath ("replays/last.zvr") to "replays/<name>.zvr" through a temporary file.
 // name is one save name, or "<quest>/e<e>m<m>" for a quest replay: each part
 // must be a safe save name (isSafeSaveName), so the copy never lands on

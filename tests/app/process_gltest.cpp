@@ -2,6 +2,7 @@
 // the X display: the exit status, the "config.cfg" it leaves, and command
 // files that misbehave.
 
+#include "game/replayfile.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -9,7 +10,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +110,53 @@ TEST(GameProcess, AHostileFolderNeitherHangsNorIsWrittenThrough)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     for (const char *stale : {"config.cfg.Ab12Cd", "replays/last.zvr.x1y2z3", "replays/q/quest.sav.QwErTy"})
         EXPECT_FALSE(QFile::exists(QString::fromLatin1(stale))) << stale;
+}
+
+// A game killed in play leaves its recording as "replays/last.zvr.part",
+// readable to its last flush; the next game's recording used to overwrite
+// it unseen. The next start makes it the last replay, the one the replay
+// window lists as "last", and says so; a start with nothing cut is silent.
+TEST(GameProcess, TheRecordingOfAKilledGameBecomesTheLastReplay)
+{
+    testsupport::writeFile(lastReplayPath(), "the game before");
+    const int frames = 3 * ReplayWriter::FlushFrames + 10;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ReplayHeader header;
+        header.gameName = QStringLiteral("survival");
+        SetupPlayer *player = header.setup.addPlayer(1);
+        player->name = QStringLiteral("solo");
+        player->person = 2;
+        ReplayWriter writer;
+        if (!writer.open(recordingPath(), header))
+            _exit(2);
+        for (int i = 0; i < frames; ++i)
+            writer.writeFrame({{1, CmdFireOn}});
+        raise(SIGKILL);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+
+    testsupport::writeFile(QStringLiteral("autoexec"), "quit\n");
+    GameRun run = runGame();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("   the recording of a game cut short is now replays/last.zvr")))
+        << run.output.toStdString();
+    EXPECT_FALSE(QFile::exists(recordingPath()));
+    ReplayReader reader;
+    ASSERT_EQ(reader.open(lastReplayPath()), 0);
+    EXPECT_EQ(reader.header().gameName, QStringLiteral("survival"));
+    CommandList commands;
+    while (reader.readFrame(commands) == ReplayReader::Frame::Ok) {
+    }
+    EXPECT_EQ(reader.frameCount(), 3 * ReplayWriter::FlushFrames);
+
+    run = runGame();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(run.output.contains(QStringLiteral("cut short"))) << run.output.toStdString();
 }
 
 // A 36-byte "lang" whose context table has size 0 killed the game with

@@ -509,3 +509,61 @@ TEST(ReplayFile, RecordingReplacesOnlyRegularFiles)
     EXPECT_EQ(reader.open(lastReplayPath()), 0) << "last.zvr kept";
     EXPECT_EQ(reader.open(recordingPath()), int(ReplayNotReplay)) << "a pipe is not read";
 }
+
+// A recording left behind becomes the last replay only when it plays a frame
+// and no game still records into it; otherwise "last.zvr" stays as it was.
+// Two games recording into one folder do not share the file: the second is
+// refused and the first records on.
+TEST(ReplayFile, OnlyACutRecordingThatPlaysBecomesTheLastReplay)
+{
+    const auto leave = [](int frames) {
+        ReplayWriter writer;
+        ASSERT_TRUE(writer.open(recordingPath(), questHeader()));
+        for (int i = 0; i < frames; ++i)
+            ASSERT_TRUE(writer.writeFrame(frameA));
+        ASSERT_TRUE(writer.close()); // closed, never renamed: what a failed finish leaves
+    };
+    const struct {
+        const char *what;
+        std::function<void()> make;
+        bool recovered;
+    } cases[] = {
+        {"nothing left", [] {}, false},
+        {"one frame", [&] { leave(1); }, true},
+        {"a header only", [&] { leave(0); }, false},
+        {"not a replay", [] { writeFile(recordingPath(), "garbage"); }, false},
+        {"a pipe", [] { ASSERT_EQ(mkfifo(QFile::encodeName(recordingPath()).constData(), 0600), 0); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(recordingPath());
+        writeFile(lastReplayPath(), "previous");
+        c.make();
+        Console log;
+        EXPECT_EQ(recoverCutRecording(recordingPath(), lastReplayPath()), c.recovered);
+        EXPECT_EQ(readFile(lastReplayPath()) == QByteArray("previous"), !c.recovered);
+        EXPECT_EQ(log.lines.contains(QStringLiteral("   the recording of a game cut short is now ") + lastReplayPath()),
+                  c.recovered);
+    }
+
+    QFile::remove(recordingPath());
+    writeFile(lastReplayPath(), "previous");
+    ReplayWriter first;
+    ASSERT_TRUE(first.open(recordingPath(), questHeader()));
+    ASSERT_TRUE(first.writeFrame(frameA));
+    ASSERT_TRUE(first.flush());
+    EXPECT_FALSE(recoverCutRecording(recordingPath(), lastReplayPath())) << "a game still records into it";
+    Console log;
+    ReplayWriter second;
+    EXPECT_FALSE(second.open(recordingPath(), survivalHeader()));
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("   another game is recording ") + recordingPath()));
+    ASSERT_TRUE(first.writeFrame(frameC));
+    ASSERT_TRUE(first.finish(lastReplayPath()));
+    ReplayReader reader;
+    ASSERT_EQ(reader.open(lastReplayPath()), 0);
+    EXPECT_EQ(reader.header().gameName, QStringLiteral("e3m4"));
+    CommandList commands;
+    while (reader.readFrame(commands) == ReplayReader::Frame::Ok) {
+    }
+    EXPECT_EQ(reader.frameCount(), 2);
+}
