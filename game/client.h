@@ -414,6 +414,10 @@ private:
     ClientNetwork *m_network = nullptr;
     int m_timerIds[TimerCount] = {0, 0, 0, 0};
     ReplayWriter m_recording;
+    // The recording of the game played last failed (not opened, or not all
+    // written): "last.zvr" holds an earlier game, which no save may pass off
+    // as this one.
+    bool m_recordingLost = false;
     std::unique_ptr<ReplayReader> m_replay;
     ReplayReader::Frame m_lastFrame = ReplayReader::Frame::Ok;
     // A command of the playback was refused (the game stopped in its frame).

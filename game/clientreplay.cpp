@@ -43,7 +43,8 @@ bool Client::openRecording()
         header.setup.players = g_gameSetup.players;
         ranks = identitySlotRanks();
     }
-    if (!m_recording.open(recordingPath(), header))
+    m_recordingLost = !m_recording.open(recordingPath(), header);
+    if (m_recordingLost)
         return false;
     m_recording.setSlotRanks(ranks);
     return true;
@@ -57,8 +58,8 @@ void Client::recordFrame(const CommandList &commands)
 
 void Client::closeReplayFile()
 {
-    if (m_recording.isOpen())
-        m_recording.finish(lastReplayPath());
+    if (m_recording.isOpen() && !m_recording.finish(lastReplayPath()))
+        m_recordingLost = true;
     if (m_replay)
         m_replay->close();
 }
@@ -67,6 +68,10 @@ bool Client::saveReplay(const QString &name)
 {
     // The stream holds the last frames in its buffers: the copy of a game
     // still recording gets everything run so far.
+    if (mode != ReplayMode && m_recordingLost) {
+        consolePrint(QStringLiteral("   no replay recorded"));
+        return false;
+    }
     QString source = lastReplayPath();
     if (m_recording.isOpen()) {
         m_recording.flush();

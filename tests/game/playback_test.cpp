@@ -1,6 +1,7 @@
 #include "tests/game/client_fixture.h"
 
 #include "engine/bytes.h"
+#include "engine/console.h"
 #include "game/replayfile.h"
 #include "world/map.h"
 
@@ -298,3 +299,37 @@ TEST_F(PlaybackTest, ALocalGameStartedDuringAPlaybackRunsNoneOfItsFrames)
 
 } // namespace
 
+
+// A game whose recording could not start (another copy of the game records
+// into the same folder) leaves "last.zvr" to an earlier game: saving a replay
+// of this game, during it or after, fails instead of copying that one under
+// the new name. The next game that records saves again.
+TEST_F(PlaybackTest, AGameThatWasNotRecordedSavesNoReplay)
+{
+    writeFile(lastReplayPath(), "an earlier game");
+    ReplayWriter other;
+    ReplayHeader header;
+    header.setup.addPlayer(1)->person = 1;
+    ASSERT_TRUE(other.open(recordingPath(), header));
+
+    Console log;
+    makeSetup(1);
+    client->startLocalGame();
+    ASSERT_TRUE(client->running);
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("   another game is recording ") + recordingPath()));
+    clock.advance(25);
+    client->singleplayerStep();
+    EXPECT_FALSE(client->saveReplay(QStringLiteral("during")));
+    client->stopGame(-1);
+    EXPECT_FALSE(client->saveReplay(QStringLiteral("after")));
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("   no replay recorded")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("replays/during.zvr")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("replays/after.zvr")));
+    EXPECT_EQ(testsupport::readFile(lastReplayPath()), QByteArray("an earlier game"));
+
+    other.close();
+    const clienttest::LiveGame live = playScriptedGame(*client, clock, 10);
+    ASSERT_TRUE(client->saveReplay(QStringLiteral("recorded")));
+    ASSERT_TRUE(client->playReplay(QStringLiteral("replays/recorded.zvr"), true, false, true));
+    EXPECT_EQ(client->lastTimedRun().digest, live.digest);
+}
