@@ -1,6 +1,7 @@
 #include "game/clientnet.h"
 
 #include "engine/bytes.h"
+#include "engine/clock.h"
 #include "engine/console.h"
 #include "engine/net/gclient.h"
 #include "engine/net/gserver.h"
@@ -13,6 +14,9 @@
 #include "world/game.h"
 
 #include <QCoreApplication>
+#include <QTimerEvent>
+
+#include <algorithm>
 
 using namespace protocol;
 
@@ -77,6 +81,7 @@ void ClientNet::stopNetwork()
 {
     m_state = NotConnected;
     m_waiting = false;
+    stopWatch();
     m_client->stopNetwork(); // closes the connection through close()
 }
 
@@ -115,6 +120,7 @@ void ClientNet::close()
     m_net->close();
     m_state = NotConnected;
     m_waiting = false;
+    stopWatch();
 }
 
 void ClientNet::connectToHost(const QString &host)
@@ -201,11 +207,54 @@ void ClientNet::hostFoundSlot()
 
 void ClientNet::lostConnectionSlot()
 {
-    if (m_state == Accepted) {
-        consolePrint(QStringLiteral("   connection closed by server"));
-        emit m_client->lostConnection();
-    }
+    if (m_state == Accepted)
+        connectionLost(QStringLiteral("   connection closed by server"));
+    else
+        stopNetwork();
+}
+
+void ClientNet::connectionLost(const QString &line)
+{
+    consolePrint(line);
+    emit m_client->lostConnection();
     stopNetwork();
+}
+
+// ---------------------------------------------------------------- watch
+
+void ClientNet::startWatch()
+{
+    m_lastHeard = Clock::now();
+    m_watchInterval = std::clamp(serverTimeout / 4, 50, 1000);
+    m_watchTimer.start(m_watchInterval, this);
+    m_watchBeat.start();
+}
+
+void ClientNet::stopWatch()
+{
+    m_watchTimer.stop();
+}
+
+void ClientNet::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_watchTimer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    // This process stood still: what the server sent meanwhile is still
+    // unread, so its silence counts from now.
+    if (m_watchBeat.restart() > 4 * qint64(m_watchInterval))
+        m_lastHeard = Clock::now();
+    watchServer();
+}
+
+void ClientNet::watchServer()
+{
+    if (m_state != Accepted)
+        return;
+    const qint64 silent = Clock::now() - m_lastHeard;
+    if (silent > serverTimeout)
+        connectionLost(QStringLiteral("   server sent nothing for %1 ms: connection lost").arg(silent));
 }
 
 void ClientNet::errorSlot(int code)
@@ -243,6 +292,7 @@ void ClientNet::malformed(int id)
 
 void ClientNet::read(int id, char *data, int length)
 {
+    m_lastHeard = Clock::now();
     switch (id) {
     case SmHello:
         readHello(data, length);
@@ -254,6 +304,7 @@ void ClientNet::read(int id, char *data, int length)
         m_client->ownSlot = slot;
         consolePrint(QStringLiteral("   connection accepted"));
         m_state = Accepted;
+        startWatch();
         if (page(MultiPage))
             showPage(MultiPage);
         emit m_client->connected();

@@ -4,14 +4,16 @@
 // latency, lost clients) kept in g_players and g_gameSetup, the game start,
 // and the frames, each acknowledged and handed to the controller's queue.
 // Everything the server says is checked before it is used; a message that
-// does not hold together ends the connection. Message layouts are in
-// game/protocol.h.
+// does not hold together ends the connection, and so does a server that
+// falls silent. Message layouts are in game/protocol.h.
 
 #include "engine/color.h"
 #include "engine/net/gsocket.h"
 #include "game/client.h"
 
+#include <QBasicTimer>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -68,6 +70,18 @@ public:
     QString playerName = QStringLiteral("Trooper");
     // The port connectToHost uses (the game's port; tests use their own).
     quint16 port = DefaultGamePort;
+    // A server that sends nothing for this long (ms) once it has accepted us
+    // is lost, as if it had closed the connection (tests shorten it). Ours
+    // pings every accepted client at least every half second, in the lobby,
+    // while loading and while a game is held; it drops a silent peer and
+    // ends a lag hold after its own 10 s, and its host's map may load for a
+    // while: half a minute of silence is none of those.
+    static constexpr int DefaultServerTimeout = 30000;
+    int serverTimeout = DefaultServerTimeout;
+    // Ends the connection when the server has been silent for longer than
+    // serverTimeout (the watch timer calls it while accepted).
+    void watchServer();
+
     // Product name and version words the hello claims (the program's own;
     // tests change them to see a server refuse them).
     QString product;
@@ -91,7 +105,15 @@ public slots:
     // The answer of the waiting window: any answer but 1 disconnects.
     void waitSlot(int answer);
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
+    // The connection is gone while accepted: the line, lostConnection, the
+    // network stopped.
+    void connectionLost(const QString &line);
+    void startWatch();
+    void stopWatch();
     // A message that does not hold together: the connection ends.
     void malformed(int id);
     void readHello(const char *data, int length);
@@ -110,6 +132,14 @@ private:
     int m_state = NotConnected;
     uint8_t m_setupOpen = 1;
     bool m_waiting = false;
+    // When the last complete message from the server arrived.
+    qint64 m_lastHeard = 0;
+    QBasicTimer m_watchTimer;
+    int m_watchInterval = 1000;
+    // Real time between two beats of the watch: a longer gap is a stall of
+    // this process (its own map loading), during which the server's messages
+    // wait unread and must not count as its silence.
+    QElapsedTimer m_watchBeat;
 };
 
 // The network side of this process (the lobby and console reach it here),

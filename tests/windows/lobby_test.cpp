@@ -3,6 +3,7 @@
 // cancelling (by button or Escape) ending the attempt, and the lobby's
 // rules of what a client may press and choose with and without a seat.
 
+#include "engine/net/gserver.h"
 #include "engine/widgets/combobox.h"
 #include "engine/widgets/listbox.h"
 #include "tests/windows/windows_fixture.h"
@@ -234,6 +235,30 @@ TEST_F(LobbyTest, LostConnectionLeavesTheLobby)
     server->shutdown();
     EXPECT_TRUE(waitFor([&] { return currentPage() == mainPage; }));
     EXPECT_EQ(client->mode, Client::NoMode);
+}
+
+// Swallows the timer events of the object it watches.
+class Freezer : public QObject {
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Timer; }
+};
+
+TEST_F(LobbyTest, AServerThatFallsSilentLeavesTheLobbyAsALostConnection)
+{
+    host();
+    join();
+    // The server's process hangs: no pings, no answers, and no close.
+    Freezer freezer;
+    server->installEventFilter(&freezer);
+    server->socketServer()->blockSignals(true);
+    waitFor([] { return false; }, 50);
+    clock.advance(net->serverTimeout + 1);
+    net->watchServer();
+    EXPECT_TRUE(waitFor([&] { return currentPage() == mainPage; }));
+    EXPECT_EQ(client->mode, Client::NoMode);
+    EXPECT_EQ(net->connectionState(), ClientNet::NotConnected);
+    EXPECT_EQ(connectWindow->statusText(), QStringLiteral("lost connection"));
+    server->removeEventFilter(&freezer);
 }
 
 } // namespace
