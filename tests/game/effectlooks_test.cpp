@@ -1,4 +1,4 @@
-// The looks of the effects (where casings, sparks, splinters and smoke fly)
+// The looks of the effects (where blood, casings, sparks and smoke fly)
 // in a game and in its replay: the replay shows what the player saw.
 
 #include "tests/game/client_fixture.h"
@@ -46,6 +46,17 @@ protected:
     void SetUp() override
     {
         ClientFixture::SetUp();
+        // The fixture's map with two creatures in the soldier's line of fire:
+        // they bleed where the bullets strike and where they fall.
+        testsupport::writeFile(QStringLiteral("maps/test.scr"),
+                               "slot onStart\n"
+                               "{\n"
+                               "Place(Trooper(1), 26, 34)\n"
+                               "unit a = Create(Alien)\n"
+                               "Place(a, 36, 38)\n"
+                               "unit b = Create(Alien)\n"
+                               "Place(b, 24, 40)\n"
+                               "}\n");
         client->effectsAllowed = true; // headless: effects are made, nothing is drawn
     }
 
@@ -80,17 +91,14 @@ protected:
     }
 };
 
-// The frames that show effects, and how many of them show casings.
-void expectEffectsShown(const Looks &looks)
+// The frames that show effects of the type.
+int framesShowing(const Looks &looks, int type)
 {
-    int shown = 0, casings = 0;
-    for (const auto &frame : looks) {
-        shown += frame.second.isEmpty() ? 0 : 1;
-        const QString casing = QStringLiteral("%1 ").arg(TypeGun);
-        casings += frame.second.startsWith(casing) || frame.second.contains(QLatin1Char('\n') + casing) ? 1 : 0;
-    }
-    EXPECT_GT(shown, RecordedFrames / 4);
-    EXPECT_GT(casings, 10);
+    const QString line = QStringLiteral("%1 ").arg(type);
+    int frames = 0;
+    for (const auto &frame : looks)
+        frames += frame.second.startsWith(line) || frame.second.contains(QLatin1Char('\n') + line) ? 1 : 0;
+    return frames;
 }
 
 // Copies a replay with another seed in its header: the same commands.
@@ -111,7 +119,8 @@ void copyWithSeed(const QString &from, const QString &to, uint32_t seed)
 TEST_F(EffectLooksTest, AReplayShowsTheEffectsOfTheGameItRecorded)
 {
     const Looks live = playLive();
-    expectEffectsShown(live);
+    EXPECT_GT(framesShowing(live, TypeGun), 10) << "casings";
+    EXPECT_GT(framesShowing(live, TypeBlood), 10) << "blood";
 
     // Looks drawn elsewhere in between (menus, sounds, another game's
     // effects) must not reach the replay's.
@@ -127,7 +136,9 @@ TEST_F(EffectLooksTest, AReplayShowsTheEffectsOfTheGameItRecorded)
 TEST_F(EffectLooksTest, AReplayOfAnotherSeedThrowsItsCasingsOtherwise)
 {
     // The casings fly from the gun's side along the soldier's heading, which
-    // the seed does not change: only the looks' own generator turns them.
+    // the seed does not change without creatures: only the looks' own
+    // generator turns them.
+    testsupport::writeFile(QStringLiteral("maps/test.scr"), clienttest::testScript());
     playLive();
     copyWithSeed(lastReplayPath(), QStringLiteral("seed_a.zvr"), 1234);
     copyWithSeed(lastReplayPath(), QStringLiteral("seed_b.zvr"), 1235);
@@ -135,7 +146,7 @@ TEST_F(EffectLooksTest, AReplayOfAnotherSeedThrowsItsCasingsOtherwise)
     const Looks a = replay(QStringLiteral("seed_a.zvr"), TypeGun);
     const Looks a2 = replay(QStringLiteral("seed_a.zvr"), TypeGun);
     const Looks b = replay(QStringLiteral("seed_b.zvr"), TypeGun);
-    expectEffectsShown(a);
+    EXPECT_GT(framesShowing(a, TypeGun), 10);
     EXPECT_TRUE(a == a2);
     int differing = 0;
     for (const auto &frame : a)
