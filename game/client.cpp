@@ -17,6 +17,7 @@
 #include "world/clocks.h"
 #include "world/digest.h"
 #include "world/effect.h"
+#include "world/effectrandom.h"
 #include "world/game.h"
 #include "world/map.h"
 #include "world/mapground.h"
@@ -141,6 +142,9 @@ void Client::startLocalGame()
 
 bool Client::beginGame()
 {
+    // The effects' looks start from the game's seed, which the recording
+    // keeps: its replay shows the same blood, sparks and casings.
+    seedEffectRandom(g_randomState);
     if (g_effectsOn) {
         emit loadingStarted();
         if (page(LoadingPage))

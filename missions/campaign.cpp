@@ -3,6 +3,7 @@
 #include "missions/mtimer.h"
 #include "world/clocks.h"
 #include "world/effect.h"
+#include "world/effectrandom.h"
 #include "world/mapground.h"
 #include "world/map.h"
 #include "world/monster.h"
@@ -247,7 +248,7 @@ void CampaignMission::splinterAt(int32_t x, int32_t y)
 {
     if (!g_effectsOn)
         return;
-    createSplinterEffect(x, y, float(std::rand() % 6283) * 0.001f);
+    createSplinterEffect(x, y, float(effectRandom() % 6283) * 0.001f);
 }
 
 int32_t CampaignMission::alienByWave(int32_t n)

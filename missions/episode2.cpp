@@ -1,6 +1,7 @@
 #include "missions/episode2.h"
 
 #include "missions/mtimer.h"
+#include "world/effectrandom.h"
 #include "world/geometry.h"
 #include "world/monster.h"
 #include "world/worldobject.h"
@@ -556,9 +557,9 @@ void E2M7::gateslot()
         openWall(QStringLiteral("door"));
         return;
     }
-    const float r = 0.4f + float(std::rand() % 600) * 0.001f;
-    const float g = 0.4f + float(std::rand() % 600) * 0.001f;
-    const float b = 0.4f + float(std::rand() % 600) * 0.001f;
+    const float r = 0.4f + float(effectRandom() % 600) * 0.001f;
+    const float g = 0.4f + float(effectRandom() % 600) * 0.001f;
+    const float b = 0.4f + float(effectRandom() % 600) * 0.001f;
     gateFx = doorEffect(256, 83, 296, 83, GColor(r, g, b, 1.0f));
     gateShut = true;
     closeWall(QStringLiteral("door"));

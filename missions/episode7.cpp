@@ -4,6 +4,7 @@
 #include "world/clocks.h"
 #include "world/effect.h"
 #include "world/effectkinds.h"
+#include "world/effectrandom.h"
 #include "world/game.h"
 #include "world/monster.h"
 #include "world/random.h"
@@ -205,10 +206,10 @@ int32_t E7M4::grow(double a, double b, int32_t footprint, float heading, int32_t
         return 0;
     if (g_effectsOn) {
         for (int32_t i = 0; i < 10 * g_effectsLevel; ++i) {
-            const int32_t dx = std::rand() % 9 - 4;
-            const int32_t dy = std::rand() % 9 - 4;
-            const float start = float(std::rand() % 6);
-            const float end = float(std::rand() % 16);
+            const int32_t dx = effectRandom() % 9 - 4;
+            const int32_t dy = effectRandom() % 9 - 4;
+            const float start = float(effectRandom() % 6);
+            const float end = float(effectRandom() % 16);
             makeEffectOf<ScatterEffect>((x + dx) << 16, (y + dy) << 16, -200.0f, 100.0f, start, end, 200, 8.0f,
                                         GColor(1.0f, 0.9f, 0.8f, 0.6f));
         }

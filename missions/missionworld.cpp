@@ -6,6 +6,7 @@
 #include "script/scriptworld.h"
 #include "world/barrel.h"
 #include "world/box.h"
+#include "world/effectrandom.h"
 #include "world/geometry.h"
 #include "world/effectkinds.h"
 #include "world/item.h"
@@ -339,8 +340,9 @@ int32_t createSplinterEffect(int32_t x, int32_t y, float angle)
 {
     if (!canMakeEffect())
         return 0;
-    // The picture's own randomness: no part of the game's random sequence.
-    const float speed = float(1000 + std::rand() % 2000);
+    // The picture's own randomness (effectRandom): no part of the game's
+    // random sequence.
+    const float speed = float(1000 + effectRandom() % 2000);
     Effect *e = makeEffectOf<SplinterEffect>(toCells(x), toCells(y), angle, speed, 1.0f,
                                              GColor(1.0f, 1.0f, 1.0f, 1.0f));
     return e ? e->id : 0;

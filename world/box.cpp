@@ -1,6 +1,7 @@
 #include "world/box.h"
 
 #include "world/clocks.h"
+#include "world/effectrandom.h"
 #include "world/game.h"
 #include "world/gunfx.h"
 #include "world/itemdraw.h"
@@ -29,17 +30,21 @@ Box::Box() : Body(KindBox, 1, 0)
 
 void Box::killed(WorldObject *)
 {
-    // Picture and sound only; std::rand shapes them.
+    // Picture and sound only; effectRandom shapes them.
     if (g_effectsOn) {
         if (soundSystem && !g_boxArt.sound.isEmpty() && soundSystem->countUsing(g_boxArt.sound) < 2)
             soundSystem->playSound(g_boxArt.sound, 0.6f);
         const int32_t spread = 2 * footprint + 1;
         if (g_worldFx) {
             for (int32_t i = 0; i < 10 * g_effectsLevel; ++i) {
-                const int32_t ox = (std::rand() % spread - footprint) * 65536 + std::rand() % 65536;
-                const int32_t oy = (std::rand() % spread - footprint) * 65536 + std::rand() % 65536;
-                const float angle = float(std::rand() % 6283) * 0.001f;
-                const float speed = float(1000 + std::rand() % 3000);
+                const int32_t cellX = effectRandom() % spread - footprint;
+                const int32_t fractionX = effectRandom() % 65536;
+                const int32_t cellY = effectRandom() % spread - footprint;
+                const int32_t fractionY = effectRandom() % 65536;
+                const int32_t ox = cellX * 65536 + fractionX;
+                const int32_t oy = cellY * 65536 + fractionY;
+                const float angle = float(effectRandom() % 6283) * 0.001f;
+                const float speed = float(1000 + effectRandom() % 3000);
                 g_worldFx->splinter(x + ox, y + oy, angle, speed, 2.0f, GColor(1.0f, 0.9f, 0.8f, 0.6f));
             }
         }

@@ -3,6 +3,7 @@
 #include "engine/sound.h"
 #include "world/body.h"
 #include "world/clocks.h"
+#include "world/effectrandom.h"
 #include "world/events.h"
 #include "world/game.h"
 #include "world/geometry.h"
@@ -61,7 +62,7 @@ void shareDamage(WorldObject *target, int32_t empathy, float &amount)
 
 float randomAngle()
 {
-    return float(std::rand() % 6284) * 0.001f;
+    return float(effectRandom() % 6284) * 0.001f;
 }
 
 } // namespace
@@ -165,8 +166,8 @@ void applyAreaHit(int32_t x, int32_t y, float damage, int32_t radius, int32_t fo
                         const int32_t drops = int32_t(float(bloodCount) * k);
                         const float base = vectorAngle(float(dx), float(dy));
                         for (int32_t n = 0; n < drops; ++n) {
-                            const float a = base + float(std::rand() % 2000) * 0.001f - 1.0f;
-                            const float s = float(std::rand() % 8000 + 10000) * (k - 0.5f);
+                            const float a = base + float(effectRandom() % 2000) * 0.001f - 1.0f;
+                            const float s = float(effectRandom() % 8000 + 10000) * (k - 0.5f);
                             g_worldFx->blood(o->x, o->y, a, s, o->bloodColor, o->bloodFlag);
                         }
                     }
@@ -180,7 +181,7 @@ void applyAreaHit(int32_t x, int32_t y, float damage, int32_t radius, int32_t fo
     if (g_worldFx) {
         const auto splinter = [x, y](const GColor &colour) {
             const float angle = randomAngle();
-            const float speed = float(1000 + std::rand() % 3000);
+            const float speed = float(1000 + effectRandom() % 3000);
             g_worldFx->splinter(x, y, angle, speed, 3.0f, colour);
         };
         for (int32_t r = 0; r < particleRounds; ++r) {
@@ -191,8 +192,13 @@ void applyAreaHit(int32_t x, int32_t y, float damage, int32_t radius, int32_t fo
             if (freeze != 0.0f)
                 splinter(GColor(0.0f, 0.0f, 1.0f, 1.0f));
         }
-        if (g_stampGround && craterSize != 0)
-            g_worldFx->crater(int32_t(std::clamp<int64_t>(int64_t(craterSize) * 65536, 0, INT32_MAX)), randomAngle());
+        if (craterSize != 0) {
+            // Turned whether or not a ground takes the stamp, so that the
+            // looks after it are the same in a window and without one.
+            const float turn = randomAngle();
+            if (g_stampGround)
+                g_worldFx->crater(int32_t(std::clamp<int64_t>(int64_t(craterSize) * 65536, 0, INT32_MAX)), turn);
+        }
         if (splinters != 0)
             g_worldFx->areaHit(x, y, splinters);
     }

@@ -5,7 +5,7 @@
 // global list in creation order that the tick updates, and four draw lists
 // (layers 1..4) that the paint walks. Effects are made only while visual
 // effects are on (g_effectsOn) and never change the game state: their
-// randomness comes from std::rand.
+// randomness comes from effectRandom, which a replay reseeds as its game did.
 //
 // Positions are 16.16 fixed point like the world's; velocities are 16.16
 // units per millisecond. The paint and the tick move the drawing origin to

@@ -1,5 +1,6 @@
 // The effect kinds: how each moves, draws and ends. Everything random here
-// uses std::rand: effects shape only the picture.
+// comes from effectRandom, in constructors and updates only (never in a
+// draw): effects shape only the picture, the same in a game and its replay.
 
 #include "world/effectkinds.h"
 
@@ -7,6 +8,7 @@
 #include "engine/texture.h"
 #include "world/box.h"
 #include "world/clocks.h"
+#include "world/effectrandom.h"
 #include "world/game.h"
 #include "world/geometry.h"
 #include "world/gunfx.h"
@@ -31,7 +33,7 @@ constexpr int32_t LongestFlight = 5000;
 
 float rand01()
 {
-    return float(std::rand() % 1000) * 0.001f;
+    return float(effectRandom() % 1000) * 0.001f;
 }
 
 // Moves an effect by its velocity over the frame, without wall tests.
@@ -94,8 +96,8 @@ void setVelocity(Effect &e, float angle, float speed)
 
 float spinRate(int steps)
 {
-    const float rate = 0.002f + float(std::rand() % steps) * 0.001f;
-    return (std::rand() % 2) ? rate : -rate;
+    const float rate = 0.002f + float(effectRandom() % steps) * 0.001f;
+    return (effectRandom() % 2) ? rate : -rate;
 }
 
 // A landing of a bouncing flier (casing, splinter): true when it comes to
@@ -117,14 +119,14 @@ int32_t effectJitter(int32_t n)
 {
     if (n <= 0)
         return 0;
-    return std::rand() % n - n / 2;
+    return effectRandom() % n - n / 2;
 }
 
 bool effectLevelAllows()
 {
     if (g_effectsLevel <= 0)
         return false;
-    return g_effectsLevel >= 5 || std::rand() % 4 < g_effectsLevel;
+    return g_effectsLevel >= 5 || effectRandom() % 4 < g_effectsLevel;
 }
 
 bool Flight::step()
@@ -146,7 +148,7 @@ void bounceOffWall(Effect &effect, int32_t edge)
 // --- 0 ----------------------------------------------------------------------------
 
 AreaHitEffect::AreaHitEffect(int32_t x_, int32_t y_, int32_t value_)
-    : Effect(TypeAreaHit, 3, x_, y_, float(std::rand() % 6283) * 0.001f, GColor(1.0f, 1.0f, 1.0f, 1.0f)),
+    : Effect(TypeAreaHit, 3, x_, y_, float(effectRandom() % 6283) * 0.001f, GColor(1.0f, 1.0f, 1.0f, 1.0f)),
       value(value_)
 {
 }
@@ -182,7 +184,7 @@ BloodEffect::BloodEffect(int32_t x_, int32_t y_, float angle_, float speed, cons
 {
     flags = EffectMoves | EffectCollides;
     setVelocity(*this, angle_, speed);
-    flight.height = float(20 + std::rand() % 80);
+    flight.height = float(20 + effectRandom() % 80);
     flight.verticalSpeed = 1.0f;
 }
 
@@ -197,7 +199,9 @@ int BloodEffect::update()
         return 0;
     if (!flight.step())
         return 1;
-    stampAt(g_stamps.blood, 2, color, x, y, (0.8f + rand01()) * Cell, float(std::rand() % 6283) * 0.001f);
+    const float half = (0.8f + rand01()) * Cell;
+    const float turn = float(effectRandom() % 6283) * 0.001f;
+    stampAt(g_stamps.blood, 2, color, x, y, half, turn);
     if (effectLevelAllows())
         makeEffectOf<TrailEffect>(x, y, 0.0f, 0.0f, 0.6f, 800, 2.0f, color);
     return removeSelf();
@@ -216,7 +220,7 @@ GunEffect::GunEffect(int32_t x_, int32_t y_, float angle_, float speed, float si
 {
     flags = EffectMoves | EffectCollides;
     setVelocity(*this, angle_, speed);
-    flight.height = float(400 + std::rand() % 400);
+    flight.height = float(400 + effectRandom() % 400);
     flight.verticalSpeed = 2.0f;
     spin = spinRate(8);
 }
@@ -258,9 +262,9 @@ SparkEffect::SparkEffect(int32_t x_, int32_t y_, float angle_, float spread, int
     sparks.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         Spark s;
-        s.direction = (float(std::rand() % 1000) * 0.001f - 0.5f) * spread;
-        s.speed = float(1000 + std::rand() % 1000) * speedFactor;
-        s.life = 400 + std::rand() % 400;
+        s.direction = (float(effectRandom() % 1000) * 0.001f - 0.5f) * spread;
+        s.speed = float(1000 + effectRandom() % 1000) * speedFactor;
+        s.life = 400 + effectRandom() % 400;
         sparks.push_back(s);
     }
 }
@@ -303,16 +307,18 @@ DebrisEffect::DebrisEffect(int32_t x_, int32_t y_, int32_t footprint, float head
     flags = EffectMoves | EffectCollides;
     const int32_t fp = std::clamp(footprint, 0, 64);
     const int32_t spread = (2 * fp + 1) * 32768; // half a cell per cell of the box
-    x = truncToInt(double(x) + double(std::rand() % (2 * spread + 1) - spread));
-    y = truncToInt(double(y) + double(std::rand() % (2 * spread + 1) - spread));
-    setVelocity(*this, float(std::rand() % 6283) * 0.001f, float(1000 + std::rand() % 3000));
-    du = 0.2f + float(std::rand() % 20) * 0.01f;
-    dv = 0.2f + float(std::rand() % 20) * 0.01f;
+    x = truncToInt(double(x) + double(effectRandom() % (2 * spread + 1) - spread));
+    y = truncToInt(double(y) + double(effectRandom() % (2 * spread + 1) - spread));
+    const float direction = float(effectRandom() % 6283) * 0.001f;
+    const float speed = float(1000 + effectRandom() % 3000);
+    setVelocity(*this, direction, speed);
+    du = 0.2f + float(effectRandom() % 20) * 0.01f;
+    dv = 0.2f + float(effectRandom() % 20) * 0.01f;
     u = rand01() * (1.0f - du);
     v = rand01() * (1.0f - dv);
     halfSize = float(fp + 1) * Cell * std::max(du, dv);
     spin = spinRate(8);
-    life = 1500 + std::rand() % 500;
+    life = 1500 + effectRandom() % 500;
 }
 
 int DebrisEffect::update()
@@ -410,7 +416,7 @@ ScatterEffect::ScatterEffect(int32_t type_, int32_t layer_, int32_t x_, int32_t 
     const int32_t jy = effectJitter(jitter);
     vx = vx_ + float(jx);
     vy = vy_ + float(jy);
-    angle = float(std::rand() % 65536) * (TwoPi / 65536.0f);
+    angle = float(effectRandom() % 65536) * (TwoPi / 65536.0f);
 }
 
 float ScatterEffect::progress() const
@@ -511,7 +517,7 @@ void GlowEffect::drawOver()
 
 TrailEffect::TrailEffect(int32_t x_, int32_t y_, float vx_, float vy_, float end, int32_t jitter, float growth_,
                          const GColor &colour)
-    : Effect(TypeTrail, 3, x_, y_, float(std::rand() % 6283) * 0.001f, colour), endSize(end), growth(growth_)
+    : Effect(TypeTrail, 3, x_, y_, float(effectRandom() % 6283) * 0.001f, colour), endSize(end), growth(growth_)
 {
     const int32_t jx = effectJitter(jitter);
     const int32_t jy = effectJitter(jitter);
@@ -588,7 +594,7 @@ SplinterEffect::SplinterEffect(int32_t x_, int32_t y_, float angle_, float speed
 {
     flags = EffectMoves | EffectCollides;
     setVelocity(*this, angle_, speed);
-    flight.height = float(400 + std::rand() % 800);
+    flight.height = float(400 + effectRandom() % 800);
     flight.verticalSpeed = 1.0f;
 }
 
@@ -621,8 +627,8 @@ BoltEffect::BoltEffect(int32_t x1, int32_t y1, int32_t x2_, int32_t y2_, const G
 void BoltEffect::jump()
 {
     for (auto &o : offsets) {
-        o[0] = float(std::rand() % 5 - 2) * Cell;
-        o[1] = float(std::rand() % 5 - 2) * Cell;
+        o[0] = float(effectRandom() % 5 - 2) * Cell;
+        o[1] = float(effectRandom() % 5 - 2) * Cell;
     }
 }
 

@@ -146,7 +146,7 @@ public:
 };
 
 // Types 9 (smoke puff), 10 (flame particle) and 11 (wave ring): velocity
-// (vx, vy) jittered by rand() % n - n / 2 per axis, a random turn; the size
+// (vx, vy) jittered by effectRandom() % n - n / 2 per axis, a random turn; the size
 // grows from the start size by growth per second; removed past the end size.
 class ScatterEffect : public Effect {
 public:
@@ -236,7 +236,7 @@ public:
 };
 
 // Type 20, layer 2: a jagged bolt of four segments from its position to
-// (x2, y2); the inner points jump by (rand() % 5 - 2) cells every tick; lives
+// (x2, y2); the inner points jump by (effectRandom() % 5 - 2) cells every tick; lives
 // 81 ms.
 class BoltEffect : public Effect {
 public:
@@ -286,8 +286,8 @@ public:
     int32_t size = 0;
 };
 
-// rand() jitter of n: rand() % n - n / 2; 0 for n <= 0.
+// A jitter of n: effectRandom() % n - n / 2; 0 for n <= 0.
 int32_t effectJitter(int32_t n);
 // The effect level allows one more optional effect (level 5 always, 0 never,
-// else rand() % 4 below the level).
+// else effectRandom() % 4 below the level).
 bool effectLevelAllows();

@@ -4,8 +4,9 @@
 // weapon sounds and the weapon pictures.
 //
 // Nothing here changes the game state. Every helper does nothing while visual
-// effects are off (g_effectsOn), and the random numbers that shape effects
-// and pick sound variants come from std::rand, never from gameRandom. Game
+// effects are off (g_effectsOn). The random numbers that shape effects
+// come from effectRandom (the same looks in a game and its replay), those
+// that pick sound variants from std::rand; never from gameRandom. Game
 // logic never branches on what a helper returns.
 
 #include "engine/color.h"

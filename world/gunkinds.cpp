@@ -4,6 +4,7 @@
 
 #include "world/clocks.h"
 #include "world/damage.h"
+#include "world/effectrandom.h"
 #include "world/game.h"
 #include "world/geometry.h"
 #include "world/gunfx.h"
@@ -49,7 +50,7 @@ void casing(const Gun &gun, const Trooper &holder, float c, int m, float speed, 
         return;
     int32_t sx, sy;
     gun.sidePosition(sx, sy);
-    const float angle = holder.heading + Pi / 2.0f - c + float(std::rand() % m) * 0.001f;
+    const float angle = holder.heading + Pi / 2.0f - c + float(effectRandom() % m) * 0.001f;
     fxCasing(sx, sy, angle, speed, size, colour);
 }
 
@@ -94,7 +95,7 @@ void Ak::fire()
     if (g_effectsOn) {
         playWeaponSound(g_weaponSounds.akFire, 0.6f, 6);
         muzzleFlash(*this, *h, EffectMuzzleFlash);
-        casing(*this, *h, 0.3f, 600, float(600 + std::rand() % 1400), 1.2f, GColor(0.8f, 0.7f, 0.2f, 1.0f));
+        casing(*this, *h, 0.3f, 600, float(600 + effectRandom() % 1400), 1.2f, GColor(0.8f, 0.7f, 0.2f, 1.0f));
     }
 }
 
@@ -184,7 +185,7 @@ void Minigun::fire()
     if (g_effectsOn) {
         playWeaponSound(g_weaponSounds.akFire, 0.5f, 6);
         muzzleFlash(*this, *h, EffectMuzzleFlash2);
-        casing(*this, *h, 0.3f, 600, float(1000 + std::rand() % 2200), 1.0f, GColor(0.8f, 0.8f, 1.0f, 1.0f));
+        casing(*this, *h, 0.3f, 600, float(1000 + effectRandom() % 2200), 1.0f, GColor(0.8f, 0.8f, 1.0f, 1.0f));
     }
 }
 
@@ -348,7 +349,7 @@ void IonRifle::fire()
     if (g_effectsOn) {
         playWeaponSound(g_weaponSounds.ionFire, 0.6f, 4);
         muzzleFlash(*this, *h, EffectMuzzleFlash3);
-        casing(*this, *h, 0.3f, 600, float(600 + std::rand() % 2000), 1.5f, GColor(1.0f, 1.0f, 1.0f, 1.0f));
+        casing(*this, *h, 0.3f, 600, float(600 + effectRandom() % 2000), 1.5f, GColor(1.0f, 1.0f, 1.0f, 1.0f));
     }
 }
 
@@ -371,7 +372,7 @@ void PlasmaShotgun::fire()
     }
     if (g_effectsOn) {
         for (int i = 0; i < 2; ++i)
-            casing(*this, *h, 0.5f, 1000, float(1000 + std::rand() % 400), 1.8f, GColor(1.0f, 0.6f, 0.6f, 1.0f));
+            casing(*this, *h, 0.5f, 1000, float(1000 + effectRandom() % 400), 1.8f, GColor(1.0f, 0.6f, 0.6f, 1.0f));
         playWeaponSound(g_weaponSounds.plasmaShotgunFire, 0.4f, 2);
     }
 }
@@ -417,9 +418,9 @@ void Lighting::fire()
         if (g_effectsOn) {
             fxBolt(mx, my, o->x, o->y, GColor(0.8f, 0.8f, 1.0f, 1.0f));
             fxGlow(o->x, o->y, 0.0f, 0.0f, 2.0f, 2000, 4.0f, GColor(0.6f, 0.6f, 1.0f, 1.0f));
-            if (o->bleeds == 1 && std::rand() % 5 < g_bloodLevel / 2) {
-                const float ba = a - 0.5f + float(std::rand() % 1000) * 0.001f;
-                fxBlood(o->x, o->y, ba, float(1000 + std::rand() % 1000), o->bloodColor, o->bloodFlag);
+            if (o->bleeds == 1 && effectRandom() % 5 < g_bloodLevel / 2) {
+                const float ba = a - 0.5f + float(effectRandom() % 1000) * 0.001f;
+                fxBlood(o->x, o->y, ba, float(1000 + effectRandom() % 1000), o->bloodColor, o->bloodFlag);
             }
         }
         passHolderStatus(o, 1.0f);

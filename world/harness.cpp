@@ -3,6 +3,7 @@
 #include "world/body.h"
 #include "world/clocks.h"
 #include "world/digest.h"
+#include "world/effectrandom.h"
 #include "world/map.h"
 #include "world/random.h"
 #include "world/worldobject.h"
@@ -16,6 +17,7 @@ WorldHarness::WorldHarness(int32_t width, int32_t height, uint32_t seed)
     g_stampGround = false;
     resetGameClocks();
     g_randomState = seed;
+    seedEffectRandom(seed);
 }
 
 WorldHarness::~WorldHarness()

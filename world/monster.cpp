@@ -2,6 +2,7 @@
 
 #include "world/clocks.h"
 #include "world/damage.h"
+#include "world/effectrandom.h"
 #include "world/game.h"
 #include "world/geometry.h"
 #include "world/itemdraw.h"
@@ -348,8 +349,8 @@ void Monster::bleedAt(int32_t px, int32_t py, int32_t count, float angle, float 
     if (!g_effectsOn || !g_worldFx || speedRange <= 0)
         return;
     for (int32_t i = 0; i < count; ++i) {
-        const float a = angle + (float(std::rand() % 1000) * 0.001f - 0.5f) * spread;
-        const float speed = float(minSpeed + std::rand() % speedRange);
+        const float a = angle + (float(effectRandom() % 1000) * 0.001f - 0.5f) * spread;
+        const float speed = float(minSpeed + effectRandom() % speedRange);
         g_worldFx->blood(px, py, a, speed, colour, flag);
     }
 }

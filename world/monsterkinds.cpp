@@ -1,6 +1,7 @@
 #include "world/monsterkinds.h"
 
 #include "world/clocks.h"
+#include "world/effectrandom.h"
 #include "world/game.h"
 #include "world/geometry.h"
 #include "world/itemdraw.h"
@@ -208,9 +209,9 @@ bool Gecko::attackOverride()
 void Gecko::deadUpdate()
 {
     // Picture only: a few drops a tick through the first half of its death.
-    if (!g_effectsOn || timer >= deathDuration / 2 || std::rand() % 3 != 0)
+    if (!g_effectsOn || timer >= deathDuration / 2 || effectRandom() % 3 != 0)
         return;
-    const float angle = float(std::rand() % 6283) * 0.001f;
+    const float angle = float(effectRandom() % 6283) * 0.001f;
     const int32_t drops = g_bloodLevel > 0 ? std::max(g_bloodLevel / 2, 1) : 0;
     bleedAt(x, y, drops, angle, 6.283f, 1000, 4000, bloodColor, bloodFlag);
 }

@@ -2,6 +2,7 @@
 
 #include "world/clocks.h"
 #include "world/damage.h"
+#include "world/effectrandom.h"
 #include "world/game.h"
 #include "world/geometry.h"
 #include "world/gunfx.h"
@@ -44,10 +45,10 @@ double distanceBetween(const WorldObject *a, const WorldObject *b)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// A random number in [0, 1) for the looks (std::rand, never the game's).
+// A random number in [0, 1) for the looks (effectRandom, never the game's).
 float lookRandom(int n)
 {
-    return float(std::rand() % n) / float(n);
+    return float(effectRandom() % n) / float(n);
 }
 
 GColor darkened(const GColor &c)
@@ -158,7 +159,7 @@ int Bullet::hitObject(WorldObject *object, int32_t hx, int32_t hy)
         playHitSound();
         for (int32_t i = 0; i < 2 * g_bloodLevel; ++i) {
             const float spread = narrowSpray ? lookRandom(1000) - 0.5f : lookRandom(1000) * 2.0f - 1.0f;
-            const float speed = float(1000 + std::rand() % 6000);
+            const float speed = float(1000 + effectRandom() % 6000);
             fxBlood(hx, hy, heading + spread, speed, o->bloodColor, o->bloodFlag);
         }
     }
@@ -274,7 +275,7 @@ int PlasmaShot::hitObject(WorldObject *object, int32_t hx, int32_t hy)
         playHitSound();
         for (int32_t i = 0; i < g_bloodLevel; ++i) {
             const float a = heading - 0.5f + lookRandom(1000);
-            const float speed = float(1000 + std::rand() % 6000);
+            const float speed = float(1000 + effectRandom() % 6000);
             fxBlood(hx, hy, a, speed, darkened(o->bloodColor), o->bloodFlag);
         }
     }
@@ -336,7 +337,7 @@ int IonShot::hitObject(WorldObject *object, int32_t, int32_t)
     if (g_effectsOn && bleeding(o)) {
         for (int32_t i = 0; i < g_bloodLevel; ++i) {
             const float a = lookRandom(6284) * TwoPi;
-            const float speed = float(1000 + std::rand() % 6000);
+            const float speed = float(1000 + effectRandom() % 6000);
             fxBlood(o->x, o->y, a, speed, o->bloodColor, o->bloodFlag);
         }
     }
@@ -416,7 +417,7 @@ int Rocket::update()
     }
     if (!Projectile::update())
         return 0;
-    if (g_effectsOn && g_effectsLevel > 0 && (g_effectsLevel == 5 || std::rand() % 4 < g_effectsLevel))
+    if (g_effectsOn && g_effectsLevel > 0 && (g_effectsLevel == 5 || effectRandom() % 4 < g_effectsLevel))
         fxScatter(EffectScatter, x, y, 0.0f, 0.0f, 1.0f, 4.0f, 200, 4.0f, GColor(1.0f, 1.0f, 1.0f, 0.3f));
     return 1;
 }
@@ -473,9 +474,9 @@ int Flame::hitObject(WorldObject *object, int32_t hx, int32_t hy)
         passLoads(object);
         applyDamage(owner, oid, 1.0f, 0.0f, 0.0f);
         WorldObject *o = liveObject(oid);
-        if (g_effectsOn && bleeding(o) && std::rand() % 2000 / 20 < g_bloodLevel) {
+        if (g_effectsOn && bleeding(o) && effectRandom() % 2000 / 20 < g_bloodLevel) {
             const float a = lookRandom(6284) * TwoPi;
-            fxBlood(hx, hy, a, float(1000 + std::rand() % 3000), darkened(o->bloodColor), o->bloodFlag);
+            fxBlood(hx, hy, a, float(1000 + effectRandom() % 3000), darkened(o->bloodColor), o->bloodFlag);
         }
     }
     const uint32_t r = gameRandom(100);
@@ -652,7 +653,7 @@ int Capsule::update()
 {
     if (!Projectile::update())
         return 0;
-    if (g_effectsOn && g_effectsLevel > 0 && (g_effectsLevel == 5 || std::rand() % 5 < g_effectsLevel))
+    if (g_effectsOn && g_effectsLevel > 0 && (g_effectsLevel == 5 || effectRandom() % 5 < g_effectsLevel))
         fxTrail(x, y, 0.0f, 0.0f, 2.0f, 300, 3.0f, GColor(0.6f, 1.0f, 0.6f, 0.5f));
     return groundBounce() ? 1 : 0;
 }
@@ -749,7 +750,7 @@ int Disk::hitObject(WorldObject *object, int32_t hx, int32_t hy)
             if (first) {
                 for (int32_t i = 0; i < g_bloodLevel / 2; ++i) {
                     const float a = heading + lookRandom(1000) - 0.5f;
-                    fxBlood(hx, hy, a, float(1000 + std::rand() % 6000), o->bloodColor, o->bloodFlag);
+                    fxBlood(hx, hy, a, float(1000 + effectRandom() % 6000), o->bloodColor, o->bloodFlag);
                 }
             }
         }
@@ -824,9 +825,9 @@ int BfgBall::update()
                 passLoads(o);
                 applyDamage(owner, targetId, float(ft), 0.0f, 0.0f);
                 o = liveObject(targetId);
-                if (g_effectsOn && bleeding(o) && std::rand() % 8 < g_bloodLevel) {
+                if (g_effectsOn && bleeding(o) && effectRandom() % 8 < g_bloodLevel) {
                     const float a = lookRandom(6284) * TwoPi;
-                    fxBlood(o->x, o->y, a, float(1000 + std::rand() % 3000), o->bloodColor, o->bloodFlag);
+                    fxBlood(o->x, o->y, a, float(1000 + effectRandom() % 3000), o->bloodColor, o->bloodFlag);
                 }
             }
             // The damage may have ended things: look the tether up again.
@@ -929,7 +930,7 @@ int Suriken::hitObject(WorldObject *object, int32_t hx, int32_t hy)
             playHitSound();
             for (int32_t i = 0; i < g_bloodLevel / 2; ++i) {
                 const float a = heading + lookRandom(1000) - 0.5f;
-                fxBlood(hx, hy, a, float(1000 + std::rand() % 6000), o->bloodColor, o->bloodFlag);
+                fxBlood(hx, hy, a, float(1000 + effectRandom() % 6000), o->bloodColor, o->bloodFlag);
             }
         }
     }
@@ -997,8 +998,8 @@ int GaussRay::hitObject(WorldObject *object, int32_t hx, int32_t hy)
             playHitSound(false);
             if (first) {
                 for (int32_t i = 0; i < 3 * g_bloodLevel; ++i) {
-                    const float a = heading - 0.1f + float(std::rand() % 200) * 0.001f;
-                    fxBlood(hx, hy, a, float(2000 + std::rand() % 6000), o->bloodColor, o->bloodFlag);
+                    const float a = heading - 0.1f + float(effectRandom() % 200) * 0.001f;
+                    fxBlood(hx, hy, a, float(2000 + effectRandom() % 6000), o->bloodColor, o->bloodFlag);
                 }
             }
         }
@@ -1175,7 +1176,7 @@ int MeleeHit::hitObject(WorldObject *object, int32_t, int32_t)
         const int32_t by = y + int32_t((double(o->y) - y) * 0.75);
         for (int32_t i = 0; i < 2 * g_effectsLevel; ++i) {
             const float a = heading + lookRandom(1000) - 0.5f;
-            fxBlood(bx, by, a, float(1000 + std::rand() % 4000), o->bloodColor, o->bloodFlag);
+            fxBlood(bx, by, a, float(1000 + effectRandom() % 4000), o->bloodColor, o->bloodFlag);
         }
     }
     return HitRemove | HitExchange;

@@ -1,7 +1,8 @@
 #pragma once
 // The one random generator of the game logic. Every process of a game starts
 // from the same seed and draws in the same order, so all stay in lock-step.
-// Pictures and sounds use std::rand instead and never touch this state.
+// The effects' looks use effectRandom and sounds std::rand; neither touches
+// this state.
 //
 // Never put two draws in one expression or argument list: C++ leaves their
 // order open. One statement per draw.

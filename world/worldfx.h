@@ -1,7 +1,7 @@
 #pragma once
 // What the game logic asks of the picture: particles, blood and craters. The effect classes implement WorldFx and install it; the
 // logic calls it only while visual effects are on (g_effectsOn), and the
-// random numbers that shape these calls come from std::rand, never from
+// random numbers that shape these calls come from effectRandom, never from
 // gameRandom, so nothing here can change the game state.
 
 #include "engine/color.h"

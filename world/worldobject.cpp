@@ -3,6 +3,7 @@
 #include "engine/console.h"
 #include "world/clocks.h"
 #include "world/damage.h"
+#include "world/effectrandom.h"
 #include "world/events.h"
 #include "world/game.h"
 #include "world/geometry.h"
@@ -451,7 +452,7 @@ int WorldObject::update()
     if (fire > 0.41) {
         applyDamage(statusSource, id, float(g_frameTime) * fire * 0.05f, 0.0f, 0.0f);
         if (g_effectsOn && g_worldFx && g_effectsLevel != 0
-            && (g_effectsLevel == 5 || std::rand() % 4 < g_effectsLevel)) {
+            && (g_effectsLevel == 5 || effectRandom() % 4 < g_effectsLevel)) {
             const float scale = std::clamp(3.0f / fire, 1.5f, 3.0f);
             g_worldFx->flame(x, y, -1000.0f, 500.0f, float(footprint) * 0.8333f,
                              float(footprint) * 1.2f, 500.0f, scale, GColor(1.0f, 1.0f, 1.0f, 0.4f));
