@@ -122,6 +122,17 @@ ReplayWriter::~ReplayWriter()
     close();
 }
 
+namespace {
+
+// Takes the file's lock; true when another open file holds it. A file system
+// without locks holds none.
+bool heldElsewhere(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+} // namespace
+
 bool ReplayWriter::open(const QString &path, const ReplayHeader &header)
 {
     close();
@@ -147,7 +158,7 @@ bool ReplayWriter::open(const QString &path, const ReplayHeader &header)
     // The lock lasts as long as the file is open (a crash drops it): another
     // copy of the game recording into the same folder keeps its file, and
     // this game goes unrecorded rather than both writing one file.
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fd >= 0 && heldElsewhere(fd)) {
         ::close(fd);
         consolePrint(QStringLiteral("   another game is recording %1").arg(path));
         return false;
@@ -243,7 +254,7 @@ bool recoverCutRecording(const QString &recording, const QString &target)
     if (fd < 0)
         return false;
     // Held by a game that still records: not cut, leave it.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (heldElsewhere(fd)) {
         ::close(fd);
         return false;
     }
