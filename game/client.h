@@ -403,8 +403,9 @@ private:
     void clearMissionMessage();
     void drawWorld(const ViewTransform &view);
     void drawObjectLayer(int32_t layer, const ViewTransform &view);
-    // The light map (false without its target), then the screen times it.
-    bool drawLightMap(const ViewTransform &view, GCoverage &lit);
+    // The light map into its target (which the caller checked), then the
+    // screen times it.
+    void drawLightMap(const ViewTransform &view, GCoverage &lit);
     void multiplyByLight(const ViewTransform &view, const GCoverage &lit);
     void drawHud();
     void drawBar(int x, int y, bool iconLeft, float fill, const GColor &colour, int icon);

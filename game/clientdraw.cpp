@@ -312,8 +312,7 @@ void Client::paintEvent(QPaintEvent *)
     std::optional<GCoverage> lit;
     if ((drawPasses & PassLight) && !g_shadowTarget.isNull()) {
         lit.emplace(lightCoverage(v));
-        if (!drawLightMap(v, *lit))
-            lit.reset();
+        drawLightMap(v, *lit);
     }
     drawWorld(v);
     // The renderer starts on the world while the multiply and the HUD are
@@ -374,10 +373,8 @@ void Client::drawObjectLayer(int32_t layer, const ViewTransform &v)
     });
 }
 
-bool Client::drawLightMap(const ViewTransform &v, GCoverage &lit)
+void Client::drawLightMap(const ViewTransform &v, GCoverage &lit)
 {
-    if (g_shadowTarget.isNull())
-        return false;
     GPainter painter;
     painter.setTarget(g_shadowTarget);
     // The light map starts at the ambient light, the shadow colour; the
@@ -401,7 +398,6 @@ bool Client::drawLightMap(const ViewTransform &v, GCoverage &lit)
     }
     painter.setCoverage(nullptr);
     painter.setTarget(GTexture());
-    return true;
 }
 
 void Client::multiplyByLight(const ViewTransform &v, const GCoverage &lit)
