@@ -1,6 +1,7 @@
 // From outside: the game, started with an "autoexec" that connects to a
 // scripted server on 127.0.0.1 (the game's fixed port 4112), says hello with
-// the name its "config.cfg" holds.
+// the name its "config.cfg" holds, and gives up on a server that accepts it
+// and then falls silent.
 
 #include "engine/codec.h"
 #include "game/protocol.h"
@@ -8,6 +9,7 @@
 #include "tests/support/test_support.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
@@ -36,6 +38,49 @@ TEST(OutsideGame, ConnectsAndSaysHelloWithTheConfiguredName)
     ASSERT_TRUE(protocol::decodeClientHello(hello.constData(), hello.size(), decoded));
     EXPECT_EQ(decoded.name, QString::fromUtf8("Иван Петров"));
     EXPECT_EQ(decoded.product, QString::fromLatin1(protocol::ProductName));
+
+    game.kill();
+    game.waitForFinished(10000);
+}
+
+// A host whose machine hangs after accepting the player: no close ever
+// arrives. The game itself, with its own watch and its default timeout,
+// drops the connection with a line on the console instead of waiting for
+// ever.
+TEST(OutsideGame, GivesUpOnAServerThatFallsSilent)
+{
+    QTcpServer fake;
+    ASSERT_TRUE(fake.listen(QHostAddress(QStringLiteral("127.0.0.1")), 4112))
+        << "port 4112 is taken: run the tests of that port one at a time";
+    testsupport::writeFile(QStringLiteral("autoexec"), "connect 127.0.0.1\n");
+
+    QProcess game;
+    game.setProcessChannelMode(QProcess::MergedChannels);
+    game.start(QString::fromUtf8(PELTORIN_EXE), QStringList());
+    ASSERT_TRUE(game.waitForStarted(10000));
+    ASSERT_TRUE(nettest::waitUntil([&] { return fake.hasPendingConnections(); }, 20000))
+        << game.readAll().toStdString();
+    prototest::Peer peer(fake.nextPendingConnection());
+    ASSERT_TRUE(peer.waitFor(protocol::CmHello, 1, 10000));
+    peer.send(protocol::SmHello, protocol::encodeServerHello(prototest::serverHello(2)));
+    peer.send(protocol::SmAccepted, protocol::encodeU32(2));
+
+    // Silent from here on; the game's timeout is 30 s.
+    const int timeout = 30000;
+    EXPECT_FALSE(nettest::waitUntil([&] { return peer.closed(); }, timeout - 5000)) << "gave up too early";
+    ASSERT_TRUE(nettest::waitUntil([&] { return peer.closed(); }, 20000)) << "still waiting on a silent server";
+    QByteArray output;
+    ASSERT_TRUE(nettest::waitUntil(
+        [&] {
+            output += game.readAll();
+            return output.contains("connection lost");
+        },
+        5000));
+    EXPECT_TRUE(output.contains("   connection accepted")) << output.toStdString();
+    EXPECT_TRUE(QString::fromLatin1(output).contains(
+        QRegularExpression(QStringLiteral("   server sent nothing for 3\\d{4} ms: connection lost"))))
+        << output.toStdString();
+    EXPECT_EQ(game.state(), QProcess::Running) << "the game goes on, back in its menus";
 
     game.kill();
     game.waitForFinished(10000);
