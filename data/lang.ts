@@ -631,6 +631,10 @@
         <translation>Lost player %1</translation>
     </message>
     <message>
+        <source>lost connection</source>
+        <translation>Connection lost</translation>
+    </message>
+    <message>
         <source>cannot create folder for quest</source>
         <translation>Cannot create a folder for the quest</translation>
     </message>

@@ -194,6 +194,9 @@ void ClientNet::sendReady(bool ready)
 void ClientNet::connectedSlot()
 {
     m_state = Connected;
+    // A host that took the connection but never answers (its process
+    // stopped, or no game behind the port) is watched like a silent server.
+    startWatch();
     consolePrint(QStringLiteral("   host found, initializing..."));
     sendHello();
     emit m_client->initialize();
@@ -207,7 +210,9 @@ void ClientNet::hostFoundSlot()
 
 void ClientNet::lostConnectionSlot()
 {
-    if (m_state == Accepted)
+    // Also before we are accepted (a game already started, a full server, a
+    // hello it refused): the connect window must not go on "initializing".
+    if (m_state == Accepted || m_state == Connected)
         connectionLost(QStringLiteral("   connection closed by server"));
     else
         stopNetwork();
@@ -215,9 +220,17 @@ void ClientNet::lostConnectionSlot()
 
 void ClientNet::connectionLost(const QString &line)
 {
+    const bool wasAccepted = m_state == Accepted;
     consolePrint(line);
     emit m_client->lostConnection();
     stopNetwork();
+    if (!wasAccepted)
+        return; // the connect window, still open, shows it
+    // The lobby or the game is gone and the menu is back: say why.
+    const QString text = trClient("lost connection");
+    emit m_client->messageBoxShown(text);
+    emit messageShown(text);
+    showMessageBox(text, nullptr, nullptr, GMessageBox::Ok);
 }
 
 // ---------------------------------------------------------------- watch
@@ -250,7 +263,7 @@ void ClientNet::timerEvent(QTimerEvent *event)
 
 void ClientNet::watchServer()
 {
-    if (m_state != Accepted)
+    if (m_state != Accepted && m_state != Connected)
         return;
     const qint64 silent = Clock::now() - m_lastHeard;
     if (silent > serverTimeout)

@@ -70,8 +70,8 @@ public:
     QString playerName = QStringLiteral("Trooper");
     // The port connectToHost uses (the game's port; tests use their own).
     quint16 port = DefaultGamePort;
-    // A server that sends nothing for this long (ms) once it has accepted us
-    // is lost, as if it had closed the connection (tests shorten it). Ours
+    // A server that sends nothing for this long (ms) once the connection is
+    // up (before its hello or after accepting us) is lost, as if it had closed the connection (tests shorten it). Ours
     // pings every accepted client at least every half second, in the lobby,
     // while loading and while a game is held; it drops a silent peer and
     // ends a lag hold after its own 10 s, and its host's map may load for a
@@ -79,7 +79,7 @@ public:
     static constexpr int DefaultServerTimeout = 30000;
     int serverTimeout = DefaultServerTimeout;
     // Ends the connection when the server has been silent for longer than
-    // serverTimeout (the watch timer calls it while accepted).
+    // serverTimeout (the watch timer calls it while connected).
     void watchServer();
 
     // Product name and version words the hello claims (the program's own;
@@ -109,8 +109,8 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    // The connection is gone while accepted: the line, lostConnection, the
-    // network stopped.
+    // The connection is gone once up: the line, lostConnection, the network
+    // stopped; when it had been accepted, a "lost connection" box too.
     void connectionLost(const QString &line);
     void startWatch();
     void stopWatch();

@@ -235,6 +235,51 @@ TEST_F(LobbyTest, LostConnectionLeavesTheLobby)
     server->shutdown();
     EXPECT_TRUE(waitFor([&] { return currentPage() == mainPage; }));
     EXPECT_EQ(client->mode, Client::NoMode);
+    // Back at the menu the player is told why.
+    EXPECT_EQ(messageText(), QStringLiteral("lost connection"));
+}
+
+// A host that takes the connection and then closes it before accepting (its
+// game has started) or never says anything (its process stopped, or no game
+// behind the port): the attempt ends with "lost connection" and a console
+// line, instead of "initializing" for ever.
+TEST_F(LobbyTest, AnAttemptTheHostEndsOrNeverAnswersEndsAsALostConnection)
+{
+    const char *ways[] = {"game already started", "no answer"};
+    for (const char *way : ways) {
+        const bool started = QLatin1String(way) == QLatin1String("game already started");
+        con->clear();
+        QTcpServer mute;
+        if (started) {
+            host();
+            server->startGame();
+        } else {
+            ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
+            net->port = mute.serverPort();
+        }
+        attempt(QStringLiteral("alpha"), QStringLiteral("127.0.0.1"));
+        if (!started) {
+            ASSERT_TRUE(waitFor([&] { return connectWindow->statusText() == QStringLiteral("initializing"); }));
+            waitFor([] { return false; }, 100);
+            EXPECT_EQ(connectWindow->statusText(), QStringLiteral("initializing"));
+            clock.advance(net->serverTimeout + 1);
+            net->watchServer();
+        }
+        EXPECT_TRUE(waitFor([&] { return connectWindow->statusText() == QStringLiteral("lost connection"); }))
+            << way << ": " << connectWindow->statusText().toStdString();
+        EXPECT_TRUE(con->lines.contains(started ? QStringLiteral("   connection closed by server")
+                                                       : QStringLiteral("   server sent nothing for %1 ms: connection lost")
+                                                             .arg(net->serverTimeout + 1)))
+            << way << ": " << con->lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(net->connectionState(), ClientNet::NotConnected) << way;
+        EXPECT_EQ(client->mode, Client::NoMode) << way;
+        EXPECT_TRUE(connectWindow->isVisible()) << way;
+        EXPECT_EQ(currentPage(), mainPage) << way;
+        EXPECT_EQ(messageText(), QString()) << way << ": the window says it";
+        if (started)
+            server->shutdown();
+        connectWindow->hide();
+    }
 }
 
 // Swallows the timer events of the object it watches.
@@ -258,6 +303,7 @@ TEST_F(LobbyTest, AServerThatFallsSilentLeavesTheLobbyAsALostConnection)
     EXPECT_EQ(client->mode, Client::NoMode);
     EXPECT_EQ(net->connectionState(), ClientNet::NotConnected);
     EXPECT_EQ(connectWindow->statusText(), QStringLiteral("lost connection"));
+    EXPECT_EQ(messageText(), QStringLiteral("lost connection"));
     server->removeEventFilter(&freezer);
 }
 
