@@ -299,7 +299,17 @@ void ClientNet::waitSlot(int answer)
 
 void ClientNet::malformed(int id)
 {
-    consolePrint(QStringLiteral("   bad message %1 from server").arg(id));
+    refuseServer(QStringLiteral("   bad message %1 from server").arg(id));
+}
+
+void ClientNet::refuseServer(const QString &line)
+{
+    // Before it has accepted us the connect window is still open: no game
+    // it can join is there.
+    const bool joining = m_state == Connected;
+    consolePrint(line);
+    if (joining)
+        emit m_client->connectionRefused();
     stopNetwork();
 }
 
@@ -324,8 +334,7 @@ void ClientNet::read(int id, char *data, int length)
         break;
     }
     case SmRejected:
-        consolePrint(QStringLiteral("   connection rejected"));
-        stopNetwork();
+        refuseServer(QStringLiteral("   connection rejected"));
         break;
     case SmPing:
         sendMessage(CmPingReply, QByteArray());
@@ -420,15 +429,13 @@ void ClientNet::readHello(const char *data, int length)
     if (!in.bytes(productField, ProductSize) || !productField.contains('\0') || !in.u32(a) || !in.u32(b))
         return malformed(SmHello);
     if (QString::fromLatin1(productField.constData()) != QLatin1String(ProductName)) {
-        consolePrint(QStringLiteral("   not our server"));
-        stopNetwork();
+        refuseServer(QStringLiteral("   not our server"));
         return;
     }
     if (a != ownVersionA() || b != ownVersionB()) {
-        consolePrint(QStringLiteral("   server protocol version is %1, not %2")
+        refuseServer(QStringLiteral("   server protocol version is %1, not %2")
                          .arg(formatVersion(int32_t(a), int32_t(b)), formatVersion(int32_t(ownVersionA()),
                                                                                    int32_t(ownVersionB()))));
-        stopNetwork();
         return;
     }
     ServerHello hello;

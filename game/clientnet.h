@@ -116,6 +116,10 @@ private:
     void stopWatch();
     // A message that does not hold together: the connection ends.
     void malformed(int id);
+    // A server we cannot play with (another product or version, a rejection,
+    // a message that does not hold together): the line, the network stopped;
+    // while still joining, connectionRefused for the connect window.
+    void refuseServer(const QString &line);
     void readHello(const char *data, int length);
     void readRecord(const char *data, int length);
     void readLost(const char *data, int length);

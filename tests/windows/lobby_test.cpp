@@ -6,6 +6,8 @@
 #include "engine/net/gserver.h"
 #include "engine/widgets/combobox.h"
 #include "engine/widgets/listbox.h"
+#include "game/protocol.h"
+#include "tests/game/protocol_test_util.h"
 #include "tests/windows/windows_fixture.h"
 #include "windows/clientswindow.h"
 #include "windows/connectwindow.h"
@@ -14,6 +16,7 @@
 #include "windows/menuart.h"
 #include "windows/replaywidget.h"
 #include "windows/multiwindow.h"
+#include "world/game.h"
 
 #include <QTcpServer>
 
@@ -278,6 +281,50 @@ TEST_F(LobbyTest, AnAttemptTheHostEndsOrNeverAnswersEndsAsALostConnection)
         EXPECT_EQ(messageText(), QString()) << way << ": the window says it";
         if (started)
             server->shutdown();
+        connectWindow->hide();
+    }
+}
+
+// Behind the port is a server this game cannot join: another program,
+// another version, or one that rejects us. The connect window says no game
+// was found there (the console tells which), instead of "initializing".
+TEST_F(LobbyTest, AServerOfAnotherKindIsNoGameFound)
+{
+    struct Case {
+        const char *name;
+        int id;
+        QByteArray payload;
+        QString line;
+    };
+    protocol::ServerHello other = prototest::serverHello(2);
+    other.product = QStringLiteral("Othergame");
+    protocol::ServerHello newer = prototest::serverHello(2);
+    newer.versionB += 1;
+    const Case cases[] = {
+        {"another program", protocol::SmHello, protocol::encodeServerHello(other), QStringLiteral("   not our server")},
+        {"another version", protocol::SmHello, protocol::encodeServerHello(newer),
+         QStringLiteral("   server protocol version is %1, not %2")
+             .arg(formatVersion(int32_t(newer.versionA), int32_t(newer.versionB)),
+                  formatVersion(int32_t(protocol::ownVersionA()), int32_t(protocol::ownVersionB())))},
+        {"a rejection", protocol::SmRejected, QByteArray(), QStringLiteral("   connection rejected")},
+        {"a hello cut short", protocol::SmHello, protocol::encodeServerHello(prototest::serverHello(2)).left(50),
+         QStringLiteral("   bad message 0 from server")},
+    };
+    for (const Case &c : cases) {
+        con->clear();
+        QTcpServer fake;
+        ASSERT_TRUE(fake.listen(QHostAddress::LocalHost, 0));
+        net->port = fake.serverPort();
+        attempt(QStringLiteral("alpha"), QStringLiteral("127.0.0.1"));
+        ASSERT_TRUE(waitFor([&] { return fake.hasPendingConnections(); })) << c.name;
+        prototest::Peer peer(fake.nextPendingConnection());
+        ASSERT_TRUE(peer.waitFor(protocol::CmHello)) << c.name;
+        peer.send(c.id, c.payload);
+        EXPECT_TRUE(waitFor([&] { return connectWindow->statusText() == QStringLiteral("game not found"); }))
+            << c.name << ": " << connectWindow->statusText().toStdString();
+        EXPECT_TRUE(con->lines.contains(c.line)) << c.name << ": " << con->lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(net->connectionState(), ClientNet::NotConnected) << c.name;
+        EXPECT_EQ(currentPage(), mainPage) << c.name;
         connectWindow->hide();
     }
 }
