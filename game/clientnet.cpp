@@ -499,6 +499,10 @@ void ClientNet::readLost(const char *data, int length)
         freeSeat(e->setupKey);
     if (m_client->running) {
         stopNetwork();
+        // The hosting player is back at the menu: the server must not stay
+        // behind, holding the port and turning every joiner away.
+        if (hosting())
+            g_server->shutdown();
         const QString text = trClient("lost player %1").arg(name);
         emit m_client->messageBoxShown(text);
         emit messageShown(text);

@@ -285,6 +285,34 @@ TEST_F(LobbyTest, AnAttemptTheHostEndsOrNeverAnswersEndsAsALostConnection)
     }
 }
 
+// The hosting player's game ends when another player is lost: back at the
+// menu, it hosts no more (the port is free, a joiner finds no game there).
+TEST_F(LobbyTest, AHostWhoseGameEndsForALostPlayerStopsHosting)
+{
+    host();
+    join();
+    clickOn(lobby->seatButtons().at(0));
+    ASSERT_TRUE(ownRecord([](const PlayerEntry &e) { return e.setupKey == 1; }));
+    auto other = std::make_unique<prototest::Peer>(server->port());
+    ASSERT_TRUE(other->waitFor(protocol::SmHello));
+    other->sendHello(QStringLiteral("beta"));
+    ASSERT_TRUE(other->waitFor(protocol::SmAccepted));
+    other->send(protocol::CmSeat, protocol::encodeU32(2));
+    ASSERT_TRUE(waitFor([] {
+        for (uint32_t slot = 1; slot < 16; ++slot) {
+            if (const PlayerEntry *e = g_players.entry(slot); e && e->setupKey == 2)
+                return true;
+        }
+        return false;
+    }));
+    server->startGame();
+    ASSERT_TRUE(waitFor([&] { return client->running; }));
+    other->close();
+    EXPECT_TRUE(waitFor([&] { return messageText() == QStringLiteral("lost player beta"); })) << messageText().toStdString();
+    EXPECT_EQ(client->mode, Client::NoMode);
+    EXPECT_FALSE(server->isListening()) << "still hosting from the menu";
+}
+
 // Behind the port is a server this game cannot join: another program,
 // another version, or one that rejects us. The connect window says no game
 // was found there (the console tells which), instead of "initializing".
