@@ -201,6 +201,19 @@ void KeyBindWindow::bindKey(const QString &name)
     accept();
 }
 
+void KeyBindWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Return and Enter have no key name: they bind nothing and, unlike in
+    // other dialogs, do not close this one, which would look like a binding
+    // made. Escape still cancels.
+    const int key = storedKeyCode(event->key());
+    if (key == GKey::Return || key == GKey::Enter) {
+        event->accept();
+        return;
+    }
+    GDialog::keyPressEvent(event);
+}
+
 void KeyBindWindow::keyReleaseEvent(QKeyEvent *event)
 {
     event->accept();

@@ -61,6 +61,7 @@ public:
     GLabel *descriptionLabel = nullptr;
     GButton *cancelButton = nullptr;
 
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(GMouseEvent *event) override;
     void wheelEvent(GWheelEvent *event) override;

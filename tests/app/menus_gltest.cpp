@@ -143,6 +143,13 @@ TEST_F(MenusInTheApp, KeyBindingsChosenInTheOptionsReachTheConfig)
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->isVisible());
     EXPECT_EQ(forward->keyName, QStringLiteral("w")); // the opening click bound nothing
+    // Return and Enter have no key name: the dialog stays, waiting for a key,
+    // rather than closing as if a binding had been made.
+    for (const int nameless : {int(GKey::Return), int(GKey::Enter)}) {
+        type(nameless, QStringLiteral("\r"));
+        EXPECT_TRUE(dialog->isVisible()) << nameless;
+        EXPECT_EQ(forward->keyName, QStringLiteral("w")) << nameless;
+    }
     type('X', QStringLiteral("x"));
     EXPECT_TRUE(dialog->isHidden());
     EXPECT_EQ(forward->keyName, QStringLiteral("x"));
