@@ -90,6 +90,7 @@ void Client::startGame(int episode, int mission)
 {
     g_episode = episode;
     g_missionNumber = mission;
+    bool questSaved = true;
     if (episode != 0) {
         if (g_gameSetup.name.isEmpty()) {
             if (hooks.findFreeQuestName)
@@ -100,15 +101,25 @@ void Client::startGame(int episode, int mission)
             }
         }
         QString error;
-        if (!g_gameSetup.saveQuest(&error))
+        questSaved = g_gameSetup.saveQuest(&error);
+        if (!questSaved)
             consolePrint(QStringLiteral("   ") + error);
     }
     if (g_gameSetup.playerCount() == 1) {
         startLocalGame();
+    } else if (!m_network || !m_network->hostGame(g_gameSetup, episode, mission)) {
+        showBox(trClient("cannot create game server"), nullptr);
         return;
     }
-    if (!m_network || !m_network->hostGame(g_gameSetup, episode, mission))
-        showBox(trClient("cannot create game server"), nullptr);
+    // Told over the page the game opens on; the game still runs, and the
+    // quest's earlier save stays as it was.
+    if (!questSaved)
+        tellQuestNotSaved();
+}
+
+void Client::tellQuestNotSaved()
+{
+    showBox(trClient("cannot save quest to '%1'").arg(GameSetup::questFilePath(g_gameSetup.name)), nullptr);
 }
 
 void Client::startLocalGame()
@@ -248,8 +259,8 @@ void Client::gameOver()
             showPage(MainPage);
         return;
     }
-    if (mode != ReplayMode && endRequest == EndWon && g_episode != 0 && nextMission != -1)
-        carryIntoNextMission();
+    const bool questSaved =
+        !(mode != ReplayMode && endRequest == EndWon && g_episode != 0 && nextMission != -1) || carryIntoNextMission();
     closeReplayFile();
     if (g_effectsOn) {
         const bool questWin = endRequest == EndWon
@@ -259,6 +270,9 @@ void Client::gameOver()
         if (mode == LocalMode || mode == ReplayMode)
             pause();
         showBox(endRequest == EndWon ? trClient("victory") : trClient("defeat"), SLOT(endSlot(int)));
+        // Over the victory box: the won mission is not in the quest's save.
+        if (!questSaved)
+            tellQuestNotSaved();
     }
     // The server hears of the end last: a connection found lost in this send
     // stops the network at once (players and mode gone), and that must not

@@ -495,6 +495,68 @@ TEST_F(MenusInTheApp, TheMissionMessageAndTheVictoryBoxReadOverTheGame)
     type(GKey::Escape);
 }
 
+// A quest whose save cannot be written (here a folder stands in its place):
+// the won mission says so over the victory box, and so does the next
+// mission's start; both still play.
+TEST_F(MenusInTheApp, AQuestSaveThatCannotBeWrittenIsToldInABox)
+{
+    start(false);
+    click(menu->buttons[0]);
+    NewQuestWindow *quest = menu->newQuest;
+    ASSERT_NE(quest, nullptr);
+    for (int i = 0; i < 20; ++i)
+        type(GKey::Backspace);
+    typeText(QStringLiteral("Ida"));
+    type(GKey::Return);
+    ASSERT_NE(quest->singleWindow, nullptr);
+    click(quest->singleWindow->personButtons[0]);
+    const QString save = GameSetup::questFilePath(g_gameSetup.name);
+    ASSERT_TRUE(QFile::exists(save));
+    auto *loading = qobject_cast<LoadingWindow *>(page(LoadingPage));
+    ASSERT_NE(loading, nullptr);
+    click(loading->playButton);
+    settle(300);
+    ASSERT_TRUE(app->client->running);
+    ASSERT_TRUE(QFile::remove(save));
+    ASSERT_TRUE(QDir().mkdir(save));
+
+    QStringList boxes;
+    QObject::connect(app->client, &Client::messageBoxShown, [&boxes](const QString &text) { boxes << text; });
+    auto settleUntil = [](const std::function<bool()> &done, int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    };
+    app->client->say(QStringLiteral("/qev"));
+    ASSERT_TRUE(settleUntil([&] { return boxes.size() >= 2; }, 10000)) << qPrintable(boxes.join(QLatin1Char('|')));
+    const QString notSaved = QStringLiteral("Cannot save the quest to '%1'").arg(save);
+    EXPECT_EQ(boxes, QStringList({QStringLiteral("Victory"), notSaved}));
+    shot("quest-not-saved");
+    type(GKey::Escape); // the box on top
+    type(GKey::Escape); // the victory box
+    auto *stats = qobject_cast<StatsWindow *>(page(StatsPage));
+    ASSERT_TRUE(settleUntil([&] { return stats && currentPage() == stats; }, 5000));
+
+    boxes.clear();
+    click(stats->continueButton());
+    EXPECT_EQ(boxes, QStringList({notSaved}));
+    EXPECT_EQ(g_gameName, QStringLiteral("e1m2"));
+    type(GKey::Escape);
+
+    // With the file writable again the next start saves without a word.
+    ASSERT_TRUE(QDir().rmdir(save));
+    app->client->stopNetwork();
+    boxes.clear();
+    app->client->startGame(1, 2);
+    EXPECT_TRUE(boxes.isEmpty()) << qPrintable(boxes.join(QLatin1Char('|')));
+    GameSetup reloaded;
+    ASSERT_TRUE(reloaded.loadQuest(g_gameSetup.name));
+    ASSERT_NE(reloaded.player(1), nullptr);
+    EXPECT_TRUE(reloaded.player(1)->mission(GameSetup::missionKey(1, 2))->available);
+}
+
 TEST_F(MenusInTheApp, OptionsKeepTheSettingsAndMoveTheMenuMusic)
 {
     start(false);
