@@ -9,6 +9,7 @@
 #include "engine/glwindow.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
+#include "engine/widgets/listbox.h"
 #include "engine/widgets/lineedit.h"
 #include "engine/widgets/messagebox.h"
 #include "engine/widgets/slider.h"
@@ -28,6 +29,7 @@
 #include "windows/moviewindow.h"
 #include "windows/optionswidget.h"
 #include "windows/questwindows.h"
+#include "windows/replaywidget.h"
 #include "windows/statswindow.h"
 #include "world/game.h"
 
@@ -555,6 +557,52 @@ TEST_F(MenusInTheApp, AQuestSaveThatCannotBeWrittenIsToldInABox)
     ASSERT_TRUE(reloaded.loadQuest(g_gameSetup.name));
     ASSERT_NE(reloaded.player(1), nullptr);
     EXPECT_TRUE(reloaded.player(1)->mission(GameSetup::missionKey(1, 2))->available);
+}
+
+// A replay that does not play, chosen in a list full of names: the box
+// that says why lies on a nearly opaque fill, so its text does not mix with
+// the names behind it.
+TEST_F(MenusInTheApp, AReplayThatDoesNotPlayIsToldInABoxThatReadsOverTheList)
+{
+    for (int i = 0; i < 30; ++i)
+        testsupport::writeFile(QStringLiteral("replays/replay%1.zvr").arg(i, 2, 10, QLatin1Char('0')), "x");
+    testsupport::writeFile(QStringLiteral("replays/broken.zvr"), QByteArray());
+    start(false);
+    app->cursorVisible = false;
+    click(menu->buttons[5]);
+    ReplayWidget *replays = app->lobbyWindows->replayWidget();
+    ASSERT_TRUE(replays->isVisible());
+    click(replays->otherButton());
+    GListBox *list = replays->list();
+    GListBoxItem *broken = list->firstItem();
+    while (broken && broken->text() != QLatin1String("broken"))
+        broken = broken->next();
+    ASSERT_NE(broken, nullptr) << qPrintable(replays->lines().join(QLatin1Char('|')));
+    moveTo(list->viewport()->globalRect().topLeft() + QPoint(200, list->itemTop(broken) + broken->height() / 2));
+    app->glWindow->input.mousePress(Qt::LeftButton);
+    app->glWindow->input.mouseRelease(Qt::LeftButton);
+    app->glWindow->input.mouseDoubleClick(Qt::LeftButton);
+    app->glWindow->input.mouseRelease(Qt::LeftButton);
+    settle(100);
+    GMessageBox *box = messageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->textLabel()->text(), QStringLiteral("Error: replay corrupted"));
+    moveTo(QPoint(0, 0));
+    const QImage shown = shot("replay-error");
+    // Between the text and the button the box lets at most a tenth of the
+    // list's white names through.
+    const QRect band = box->globalRect();
+    int sum = 0, n = 0;
+    for (int y = (band.top() + 222) / 5; y < (band.top() + 258) / 5; ++y) {
+        for (int x = (band.left() + 100) / 5; x < (band.right() - 100) / 5; ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            sum += std::max({c.red(), c.green(), c.blue()});
+            ++n;
+        }
+    }
+    ASSERT_GT(n, 0);
+    EXPECT_LT(sum / n, 26);
+    type(GKey::Return);
 }
 
 TEST_F(MenusInTheApp, OptionsKeepTheSettingsAndMoveTheMenuMusic)
