@@ -265,14 +265,16 @@ void Client::gameOver()
     if (g_effectsOn) {
         const bool questWin = endRequest == EndWon
             && ((mode == LocalMode && g_episode != 0) || (mode == NetworkMode && !g_gameSetup.name.isEmpty()));
-        if (questWin)
-            saveReplay(QStringLiteral("%1/e%2m%3").arg(g_gameSetup.name).arg(g_episode).arg(g_missionNumber));
+        const QString questReplay = QStringLiteral("%1/e%2m%3").arg(g_gameSetup.name).arg(g_episode).arg(g_missionNumber);
+        const bool replaySaved = !questWin || saveReplay(questReplay);
         if (mode == LocalMode || mode == ReplayMode)
             pause();
         showBox(endRequest == EndWon ? trClient("victory") : trClient("defeat"), SLOT(endSlot(int)));
-        // Over the victory box: the won mission is not in the quest's save.
+        // Over the victory box: what of the won mission was not kept.
         if (!questSaved)
             tellQuestNotSaved();
+        if (!replaySaved)
+            showBox(trClient("cannot save replay to '%1'").arg(QStringLiteral("replays/%1.zvr").arg(questReplay)), nullptr);
     }
     // The server hears of the end last: a connection found lost in this send
     // stops the network at once (players and mode gone), and that must not

@@ -497,9 +497,10 @@ TEST_F(MenusInTheApp, TheMissionMessageAndTheVictoryBoxReadOverTheGame)
     type(GKey::Escape);
 }
 
-// A quest whose save cannot be written (here a folder stands in its place):
-// the won mission says so over the victory box, and so does the next
-// mission's start; both still play.
+// A quest folder where nothing can be written (folders stand in the place of
+// the save and of the won mission's replay): the won mission says so over
+// the victory box, and the next mission's start says the save failed; both
+// still play.
 TEST_F(MenusInTheApp, AQuestSaveThatCannotBeWrittenIsToldInABox)
 {
     start(false);
@@ -521,6 +522,8 @@ TEST_F(MenusInTheApp, AQuestSaveThatCannotBeWrittenIsToldInABox)
     ASSERT_TRUE(app->client->running);
     ASSERT_TRUE(QFile::remove(save));
     ASSERT_TRUE(QDir().mkdir(save));
+    const QString replay = QStringLiteral("replays/%1/e1m1.zvr").arg(g_gameSetup.name);
+    ASSERT_TRUE(QDir().mkdir(replay));
 
     QStringList boxes;
     QObject::connect(app->client, &Client::messageBoxShown, [&boxes](const QString &text) { boxes << text; });
@@ -532,11 +535,13 @@ TEST_F(MenusInTheApp, AQuestSaveThatCannotBeWrittenIsToldInABox)
         return done();
     };
     app->client->say(QStringLiteral("/qev"));
-    ASSERT_TRUE(settleUntil([&] { return boxes.size() >= 2; }, 10000)) << qPrintable(boxes.join(QLatin1Char('|')));
+    ASSERT_TRUE(settleUntil([&] { return boxes.size() >= 3; }, 10000)) << qPrintable(boxes.join(QLatin1Char('|')));
     const QString notSaved = QStringLiteral("Cannot save the quest to '%1'").arg(save);
-    EXPECT_EQ(boxes, QStringList({QStringLiteral("Victory"), notSaved}));
+    EXPECT_EQ(boxes, QStringList({QStringLiteral("Victory"), notSaved,
+                                  QStringLiteral("Cannot save the replay to '%1'").arg(replay)}));
     shot("quest-not-saved");
-    type(GKey::Escape); // the box on top
+    type(GKey::Escape); // the boxes on top
+    type(GKey::Escape);
     type(GKey::Escape); // the victory box
     auto *stats = qobject_cast<StatsWindow *>(page(StatsPage));
     ASSERT_TRUE(settleUntil([&] { return stats && currentPage() == stats; }, 5000));
