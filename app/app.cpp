@@ -155,7 +155,7 @@ void App::reportTranslation()
         consolePrint(QStringLiteral("   lang: %1, the game runs untranslated").arg(m_translationProblem));
 }
 
-// A save cut short by a kill leaves its temporary file ("<name>.XXXXXX")
+// A save cut short by a kill leaves its temporary file ("<name>.~XXXXXX")
 // beside the file it was to replace; nothing else removes them.
 void App::removeStaleSaveFiles()
 {

@@ -639,6 +639,14 @@
         <translation>Cannot create a folder for the quest</translation>
     </message>
     <message>
+        <source>cannot save quest to '%1'</source>
+        <translation>Cannot save the quest to '%1'</translation>
+    </message>
+    <message>
+        <source>cannot save replay to '%1'</source>
+        <translation>Cannot save the replay to '%1'</translation>
+    </message>
+    <message>
         <source>cannot create game server</source>
         <translation>Cannot start the game server</translation>
     </message>

@@ -130,14 +130,28 @@ bool isReplaceableFile(const QString &path)
 // ---------------------------------------------------------------------------
 // SaveFile
 
-SaveFile::SaveFile(const QString &path) : m_path(path), m_file(path) {}
+namespace {
 
-SaveFile::~SaveFile()
+// A link to a regular file is saved through: the file it names is replaced
+// beside itself, and the link stays.
+QString saveTarget(const QString &path)
 {
-    // Never committed: the temporary file goes, the old file stays.
-    if (m_file.isOpen())
-        m_file.cancelWriting();
+    const QFileInfo info(path);
+    if (info.isSymLink() && info.exists())
+        return info.canonicalFilePath();
+    return path;
 }
+
+} // namespace
+
+SaveFile::SaveFile(const QString &path)
+    : m_path(saveTarget(path)), m_file(m_path + QStringLiteral(".~XXXXXX"))
+{
+}
+
+// Never committed: the temporary file goes with m_file (auto-removed), the
+// old file stays.
+SaveFile::~SaveFile() = default;
 
 bool SaveFile::fail(const QString &why)
 {
@@ -145,10 +159,8 @@ bool SaveFile::fail(const QString &why)
         m_failed = true;
         m_error = why;
     }
-    if (m_file.isOpen()) {
-        m_file.cancelWriting();
-        m_file.commit(); // removes the temporary file, touches nothing else
-    }
+    if (!m_file.fileName().isEmpty() && m_file.autoRemove())
+        m_file.remove(); // the temporary file only, touches nothing else
     return false;
 }
 
@@ -160,7 +172,14 @@ bool SaveFile::open()
     // pipe that a link in the folder names.
     if (!isReplaceableFile(m_path))
         return fail(QStringLiteral("%1 is not a regular file").arg(m_path));
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!m_file.open())
+        return fail(QStringLiteral("cannot write %1").arg(m_path));
+    // The saved file keeps the old one's permissions; a new one is readable
+    // by all, as a file written in place would be.
+    struct stat st;
+    const mode_t mode =
+        ::stat(QFile::encodeName(m_path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(0644);
+    if (::fchmod(m_file.handle(), mode) != 0)
         return fail(QStringLiteral("cannot write %1").arg(m_path));
     return true;
 }
@@ -169,7 +188,8 @@ bool SaveFile::write(const QByteArray &bytes)
 {
     if (m_failed || !m_file.isOpen())
         return false;
-    if (m_file.write(bytes) != bytes.size())
+    // Flushed at once, so that a full disk shows at the write that met it.
+    if (m_file.write(bytes) != bytes.size() || !m_file.flush())
         return fail(QStringLiteral("cannot write %1").arg(m_path));
     return true;
 }
@@ -178,15 +198,14 @@ bool SaveFile::commit()
 {
     if (m_failed || !m_file.isOpen())
         return false;
-    // commit() renames even when its own last flush fails: the flush is
-    // checked here first.
     if (!m_file.flush())
         return fail(QStringLiteral("cannot write %1").arg(m_path));
-    if (!m_file.commit()) {
-        m_failed = true;
-        m_error = QStringLiteral("cannot write %1").arg(m_path);
-        return false;
-    }
+    m_file.close();
+    if (m_file.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("cannot write %1").arg(m_path));
+    if (std::rename(QFile::encodeName(m_file.fileName()).constData(), QFile::encodeName(m_path).constData()) != 0)
+        return fail(QStringLiteral("cannot write %1").arg(m_path));
+    m_file.setAutoRemove(false);
     return true;
 }
 
@@ -202,14 +221,14 @@ bool saveWholeFile(const QString &path, const QByteArray &bytes, QString *error)
 
 int removeStaleSaveFiles(const QString &folder, const QStringList &namePatterns)
 {
-    static const QRegularExpression suffix(QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression suffix(QStringLiteral("\\.~[A-Za-z0-9]{6}$"));
     const QDir dir(folder);
     int removed = 0;
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString &entry : entries) {
         if (!suffix.match(entry).hasMatch())
             continue;
-        const QString name = entry.left(entry.size() - 7);
+        const QString name = entry.left(entry.size() - 8);
         const bool ours = std::any_of(namePatterns.begin(), namePatterns.end(), [&name](const QString &pattern) {
             return QRegExp(pattern, Qt::CaseSensitive, QRegExp::Wildcard).exactMatch(name);
         });

@@ -8,7 +8,7 @@
 // file or none.
 
 #include <QByteArray>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -37,8 +37,8 @@ QString fileErrorText(FileError error);
 // True when a save may replace path: it is missing or a regular file.
 bool isReplaceableFile(const QString &path);
 
-// Writes a file through a temporary one ("<path>.XXXXXX") renamed over it at
-// commit. Writes go straight to the file, unbuffered, so every failed write
+// Writes a file through a temporary one ("<path>.~XXXXXX") renamed over
+// it at commit. Writes go straight to the file, unbuffered, so every failed write
 // shows at once; commit flushes once more and renames only when nothing
 // failed. On failure the temporary file is removed and the old file stays as
 // it was.
@@ -62,7 +62,7 @@ private:
     bool fail(const QString &why);
 
     QString m_path;
-    QSaveFile m_file;
+    QTemporaryFile m_file;
     bool m_failed = false;
     QString m_error;
 };
@@ -71,7 +71,8 @@ private:
 bool saveWholeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // Removes the temporary files that interrupted saves left in folder: files
-// named "<name>.XXXXXX" (six letters or digits, as SaveFile makes them) whose
-// <name> matches one of the wildcard patterns ("config.cfg", "*.zvr").
+// named "<name>.~XXXXXX" (six letters or digits, as SaveFile makes
+// them) whose <name> matches one of the wildcard patterns ("config.cfg",
+// "*.zvr"). A player's own copies ("quest.sav.backup") never look like them.
 // Returns how many were removed.
 int removeStaleSaveFiles(const QString &folder, const QStringList &namePatterns);

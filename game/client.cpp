@@ -90,6 +90,7 @@ void Client::startGame(int episode, int mission)
 {
     g_episode = episode;
     g_missionNumber = mission;
+    bool questSaved = true;
     if (episode != 0) {
         if (g_gameSetup.name.isEmpty()) {
             if (hooks.findFreeQuestName)
@@ -100,15 +101,25 @@ void Client::startGame(int episode, int mission)
             }
         }
         QString error;
-        if (!g_gameSetup.saveQuest(&error))
+        questSaved = g_gameSetup.saveQuest(&error);
+        if (!questSaved)
             consolePrint(QStringLiteral("   ") + error);
     }
     if (g_gameSetup.playerCount() == 1) {
         startLocalGame();
+    } else if (!m_network || !m_network->hostGame(g_gameSetup, episode, mission)) {
+        showBox(trClient("cannot create game server"), nullptr);
         return;
     }
-    if (!m_network || !m_network->hostGame(g_gameSetup, episode, mission))
-        showBox(trClient("cannot create game server"), nullptr);
+    // Told over the page the game opens on; the game still runs, and the
+    // quest's earlier save stays as it was.
+    if (!questSaved)
+        tellQuestNotSaved();
+}
+
+void Client::tellQuestNotSaved()
+{
+    showBox(trClient("cannot save quest to '%1'").arg(GameSetup::questFilePath(g_gameSetup.name)), nullptr);
 }
 
 void Client::startLocalGame()
@@ -248,17 +259,22 @@ void Client::gameOver()
             showPage(MainPage);
         return;
     }
-    if (mode != ReplayMode && endRequest == EndWon && g_episode != 0 && nextMission != -1)
-        carryIntoNextMission();
+    const bool questSaved =
+        !(mode != ReplayMode && endRequest == EndWon && g_episode != 0 && nextMission != -1) || carryIntoNextMission();
     closeReplayFile();
     if (g_effectsOn) {
         const bool questWin = endRequest == EndWon
             && ((mode == LocalMode && g_episode != 0) || (mode == NetworkMode && !g_gameSetup.name.isEmpty()));
-        if (questWin)
-            saveReplay(QStringLiteral("%1/e%2m%3").arg(g_gameSetup.name).arg(g_episode).arg(g_missionNumber));
+        const QString questReplay = QStringLiteral("%1/e%2m%3").arg(g_gameSetup.name).arg(g_episode).arg(g_missionNumber);
+        const bool replaySaved = !questWin || saveReplay(questReplay);
         if (mode == LocalMode || mode == ReplayMode)
             pause();
         showBox(endRequest == EndWon ? trClient("victory") : trClient("defeat"), SLOT(endSlot(int)));
+        // Over the victory box: what of the won mission was not kept.
+        if (!questSaved)
+            tellQuestNotSaved();
+        if (!replaySaved)
+            showBox(trClient("cannot save replay to '%1'").arg(QStringLiteral("replays/%1.zvr").arg(questReplay)), nullptr);
     }
     // The server hears of the end last: a connection found lost in this send
     // stops the network at once (players and mode gone), and that must not

@@ -384,7 +384,10 @@ private:
     int32_t slowMotionPeriod() const;
     void recordFrame(const CommandList &commands);
     bool openRecording();
-    void carryIntoNextMission();
+    // False when the quest's save could not be written (said on the console).
+    bool carryIntoNextMission();
+    // A message box: the quest's save could not be written.
+    void tellQuestNotSaved();
     void runTimed(bool draw, bool skipPauses);
 
     // World hooks installed by the constructor.

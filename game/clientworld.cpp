@@ -372,7 +372,7 @@ void Client::playerMissing(uint32_t)
 
 // --- the end of a quest mission -------------------------------------------------------
 
-void Client::carryIntoNextMission()
+bool Client::carryIntoNextMission()
 {
     const int episode = nextMission == 0 ? g_episode + 1 : g_episode;
     const int mission = nextMission == 0 ? 1 : nextMission;
@@ -402,8 +402,11 @@ void Client::carryIntoNextMission()
         record->available = 1;
     }
     QString error;
-    if (!g_gameSetup.saveQuest(&error))
-        consolePrint(QStringLiteral("   ") + error);
+    if (g_gameSetup.saveQuest(&error))
+        return true;
+    consolePrint(QStringLiteral("   ") + error);
+    // A player who joined another's quest keeps no save of it.
+    return g_gameSetup.name.isEmpty();
 }
 
 bool Client::runCommand(const GameCommand &command)

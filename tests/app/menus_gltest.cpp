@@ -9,6 +9,7 @@
 #include "engine/glwindow.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
+#include "engine/widgets/listbox.h"
 #include "engine/widgets/lineedit.h"
 #include "engine/widgets/messagebox.h"
 #include "engine/widgets/slider.h"
@@ -28,6 +29,7 @@
 #include "windows/moviewindow.h"
 #include "windows/optionswidget.h"
 #include "windows/questwindows.h"
+#include "windows/replaywidget.h"
 #include "windows/statswindow.h"
 #include "world/game.h"
 
@@ -500,6 +502,119 @@ TEST_F(MenusInTheApp, TheMissionMessageAndTheVictoryBoxReadOverTheGame)
     ASSERT_GT(n, 0);
     EXPECT_LT(sum / n, 26);
     type(GKey::Escape);
+}
+
+// A quest folder where nothing can be written (folders stand in the place of
+// the save and of the won mission's replay): the won mission says so over
+// the victory box, and the next mission's start says the save failed; both
+// still play.
+TEST_F(MenusInTheApp, AQuestSaveThatCannotBeWrittenIsToldInABox)
+{
+    start(false);
+    click(menu->buttons[0]);
+    NewQuestWindow *quest = menu->newQuest;
+    ASSERT_NE(quest, nullptr);
+    for (int i = 0; i < 20; ++i)
+        type(GKey::Backspace);
+    typeText(QStringLiteral("Ida"));
+    type(GKey::Return);
+    ASSERT_NE(quest->singleWindow, nullptr);
+    click(quest->singleWindow->personButtons[0]);
+    const QString save = GameSetup::questFilePath(g_gameSetup.name);
+    ASSERT_TRUE(QFile::exists(save));
+    auto *loading = qobject_cast<LoadingWindow *>(page(LoadingPage));
+    ASSERT_NE(loading, nullptr);
+    click(loading->playButton);
+    settle(300);
+    ASSERT_TRUE(app->client->running);
+    ASSERT_TRUE(QFile::remove(save));
+    ASSERT_TRUE(QDir().mkdir(save));
+    const QString replay = QStringLiteral("replays/%1/e1m1.zvr").arg(g_gameSetup.name);
+    ASSERT_TRUE(QDir().mkdir(replay));
+
+    QStringList boxes;
+    QObject::connect(app->client, &Client::messageBoxShown, [&boxes](const QString &text) { boxes << text; });
+    auto settleUntil = [](const std::function<bool()> &done, int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    };
+    app->client->say(QStringLiteral("/qev"));
+    ASSERT_TRUE(settleUntil([&] { return boxes.size() >= 3; }, 10000)) << qPrintable(boxes.join(QLatin1Char('|')));
+    const QString notSaved = QStringLiteral("Cannot save the quest to '%1'").arg(save);
+    EXPECT_EQ(boxes, QStringList({QStringLiteral("Victory"), notSaved,
+                                  QStringLiteral("Cannot save the replay to '%1'").arg(replay)}));
+    shot("quest-not-saved");
+    type(GKey::Escape); // the boxes on top
+    type(GKey::Escape);
+    type(GKey::Escape); // the victory box
+    auto *stats = qobject_cast<StatsWindow *>(page(StatsPage));
+    ASSERT_TRUE(settleUntil([&] { return stats && currentPage() == stats; }, 5000));
+
+    boxes.clear();
+    click(stats->continueButton());
+    EXPECT_EQ(boxes, QStringList({notSaved}));
+    EXPECT_EQ(g_gameName, QStringLiteral("e1m2"));
+    type(GKey::Escape);
+
+    // With the file writable again the next start saves without a word.
+    ASSERT_TRUE(QDir().rmdir(save));
+    app->client->stopNetwork();
+    boxes.clear();
+    app->client->startGame(1, 2);
+    EXPECT_TRUE(boxes.isEmpty()) << qPrintable(boxes.join(QLatin1Char('|')));
+    GameSetup reloaded;
+    ASSERT_TRUE(reloaded.loadQuest(g_gameSetup.name));
+    ASSERT_NE(reloaded.player(1), nullptr);
+    EXPECT_TRUE(reloaded.player(1)->mission(GameSetup::missionKey(1, 2))->available);
+}
+
+// A replay that does not play, chosen in a list full of names: the box
+// that says why lies on a nearly opaque fill, so its text does not mix with
+// the names behind it.
+TEST_F(MenusInTheApp, AReplayThatDoesNotPlayIsToldInABoxThatReadsOverTheList)
+{
+    for (int i = 0; i < 30; ++i)
+        testsupport::writeFile(QStringLiteral("replays/replay%1.zvr").arg(i, 2, 10, QLatin1Char('0')), "x");
+    testsupport::writeFile(QStringLiteral("replays/broken.zvr"), QByteArray());
+    start(false);
+    app->cursorVisible = false;
+    click(menu->buttons[5]);
+    ReplayWidget *replays = app->lobbyWindows->replayWidget();
+    ASSERT_TRUE(replays->isVisible());
+    click(replays->otherButton());
+    GListBox *list = replays->list();
+    GListBoxItem *broken = list->firstItem();
+    while (broken && broken->text() != QLatin1String("broken"))
+        broken = broken->next();
+    ASSERT_NE(broken, nullptr) << qPrintable(replays->lines().join(QLatin1Char('|')));
+    moveTo(list->viewport()->globalRect().topLeft() + QPoint(200, list->itemTop(broken) + broken->height() / 2));
+    app->glWindow->input.mousePress(Qt::LeftButton);
+    app->glWindow->input.mouseRelease(Qt::LeftButton);
+    app->glWindow->input.mouseDoubleClick(Qt::LeftButton);
+    app->glWindow->input.mouseRelease(Qt::LeftButton);
+    settle(100);
+    GMessageBox *box = messageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->textLabel()->text(), QStringLiteral("Error: replay corrupted"));
+    moveTo(QPoint(0, 0));
+    const QImage shown = shot("replay-error");
+    // Between the text and the button the box lets at most a tenth of the
+    // list's white names through.
+    const QRect band = box->globalRect();
+    int sum = 0, n = 0;
+    for (int y = (band.top() + 222) / 5; y < (band.top() + 258) / 5; ++y) {
+        for (int x = (band.left() + 100) / 5; x < (band.right() - 100) / 5; ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            sum += std::max({c.red(), c.green(), c.blue()});
+            ++n;
+        }
+    }
+    ASSERT_GT(n, 0);
+    EXPECT_LT(sum / n, 26);
+    type(GKey::Return);
 }
 
 TEST_F(MenusInTheApp, OptionsKeepTheSettingsAndMoveTheMenuMusic)

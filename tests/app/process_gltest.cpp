@@ -88,7 +88,7 @@ TEST(GameProcess, AutoexecThatExecsItselfEndsWithALine)
 // 2 GB), "config.cfg" linked to a pipe (the save renamed a file over what
 // the link names) and temporary files of interrupted saves. The game starts
 // and quits at once, reads and writes none of them, and removes the stale
-// temporary files only.
+// temporary files only, not a player's copy of a save.
 TEST(GameProcess, AHostileFolderNeitherHangsNorIsWrittenThrough)
 {
     QDir().mkpath(QStringLiteral("textures"));
@@ -97,8 +97,11 @@ TEST(GameProcess, AHostileFolderNeitherHangsNorIsWrittenThrough)
         ASSERT_EQ(mkfifo(pipe, 0600), 0) << pipe;
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), QStringLiteral("textures/peltorin.jpg")));
     ASSERT_TRUE(QFile::link(QStringLiteral("cfgpipe"), QStringLiteral("config.cfg")));
-    for (const char *stale : {"config.cfg.Ab12Cd", "replays/last.zvr.x1y2z3", "replays/q/quest.sav.QwErTy"})
+    const char *const stales[] = {"config.cfg.~Ab12Cd", "replays/last.zvr.~x1y2z3",
+                                  "replays/q/quest.sav.~QwErTy"};
+    for (const char *stale : stales)
         testsupport::writeFile(QString::fromLatin1(stale), "cut");
+    testsupport::writeFile(QStringLiteral("replays/q/quest.sav.backup"), "mine");
     testsupport::writeFile(QStringLiteral("autoexec"), "quit\n");
 
     const GameRun run = runGame();
@@ -108,8 +111,9 @@ TEST(GameProcess, AHostileFolderNeitherHangsNorIsWrittenThrough)
     struct stat st;
     ASSERT_EQ(stat("cfgpipe", &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    for (const char *stale : {"config.cfg.Ab12Cd", "replays/last.zvr.x1y2z3", "replays/q/quest.sav.QwErTy"})
+    for (const char *stale : stales)
         EXPECT_FALSE(QFile::exists(QString::fromLatin1(stale))) << stale;
+    EXPECT_EQ(testsupport::readFile(QStringLiteral("replays/q/quest.sav.backup")), QByteArray("mine"));
 }
 
 // A game killed in play leaves its recording as "replays/last.zvr.part",

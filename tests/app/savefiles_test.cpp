@@ -133,29 +133,35 @@ TEST_F(AppFixture, ConfigIsWrittenOnlyOverARegularFile)
     EXPECT_TRUE(app->writeConfig(QStringLiteral("config.cfg")));
 }
 
-// Only the game's own temporary names go: "<name>.XXXXXX" beside
+// Only the game's own temporary names go: "<name>.~XXXXXX" beside
 // "config.cfg", the replays and the quests' saves; the live recording
-// ("last.zvr.part") and everything else stay.
+// ("last.zvr.part"), a player's own copies ("quest.sav.backup") and
+// everything else stay.
 TEST_F(AppFixture, StartUpRemovesTheTemporaryFilesOfInterruptedSaves)
 {
     const struct {
         const char *path;
         bool removed;
     } files[] = {
-        {"config.cfg.Ab12Cd", true},
-        {"config.cfg.abc12", false},
-        {"config.cfg.abc1234", false},
-        {"autoexec.cfg.Ab12Cd", false},
-        {"notes.txt.Ab12Cd", false},
-        {"replays/last.zvr.x9Y8z7", true},
-        {"replays/mine.zvr.QWERTY", true},
+        {"config.cfg.~Ab12Cd", true},
+        {"config.cfg.~abc12", false},
+        {"config.cfg.~abc1234", false},
+        {"config.cfg.backup", false},
+        {"config.cfg.Ab12Cd", false},
+        {"autoexec.cfg.~Ab12Cd", false},
+        {"notes.txt.~Ab12Cd", false},
+        {"replays/last.zvr.~x9Y8z7", true},
+        {"replays/mine.zvr.~QWERTY", true},
+        {"replays/mine.zvr.backup", false},
         {"replays/last.zvr.part", false},
         {"replays/last.zvr", false},
         {"replays/mine.zvr.sav", false},
-        {"replays/q1/quest.sav.a1B2c3", true},
-        {"replays/q1/e1m2.zvr.a1B2c3", true},
+        {"replays/q1/quest.sav.~a1B2c3", true},
+        {"replays/q1/e1m2.zvr.~a1B2c3", true},
+        {"replays/q1/quest.sav.backup", false},
+        {"replays/q1/quest.sav.old001", false},
         {"replays/q1/quest.sav", false},
-        {"replays/q1/other.sav.a1B2c3", false},
+        {"replays/q1/other.sav.~a1B2c3", false},
     };
     for (const auto &f : files)
         writeFile(QString::fromLatin1(f.path), "x");

@@ -98,3 +98,30 @@ TEST(FolderFiles, ASaveReplacesOnlyARegularFileOrNone)
     ASSERT_EQ(stat("pipe", &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
+
+// A save leaves the saved file as a file written in place would be: an old
+// file's permissions kept, a new file readable by all, a link to a file
+// still a link to it; and no temporary file
+// beside it, whether the save was committed or dropped.
+TEST(FolderFiles, ASaveKeepsThePermissionsAndLeavesNoTemporaryFile)
+{
+    writeFile(QStringLiteral("private"), "old");
+    ASSERT_EQ(chmod("private", 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("private"), QStringLiteral("link")));
+    ASSERT_TRUE(saveWholeFile(QStringLiteral("link"), "saved"));
+    ASSERT_TRUE(saveWholeFile(QStringLiteral("fresh"), "saved"));
+    {
+        SaveFile dropped(QStringLiteral("dropped"));
+        ASSERT_TRUE(dropped.open());
+        ASSERT_TRUE(dropped.write("half"));
+    }
+    struct stat st;
+    ASSERT_EQ(stat("private", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat("fresh", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(testsupport::readFile(QStringLiteral("private")), QByteArray("saved"));
+    ASSERT_EQ(lstat("link", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is saved through, not replaced";
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::System, QDir::Name), QStringList({"fresh", "link", "private"}));
+}
