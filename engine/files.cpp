@@ -198,7 +198,9 @@ bool SaveFile::commit()
 {
     if (m_failed || !m_file.isOpen())
         return false;
-    if (!m_file.flush())
+    // On the disk before the rename: a crash right after it must not leave
+    // an empty or partial file under the old name.
+    if (!m_file.flush() || ::fsync(m_file.handle()) != 0)
         return fail(QStringLiteral("cannot write %1").arg(m_path));
     m_file.close();
     if (m_file.error() != QFileDevice::NoError)
