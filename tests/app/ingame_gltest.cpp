@@ -15,6 +15,9 @@
 #include "tests/app/app_window_fixture.h"
 #include "tests/engine/shown_frame.h"
 #include "windows/loadingwindow.h"
+#include "world/game.h"
+#include "world/item.h"
+#include "world/objectfactory.h"
 #include "world/trooper.h"
 
 #include <QDir>
@@ -123,6 +126,47 @@ TEST_F(InGame, TheMovementKeysWalkTheSoldierTheirWayOnTheScreen)
             EXPECT_LT(std::abs(across), along / 4.0) << dx << ", " << dy;
         }
     }
+}
+
+// Pick-ups laid at the soldier's feet: each one he takes is named among the
+// HUD's messages while item messages are on (as they are by default), and
+// none is named with them off.
+TEST_F(InGame, PickUpsAreNamedOnTheHudWhileItemMessagesAreOn)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    const auto lay = [this](int32_t kind, double value) {
+        const double args[1] = {value};
+        WorldObject *o = createObject(kind, 0, args, 1);
+        EXPECT_NE(o, nullptr) << "kind " << kind;
+        if (!o)
+            return 0;
+        o->setPosition(soldier->x, soldier->y);
+        const int32_t id = o->id;
+        run(300);
+        EXPECT_EQ(itemById(id), nullptr) << "kind " << kind << " lies untaken";
+        return id;
+    };
+    struct PickUp {
+        int32_t kind;
+        double value;
+        const char *text;
+    };
+    const PickUp pickUps[] = {{KindStimpack, 0, "Stimpack"},
+                              {KindShield, 0, "Shield"},
+                              {KindBullets, 6, "Grenade"},
+                              {KindWeapon, 2, "New weapon"}};
+    for (const PickUp &p : pickUps) {
+        lay(p.kind, p.value);
+        EXPECT_TRUE(app->client->messages().contains(QString::fromLatin1(p.text)))
+            << p.text << " not in: " << app->client->messages().join(QStringLiteral(" | ")).toStdString();
+    }
+    gltest::shownFrame(*app, QStringLiteral("pickup-messages"));
+
+    App::execCommand(QStringLiteral("itemMessage 0"), false);
+    const int shown = app->client->messages().size();
+    lay(KindSlowmo, 0);
+    EXPECT_EQ(app->client->messages().size(), shown) << app->client->messages().join(QStringLiteral(" | ")).toStdString();
+    g_itemMessages = 1;
 }
 
 // The flashlight of the soldier aiming across the view: the frame with the
