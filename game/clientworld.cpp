@@ -125,6 +125,16 @@ void Client::installWorldHooks()
         requestEnd(EndLost);
     };
     g_trooperHooks.itemTaken = [this](int32_t trooperId, int32_t kind, int32_t value) {
+        // With auto-switch on, the player's own soldier takes a gun he picks
+        // up in hand: through the "weapon" command, which every peer and the
+        // recording see.
+        const Trooper *t = trooperById(trooperId);
+        if (kind == KindWeapon && g_weaponAutoSwitch && t && t->playerSlot != 0 &&
+            uint32_t(t->playerSlot) == ownSlot && (mode == LocalMode || mode == NetworkMode)) {
+            const BuiltCommand c = buildNamedCommand(QStringLiteral("weapon"), QString::number(value), guard());
+            if (c.action == BuildAction::Send)
+                send(c);
+        }
         // The item messages name what the viewed soldier takes.
         if (!g_itemMessages || !g_effectsOn || trooperId != followedUnit)
             return;

@@ -169,6 +169,30 @@ TEST_F(InGame, PickUpsAreNamedOnTheHudWhileItemMessagesAreOn)
     g_itemMessages = 1;
 }
 
+// A gun picked up goes into the soldier's hand while auto-switch is on (as it
+// is by default), and stays in its slot with auto-switch off.
+TEST_F(InGame, AGunPickedUpIsTakenInHandWhileAutoSwitchIsOn)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    const auto layGun = [this](int slot) {
+        const double args[1] = {double(slot)};
+        WorldObject *o = createObject(KindWeapon, 0, args, 1);
+        ASSERT_NE(o, nullptr);
+        o->setPosition(soldier->x, soldier->y);
+        run(300);
+        ASSERT_NE(soldier->slotWeapon(slot), nullptr) << "slot " << slot << " not taken";
+    };
+    ASSERT_EQ(soldier->selectedSlot, 1);
+    ASSERT_NO_FATAL_FAILURE(layGun(2));
+    EXPECT_EQ(soldier->selectedSlot, 2);
+    gltest::shownFrame(*app, QStringLiteral("autoswitch-on"));
+
+    App::execCommand(QStringLiteral("autoSwitch 0"), false);
+    ASSERT_NO_FATAL_FAILURE(layGun(3));
+    EXPECT_EQ(soldier->selectedSlot, 2);
+    g_weaponAutoSwitch = true;
+}
+
 // The flashlight of the soldier aiming across the view: the frame with the
 // light on against the same moment with it off.
 struct FlashCase {
