@@ -5,6 +5,7 @@
 //
 // PELTORIN_SHOTS=<folder> saves the flashlight's pictures there.
 
+#include "app/consolewidget.h"
 #include "engine/clock.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/page.h"
@@ -191,6 +192,32 @@ TEST_F(InGame, AGunPickedUpIsTakenInHandWhileAutoSwitchIsOn)
     ASSERT_NO_FATAL_FAILURE(layGun(3));
     EXPECT_EQ(soldier->selectedSlot, 2);
     g_weaponAutoSwitch = true;
+}
+
+// The game ends while the console is open: its "victory" box comes up over
+// the console, and once the console is closed Return answers the box and
+// the statistics follow.
+TEST_F(InGame, TheEndOfGameBoxTakesTheKeysAfterTheConsoleCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    App::execCommand(QStringLiteral("con_speed 0"), false);
+    key(QEvent::KeyPress, 0x60, QStringLiteral("`"));
+    key(QEvent::KeyRelease, 0x60, QStringLiteral("`"));
+    ASSERT_TRUE(app->consoleWidget->isOpen());
+    typeText(QStringLiteral("/qev")); // the chat word that wins the mission
+    type(GKey::Return);
+    run(500);
+    ASSERT_EQ(app->client->endRequest, Client::EndWon);
+    gltest::shownFrame(*app, QStringLiteral("end-box-under-console"));
+
+    key(QEvent::KeyPress, 0x60, QStringLiteral("`"));
+    key(QEvent::KeyRelease, 0x60, QStringLiteral("`"));
+    run(100);
+    ASSERT_FALSE(app->consoleWidget->isOpen());
+    type(GKey::Return);
+    run(200);
+    ASSERT_NE(currentPage(), nullptr);
+    EXPECT_EQ(currentPage(), page(StatsPage)) << currentPage()->metaObject()->className();
 }
 
 // The flashlight of the soldier aiming across the view: the frame with the
