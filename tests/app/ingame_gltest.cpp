@@ -15,7 +15,10 @@
 #include "game/viewtransform.h"
 #include "tests/app/app_window_fixture.h"
 #include "tests/engine/shown_frame.h"
+#include "engine/widgets/lineedit.h"
+#include "windows/gamewindows.h"
 #include "windows/loadingwindow.h"
+#include "windows/lobbywindows.h"
 #include "world/game.h"
 #include "world/item.h"
 #include "world/objectfactory.h"
@@ -218,6 +221,34 @@ TEST_F(InGame, TheEndOfGameBoxTakesTheKeysAfterTheConsoleCloses)
     run(200);
     ASSERT_NE(currentPage(), nullptr);
     EXPECT_EQ(currentPage(), page(StatsPage)) << currentPage()->metaObject()->className();
+}
+
+// Chat in the pause windows: the chat line keeps the focus after a send, so
+// the pause key pressed to go on lands in it as a blank. The next line said
+// there is still said whole: a chat command word still works, and the HUD
+// shows no stray blanks.
+TEST_F(InGame, ABlankLeftInTheChatLineSpoilsNoChatWord)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    type(' ');
+    run(500);
+    ASSERT_TRUE(app->client->paused);
+    GameWindows *windows = app->lobbyWindows->gameWindows();
+    click(windows->chatLine());
+    typeText(QStringLiteral("hi"));
+    type(GKey::Return);
+    run(100);
+    type(' ', QStringLiteral(" ")); // the pause key, into the chat line
+    typeText(QStringLiteral("/zun"));
+    type(GKey::Return);
+    run(100);
+    EXPECT_TRUE(soldier->invulnerable) << app->client->messages().join(QStringLiteral(" | ")).toStdString();
+    type(' ', QStringLiteral(" "));
+    type(GKey::Return); // nothing but a blank: nothing is said
+    run(100);
+    const QStringList said = app->client->messages();
+    ASSERT_EQ(said.size(), 1) << said.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(said.first().endsWith(QStringLiteral(" : hi"))) << said.first().toStdString();
 }
 
 // The flashlight of the soldier aiming across the view: the frame with the
