@@ -134,6 +134,11 @@ void ConsoleWidget::returnFocus()
         return;
     GWidget *before = focusBefore;
     focusBefore.clear();
+    // A window that took the focus while the console was open (a message
+    // box the game showed) keeps it: the keys belong to it now.
+    GWidget *now = gApp->focusWidget;
+    if (now && now != this && !isAncestorOf(now) && shownInTree(now))
+        return;
     if (before && shownInTree(before)) {
         before->setFocus();
         return;

@@ -670,6 +670,42 @@
         <source>defeat</source>
         <translation>Defeat</translation>
     </message>
+    <message>
+        <source>picked up a weapon</source>
+        <translation>New weapon</translation>
+    </message>
+    <message>
+        <source>picked up a grenade</source>
+        <translation>Grenade</translation>
+    </message>
+    <message>
+        <source>picked up ammunition</source>
+        <translation>Ammunition</translation>
+    </message>
+    <message>
+        <source>picked up first aid</source>
+        <translation>First aid</translation>
+    </message>
+    <message>
+        <source>picked up a stimpack</source>
+        <translation>Stimpack</translation>
+    </message>
+    <message>
+        <source>picked up invisibility</source>
+        <translation>Invisibility</translation>
+    </message>
+    <message>
+        <source>picked up a detector</source>
+        <translation>Detector</translation>
+    </message>
+    <message>
+        <source>picked up a shield</source>
+        <translation>Shield</translation>
+    </message>
+    <message>
+        <source>picked up slow motion</source>
+        <translation>Slow motion</translation>
+    </message>
 </context>
 <context>
     <name>GMessageBox</name>

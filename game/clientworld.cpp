@@ -16,6 +16,7 @@
 #include "world/effect.h"
 #include "world/game.h"
 #include "world/gunfx.h"
+#include "world/item.h"
 #include "world/map.h"
 #include "world/objectfactory.h"
 #include "world/resources.h"
@@ -24,11 +25,48 @@
 #include "world/worldfx.h"
 #include "world/worldobject.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
 
 enum ChatAction { ChatLevelUp = 0, ChatInvulnerable = 1, ChatWin = 2, ChatGiveGuns = 3 };
+
+// The HUD line for a pick-up (its kind and its slot value); empty for a kind
+// that is no pick-up.
+QString pickUpMessage(int32_t kind, int32_t value)
+{
+    const char *key = nullptr;
+    switch (kind) {
+    case KindWeapon:
+        key = "picked up a weapon";
+        break;
+    case KindBullets:
+        key = value == 6 ? "picked up a grenade" : "picked up ammunition";
+        break;
+    case KindAid:
+        key = "picked up first aid";
+        break;
+    case KindStimpack:
+        key = "picked up a stimpack";
+        break;
+    case KindInvisibility:
+        key = "picked up invisibility";
+        break;
+    case KindDetector:
+        key = "picked up a detector";
+        break;
+    case KindShield:
+        key = "picked up a shield";
+        break;
+    case KindSlowmo:
+        key = "picked up slow motion";
+        break;
+    default:
+        return QString();
+    }
+    return QCoreApplication::translate("Client", key);
+}
 
 } // namespace
 
@@ -86,6 +124,24 @@ void Client::installWorldHooks()
         }
         requestEnd(EndLost);
     };
+    g_trooperHooks.itemTaken = [this](int32_t trooperId, int32_t kind, int32_t value) {
+        // With auto-switch on, the player's own soldier takes a gun he picks
+        // up in hand: through the "weapon" command, which every peer and the
+        // recording see.
+        const Trooper *t = trooperById(trooperId);
+        if (kind == KindWeapon && g_weaponAutoSwitch && t && t->playerSlot != 0 &&
+            uint32_t(t->playerSlot) == ownSlot && (mode == LocalMode || mode == NetworkMode)) {
+            const BuiltCommand c = buildNamedCommand(QStringLiteral("weapon"), QString::number(value), guard());
+            if (c.action == BuildAction::Send)
+                send(c);
+        }
+        // The item messages name what the viewed soldier takes.
+        if (!g_itemMessages || !g_effectsOn || trooperId != followedUnit)
+            return;
+        const QString text = pickUpMessage(kind, value);
+        if (!text.isEmpty())
+            addMessage(text);
+    };
 }
 
 void Client::removeWorldHooks()
@@ -102,6 +158,7 @@ void Client::removeWorldHooks()
     removeScriptBridge();
     g_trooperHooks.nextWeaponCommand = nullptr;
     g_trooperHooks.soldierDead = nullptr;
+    g_trooperHooks.itemTaken = nullptr;
     installPresentation(false);
 }
 

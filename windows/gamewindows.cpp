@@ -213,8 +213,11 @@ void GameWindows::quitAnswer(int answer)
 
 void GameWindows::sendSlot()
 {
+    // The line keeps the focus after a send, so the pause key lands in it as
+    // a blank: blanks around the words are no part of what is said (a
+    // leading one would hide a chat command's word).
     if (g_client)
-        g_client->say(m_chat->text());
+        g_client->say(m_chat->text().trimmed());
     m_chat->setText(QString());
     m_chat->setFocus();
 }

@@ -505,10 +505,11 @@ bool Trooper::pickUp(int32_t objectId)
     Item *item = itemById(objectId);
     if (!item || item->removeRequested || item->isDying())
         return false;
-    const int32_t itemX = item->x, itemY = item->y;
+    const int32_t itemX = item->x, itemY = item->y, itemKind = item->kind;
     bool taken = false;
     const Weapon *weapon = dynamic_cast<const Weapon *>(item);
     const Bullets *bullets = dynamic_cast<const Bullets *>(item);
+    const int32_t itemValue = weapon ? weapon->value : bullets ? bullets->value : 0;
     switch (item->kind) {
     case KindWeapon:
         taken = weapon && giveGun(weapon->value);
@@ -553,6 +554,8 @@ bool Trooper::pickUp(int32_t objectId)
     notifyItemTaken(objectId);
     if (g_effectsOn && g_trooperFx)
         g_trooperFx->pickUpRing(itemX, itemY, color);
+    if (g_trooperHooks.itemTaken)
+        g_trooperHooks.itemTaken(id, itemKind, itemValue);
     return true;
 }
 

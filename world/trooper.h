@@ -188,6 +188,10 @@ struct TrooperHooks {
     std::function<bool(int32_t trooperId)> nextWeaponCommand;
     // The soldier has been dead for 2000 ms or more (called every tick then).
     std::function<void(int32_t trooperId)> soldierDead;
+    // The soldier took a pick-up: its object kind (55 to 63) and, for a
+    // weapon or bullets, its slot (6 = grenades), else 0. It changes nothing
+    // in the world itself: at most it queues the local player's command.
+    std::function<void(int32_t trooperId, int32_t kind, int32_t value)> itemTaken;
 };
 extern TrooperHooks g_trooperHooks;
 

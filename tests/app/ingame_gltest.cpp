@@ -5,6 +5,7 @@
 //
 // PELTORIN_SHOTS=<folder> saves the flashlight's pictures there.
 
+#include "app/consolewidget.h"
 #include "engine/clock.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/page.h"
@@ -14,7 +15,13 @@
 #include "game/viewtransform.h"
 #include "tests/app/app_window_fixture.h"
 #include "tests/engine/shown_frame.h"
+#include "engine/widgets/lineedit.h"
+#include "windows/gamewindows.h"
 #include "windows/loadingwindow.h"
+#include "windows/lobbywindows.h"
+#include "world/game.h"
+#include "world/item.h"
+#include "world/objectfactory.h"
 #include "world/trooper.h"
 
 #include <QDir>
@@ -123,6 +130,125 @@ TEST_F(InGame, TheMovementKeysWalkTheSoldierTheirWayOnTheScreen)
             EXPECT_LT(std::abs(across), along / 4.0) << dx << ", " << dy;
         }
     }
+}
+
+// Pick-ups laid at the soldier's feet: each one he takes is named among the
+// HUD's messages while item messages are on (as they are by default), and
+// none is named with them off.
+TEST_F(InGame, PickUpsAreNamedOnTheHudWhileItemMessagesAreOn)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    const auto lay = [this](int32_t kind, double value) {
+        const double args[1] = {value};
+        WorldObject *o = createObject(kind, 0, args, 1);
+        EXPECT_NE(o, nullptr) << "kind " << kind;
+        if (!o)
+            return 0;
+        o->setPosition(soldier->x, soldier->y);
+        const int32_t id = o->id;
+        run(300);
+        EXPECT_EQ(itemById(id), nullptr) << "kind " << kind << " lies untaken";
+        return id;
+    };
+    struct PickUp {
+        int32_t kind;
+        double value;
+        const char *text;
+    };
+    const PickUp pickUps[] = {{KindStimpack, 0, "Stimpack"},
+                              {KindShield, 0, "Shield"},
+                              {KindBullets, 6, "Grenade"},
+                              {KindWeapon, 2, "New weapon"}};
+    for (const PickUp &p : pickUps) {
+        lay(p.kind, p.value);
+        EXPECT_TRUE(app->client->messages().contains(QString::fromLatin1(p.text)))
+            << p.text << " not in: " << app->client->messages().join(QStringLiteral(" | ")).toStdString();
+    }
+    gltest::shownFrame(*app, QStringLiteral("pickup-messages"));
+
+    App::execCommand(QStringLiteral("itemMessage 0"), false);
+    const int shown = app->client->messages().size();
+    lay(KindSlowmo, 0);
+    EXPECT_EQ(app->client->messages().size(), shown) << app->client->messages().join(QStringLiteral(" | ")).toStdString();
+    g_itemMessages = 1;
+}
+
+// A gun picked up goes into the soldier's hand while auto-switch is on (as it
+// is by default), and stays in its slot with auto-switch off.
+TEST_F(InGame, AGunPickedUpIsTakenInHandWhileAutoSwitchIsOn)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    const auto layGun = [this](int slot) {
+        const double args[1] = {double(slot)};
+        WorldObject *o = createObject(KindWeapon, 0, args, 1);
+        ASSERT_NE(o, nullptr);
+        o->setPosition(soldier->x, soldier->y);
+        run(300);
+        ASSERT_NE(soldier->slotWeapon(slot), nullptr) << "slot " << slot << " not taken";
+    };
+    ASSERT_EQ(soldier->selectedSlot, 1);
+    ASSERT_NO_FATAL_FAILURE(layGun(2));
+    EXPECT_EQ(soldier->selectedSlot, 2);
+    gltest::shownFrame(*app, QStringLiteral("autoswitch-on"));
+
+    App::execCommand(QStringLiteral("autoSwitch 0"), false);
+    ASSERT_NO_FATAL_FAILURE(layGun(3));
+    EXPECT_EQ(soldier->selectedSlot, 2);
+    g_weaponAutoSwitch = true;
+}
+
+// The game ends while the console is open: its "victory" box comes up over
+// the console, and once the console is closed Return answers the box and
+// the statistics follow.
+TEST_F(InGame, TheEndOfGameBoxTakesTheKeysAfterTheConsoleCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    App::execCommand(QStringLiteral("con_speed 0"), false);
+    key(QEvent::KeyPress, 0x60, QStringLiteral("`"));
+    key(QEvent::KeyRelease, 0x60, QStringLiteral("`"));
+    ASSERT_TRUE(app->consoleWidget->isOpen());
+    typeText(QStringLiteral("/qev")); // the chat word that wins the mission
+    type(GKey::Return);
+    run(500);
+    ASSERT_EQ(app->client->endRequest, Client::EndWon);
+    gltest::shownFrame(*app, QStringLiteral("end-box-under-console"));
+
+    key(QEvent::KeyPress, 0x60, QStringLiteral("`"));
+    key(QEvent::KeyRelease, 0x60, QStringLiteral("`"));
+    run(100);
+    ASSERT_FALSE(app->consoleWidget->isOpen());
+    type(GKey::Return);
+    run(200);
+    ASSERT_NE(currentPage(), nullptr);
+    EXPECT_EQ(currentPage(), page(StatsPage)) << currentPage()->metaObject()->className();
+}
+
+// Chat in the pause windows: the chat line keeps the focus after a send, so
+// the pause key pressed to go on lands in it as a blank. The next line said
+// there is still said whole: a chat command word still works, and the HUD
+// shows no stray blanks.
+TEST_F(InGame, ABlankLeftInTheChatLineSpoilsNoChatWord)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    type(' ');
+    run(500);
+    ASSERT_TRUE(app->client->paused);
+    GameWindows *windows = app->lobbyWindows->gameWindows();
+    click(windows->chatLine());
+    typeText(QStringLiteral("hi"));
+    type(GKey::Return);
+    run(100);
+    type(' ', QStringLiteral(" ")); // the pause key, into the chat line
+    typeText(QStringLiteral("/zun"));
+    type(GKey::Return);
+    run(100);
+    EXPECT_TRUE(soldier->invulnerable) << app->client->messages().join(QStringLiteral(" | ")).toStdString();
+    type(' ', QStringLiteral(" "));
+    type(GKey::Return); // nothing but a blank: nothing is said
+    run(100);
+    const QStringList said = app->client->messages();
+    ASSERT_EQ(said.size(), 1) << said.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(said.first().endsWith(QStringLiteral(" : hi"))) << said.first().toStdString();
 }
 
 // The flashlight of the soldier aiming across the view: the frame with the
