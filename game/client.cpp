@@ -742,11 +742,7 @@ void Client::mouseReleaseEvent(GMouseEvent *event)
 void Client::showBox(const QString &text, const char *slot)
 {
     emit messageBoxShown(text);
-    GMessageBox *box = showMessageBox(text, slot ? this : nullptr, slot, GMessageBox::Ok);
-    // Over a crowded scene the dialogs' usual see-through fill leaves the
-    // text hard to read: the game's boxes lie on a nearly opaque one.
-    if (box)
-        box->fillColor = GColor(0.0f, 0.0f, 0.0f, 0.9f);
+    showMessageBox(text, slot ? this : nullptr, slot, GMessageBox::Ok);
 }
 
 // --- ScriptGame ------------------------------------------------------------------

@@ -90,14 +90,9 @@ bool questMissionOpen(const GameSetup &setup, int episode, int mission)
 
 // --- NewQuestWindow ------------------------------------------------------------
 
-// The quest dialogs open over the main menu's bright logos, which must not
-// show through their fill.
-const GColor QuestDialogFill(0.0f, 0.0f, 0.0f, 0.9f);
-
 NewQuestWindow::NewQuestWindow()
 {
     setGeometry(1200, 910, 1600, 1180);
-    fillColor = QuestDialogFill;
     auto label = [this](const QString &text, int x, int y, int w, int h) {
         auto *l = new GLabel(text, this);
         l->setGeometry(x, y, w, h);
@@ -235,7 +230,6 @@ public:
 
 SingleWindow::SingleWindow(NewQuestWindow *owner) : owner(owner)
 {
-    fillColor = QuestDialogFill;
     title = new GLabel(tr("select person"), this);
     title->setAlignment(Qt::AlignCenter);
     loadPortraitsForMenu();
@@ -340,7 +334,6 @@ void QuestEntryButton::paintEvent(QPaintEvent *event)
 
 ContinueWindow::ContinueWindow()
 {
-    fillColor = QuestDialogFill;
     title = new GLabel(tr("games"), this);
     title->setAlignment(Qt::AlignCenter);
     view = new WidgetScrollView(this);

@@ -17,20 +17,6 @@
 
 const QString ReplayWidget::Root = QStringLiteral("replays");
 
-namespace {
-
-// The replay windows' boxes lie over the list of names or the statistics:
-// on the dialogs' usual see-through fill their text mixes with the text
-// behind them, so they get a nearly opaque one.
-void showReadableBox(const QString &text, QObject *receiver, const char *slot, int button1,
-                     int button2 = GMessageBox::NoButton)
-{
-    if (GMessageBox *box = showMessageBox(text, receiver, slot, button1, button2))
-        box->fillColor = GColor(0.0f, 0.0f, 0.0f, 0.9f);
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- ReplayListItem
 
 ReplayListItem::ReplayListItem(GListBox *box, const QString &text, const QString &p, bool isFolder)
@@ -227,8 +213,8 @@ void ReplayWidget::play(const QString &path)
     const bool bench = m_benchmark->isOn;
     if (g_client->playReplay(path, bench, bench, m_skipPauses->isOn))
         return;
-    showReadableBox(errorText(g_client->replayError(), g_client->replayVersionA(), g_client->replayVersionB()),
-                    nullptr, nullptr, GMessageBox::Ok);
+    showMessageBox(errorText(g_client->replayError(), g_client->replayVersionA(), g_client->replayVersionB()),
+                   nullptr, nullptr, GMessageBox::Ok);
 }
 
 // ---------------------------------------------------------------- SaveReplayWindow
@@ -272,8 +258,8 @@ void SaveReplayWindow::ok()
     const QString name = m_name->text();
     // A name that is no plain file name is refused before any question.
     if (isSafeSaveName(name) && QFileInfo::exists(QStringLiteral("replays/%1.zvr").arg(name))) {
-        showReadableBox(tr("file %1.zvr exists, owerwrite?").arg(name), this, SLOT(answer(int)), GMessageBox::Yes,
-                        GMessageBox::No);
+        showMessageBox(tr("file %1.zvr exists, owerwrite?").arg(name), this, SLOT(answer(int)), GMessageBox::Yes,
+                       GMessageBox::No);
         return;
     }
     save();
@@ -289,7 +275,7 @@ void SaveReplayWindow::save()
 {
     const QString name = m_name->text();
     if (!g_client || !isSafeSaveName(name) || !g_client->saveReplay(name)) {
-        showReadableBox(tr("cannot save to file %1.zvr").arg(name), nullptr, nullptr, GMessageBox::Ok);
+        showMessageBox(tr("cannot save to file %1.zvr").arg(name), nullptr, nullptr, GMessageBox::Ok);
         return;
     }
     done(Accepted);

@@ -7,7 +7,9 @@
 GDialog::GDialog(int flags, QObject *receiver, const char *slot) : GFrame(nullptr, flags | DialogFlags)
 {
     frameOn = true;
-    fillColor = GColor(0.0f, 0.0f, 0.0f, 0.6f);
+    // Nearly opaque: a dialog lies over menus, lists and the game, whose
+    // text would otherwise show through and mix with its own.
+    fillColor = GColor(0.0f, 0.0f, 0.0f, 0.9f);
     if (receiver && slot)
         connect(this, SIGNAL(ret(int)), receiver, slot);
 }

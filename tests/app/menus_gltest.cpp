@@ -145,6 +145,22 @@ TEST_F(MenusInTheApp, KeyBindingsChosenInTheOptionsReachTheConfig)
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->isVisible());
     EXPECT_EQ(forward->keyName, QStringLiteral("w")); // the opening click bound nothing
+    {
+        // The bindings listed behind the dialog do not show through it: beside
+        // its button the brightest pixel is at most a tenth of white.
+        const QPoint cursor(app->cursorX, app->cursorY);
+        moveTo(QPoint(0, 0));
+        const QImage shown = shot("key-binding");
+        const QRect band = dialog->globalRect();
+        int brightest = 0;
+        for (int y = (band.top() + 410) / 5; y < (band.top() + 550) / 5; ++y)
+            for (int x = (band.left() + 60) / 5; x < (band.left() + 400) / 5; ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                brightest = std::max({brightest, c.red(), c.green(), c.blue()});
+            }
+        EXPECT_LE(brightest, 26);
+        moveTo(cursor);
+    }
     // Return and Enter have no key name: the dialog stays, waiting for a key,
     // rather than closing as if a binding had been made.
     for (const int nameless : {int(GKey::Return), int(GKey::Enter)}) {

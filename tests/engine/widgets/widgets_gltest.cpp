@@ -238,8 +238,9 @@ TEST_F(WidgetsGlTest, MessageBoxFillFrameAndButtons)
     const int no = r.x() + 580; // the second button
     moveTo(no + 200, r.y() + 360);
     grab();
-    // Black at 0.6 over white, between the label and the buttons.
-    EXPECT_TRUE(near(at(r.x() + 300, r.y() + 240), 102, 102, 102));
+    // Black at 0.9 over white, between the label and the buttons: what lies
+    // behind a box hardly shows through.
+    EXPECT_TRUE(near(at(r.x() + 300, r.y() + 240), 26, 26, 26));
     EXPECT_TRUE(near(at(1000, 1000), 255, 255, 255)) << "outside the box";
     // The box's own frame, not under the mouse: idle red on the fill.
     EXPECT_GT(at(r.center().x(), r.y() + 15).r, 70);
