@@ -304,8 +304,13 @@ void ClientNet::malformed(int id)
 
 void ClientNet::refuseServer(const QString &line)
 {
-    // Before it has accepted us the connect window is still open: no game
-    // it can join is there.
+    // Once it has accepted us the lobby or the game rests on the
+    // connection: they end as on a lost one, with its box.
+    if (m_state == Accepted) {
+        connectionLost(line);
+        return;
+    }
+    // Before, the connect window is still open: no game it can join is there.
     const bool joining = m_state == Connected;
     consolePrint(line);
     if (joining)

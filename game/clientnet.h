@@ -118,7 +118,8 @@ private:
     void malformed(int id);
     // A server we cannot play with (another product or version, a rejection,
     // a message that does not hold together): the line, the network stopped;
-    // while still joining, connectionRefused for the connect window.
+    // while still joining, connectionRefused for the connect window; once
+    // accepted, a lost connection.
     void refuseServer(const QString &line);
     void readHello(const char *data, int length);
     void readRecord(const char *data, int length);

@@ -357,6 +357,23 @@ TEST_F(LobbyTest, AServerOfAnotherKindIsNoGameFound)
     }
 }
 
+// A message that does not hold together after the server accepted us ends
+// the lobby as a lost connection: the lobby does not stay on a dead network.
+TEST_F(LobbyTest, ABrokenMessageInTheLobbyLeavesItAsALostConnection)
+{
+    host();
+    join();
+    con->clear();
+    char flag[1] = {5}; // the shared-experience flag is 0 or 1
+    net->read(protocol::SmSharedExp, flag, 1);
+    EXPECT_TRUE(waitFor([&] { return currentPage() == mainPage; }));
+    EXPECT_EQ(client->mode, Client::NoMode);
+    EXPECT_EQ(net->connectionState(), ClientNet::NotConnected);
+    EXPECT_TRUE(con->lines.contains(QStringLiteral("   bad message %1 from server").arg(protocol::SmSharedExp)))
+        << con->lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(messageText(), QStringLiteral("lost connection"));
+}
+
 // Swallows the timer events of the object it watches.
 class Freezer : public QObject {
 protected:
