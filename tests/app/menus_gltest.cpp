@@ -42,6 +42,31 @@
 
 namespace {
 
+// How much shows through a part of the screen: the mean and the largest of
+// each pixel's brightest channel in a rectangle of the drawing space (the
+// shots are 800 x 600, five drawing units a pixel).
+struct Shine {
+    int mean = 0;
+    int most = 0;
+};
+
+Shine shineIn(const QImage &shown, const QRect &r)
+{
+    Shine shine;
+    int sum = 0, n = 0;
+    for (int y = r.top() / 5; y < (r.bottom() + 1) / 5; ++y) {
+        for (int x = r.left() / 5; x < (r.right() + 1) / 5; ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            const int v = std::max({c.red(), c.green(), c.blue()});
+            sum += v;
+            shine.most = std::max(shine.most, v);
+            ++n;
+        }
+    }
+    shine.mean = n > 0 ? sum / n : -1;
+    return shine;
+}
+
 class MenusInTheApp : public apptest::AppWindowFixture {
 protected:
     void start(bool intro)
@@ -152,13 +177,7 @@ TEST_F(MenusInTheApp, KeyBindingsChosenInTheOptionsReachTheConfig)
         moveTo(QPoint(0, 0));
         const QImage shown = shot("key-binding");
         const QRect band = dialog->globalRect();
-        int brightest = 0;
-        for (int y = (band.top() + 410) / 5; y < (band.top() + 550) / 5; ++y)
-            for (int x = (band.left() + 60) / 5; x < (band.left() + 400) / 5; ++x) {
-                const QColor c = shown.pixelColor(x, y);
-                brightest = std::max({brightest, c.red(), c.green(), c.blue()});
-            }
-        EXPECT_LE(brightest, 26);
+        EXPECT_LE(shineIn(shown, QRect(band.left() + 60, band.top() + 410, 340, 140)).most, 26);
         moveTo(cursor);
     }
     // Return and Enter have no key name: the dialog stays, waiting for a key,
@@ -507,16 +526,10 @@ TEST_F(MenusInTheApp, TheMissionMessageAndTheVictoryBoxReadOverTheGame)
     // Between the text and the button the box's fill lets at most a tenth
     // of the scene through.
     const QRect band = box->globalRect();
-    int sum = 0, n = 0;
-    for (int y = (band.top() + 222) / 5; y < (band.top() + 258) / 5; ++y) {
-        for (int x = (band.left() + 100) / 5; x < (band.right() - 100) / 5; ++x) {
-            const QColor c = shown.pixelColor(x, y);
-            sum += std::max({c.red(), c.green(), c.blue()});
-            ++n;
-        }
-    }
-    ASSERT_GT(n, 0);
-    EXPECT_LT(sum / n, 26);
+    const Shine shine = shineIn(shown, QRect(QPoint(band.left() + 100, band.top() + 222),
+                                             QPoint(band.right() - 101, band.top() + 257)));
+    ASSERT_GE(shine.mean, 0);
+    EXPECT_LT(shine.mean, 26);
     type(GKey::Escape);
 }
 
@@ -620,16 +633,10 @@ TEST_F(MenusInTheApp, AReplayThatDoesNotPlayIsToldInABoxThatReadsOverTheList)
     // Between the text and the button the box lets at most a tenth of the
     // list's white names through.
     const QRect band = box->globalRect();
-    int sum = 0, n = 0;
-    for (int y = (band.top() + 222) / 5; y < (band.top() + 258) / 5; ++y) {
-        for (int x = (band.left() + 100) / 5; x < (band.right() - 100) / 5; ++x) {
-            const QColor c = shown.pixelColor(x, y);
-            sum += std::max({c.red(), c.green(), c.blue()});
-            ++n;
-        }
-    }
-    ASSERT_GT(n, 0);
-    EXPECT_LT(sum / n, 26);
+    const Shine shine = shineIn(shown, QRect(QPoint(band.left() + 100, band.top() + 222),
+                                             QPoint(band.right() - 101, band.top() + 257)));
+    ASSERT_GE(shine.mean, 0);
+    EXPECT_LT(shine.mean, 26);
     type(GKey::Return);
 }
 
