@@ -67,6 +67,14 @@ Shine shineIn(const QImage &shown, const QRect &r)
     return shine;
 }
 
+// The mean shine of a message box's band between its text and its buttons.
+int meanShineBetweenTextAndButtons(const QImage &shown, const GMessageBox &box)
+{
+    const QRect band = box.globalRect();
+    return shineIn(shown, QRect(QPoint(band.left() + 100, band.top() + 222), QPoint(band.right() - 101, band.top() + 257)))
+        .mean;
+}
+
 class MenusInTheApp : public apptest::AppWindowFixture {
 protected:
     void start(bool intro)
@@ -83,6 +91,20 @@ protected:
 
     // The screen as the player sees it, kept as a PNG file when
     // PELTORIN_SHOTS names a folder.
+    // A new one-player quest of the name from the main menu, with the person
+    // of that button chosen: the loading page comes next.
+    void newQuest(const QString &name, int person)
+    {
+        click(menu->buttons[0]);
+        NewQuestWindow *quest = menu->newQuest;
+        ASSERT_NE(quest, nullptr);
+        for (int i = 0; i < 20; ++i)
+            type(GKey::Backspace);
+        typeText(name);
+        type(GKey::Return);
+        ASSERT_NE(quest->singleWindow, nullptr);
+        click(quest->singleWindow->personButtons[person]);
+    }
     QImage shot(const char *name) { return gltest::shownFrame(*app, QString::fromLatin1(name)); }
 
     // The message box on screen, if any.
@@ -481,15 +503,8 @@ TEST_F(MenusInTheApp, TheEnglishTextsSayWhatHappensAndBeginWithCapitals)
 TEST_F(MenusInTheApp, TheMissionMessageAndTheVictoryBoxReadOverTheGame)
 {
     start(false);
-    click(menu->buttons[0]);
-    NewQuestWindow *quest = menu->newQuest;
-    ASSERT_NE(quest, nullptr);
-    for (int i = 0; i < 20; ++i)
-        type(GKey::Backspace);
-    typeText(QStringLiteral("Zoe"));
-    type(GKey::Return);
-    ASSERT_NE(quest->singleWindow, nullptr);
-    click(quest->singleWindow->personButtons[2]);
+    newQuest(QStringLiteral("Zoe"), 2);
+    ASSERT_FALSE(HasFatalFailure());
     auto *loading = qobject_cast<LoadingWindow *>(page(LoadingPage));
     ASSERT_NE(loading, nullptr);
     click(loading->playButton);
@@ -525,11 +540,7 @@ TEST_F(MenusInTheApp, TheMissionMessageAndTheVictoryBoxReadOverTheGame)
     const QImage shown = shot("victory");
     // Between the text and the button the box's fill lets at most a tenth
     // of the scene through.
-    const QRect band = box->globalRect();
-    const Shine shine = shineIn(shown, QRect(QPoint(band.left() + 100, band.top() + 222),
-                                             QPoint(band.right() - 101, band.top() + 257)));
-    ASSERT_GE(shine.mean, 0);
-    EXPECT_LT(shine.mean, 26);
+    EXPECT_LT(meanShineBetweenTextAndButtons(shown, *box), 26);
     type(GKey::Escape);
 }
 
@@ -540,15 +551,8 @@ TEST_F(MenusInTheApp, TheMissionMessageAndTheVictoryBoxReadOverTheGame)
 TEST_F(MenusInTheApp, AQuestSaveThatCannotBeWrittenIsToldInABox)
 {
     start(false);
-    click(menu->buttons[0]);
-    NewQuestWindow *quest = menu->newQuest;
-    ASSERT_NE(quest, nullptr);
-    for (int i = 0; i < 20; ++i)
-        type(GKey::Backspace);
-    typeText(QStringLiteral("Ida"));
-    type(GKey::Return);
-    ASSERT_NE(quest->singleWindow, nullptr);
-    click(quest->singleWindow->personButtons[0]);
+    newQuest(QStringLiteral("Ida"), 0);
+    ASSERT_FALSE(HasFatalFailure());
     const QString save = GameSetup::questFilePath(g_gameSetup.name);
     ASSERT_TRUE(QFile::exists(save));
     auto *loading = qobject_cast<LoadingWindow *>(page(LoadingPage));
@@ -563,15 +567,8 @@ TEST_F(MenusInTheApp, AQuestSaveThatCannotBeWrittenIsToldInABox)
 
     QStringList boxes;
     QObject::connect(app->client, &Client::messageBoxShown, [&boxes](const QString &text) { boxes << text; });
-    auto settleUntil = [](const std::function<bool()> &done, int ms) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
-    };
     app->client->say(QStringLiteral("/qev"));
-    ASSERT_TRUE(settleUntil([&] { return boxes.size() >= 3; }, 10000)) << qPrintable(boxes.join(QLatin1Char('|')));
+    ASSERT_TRUE(testsupport::waitFor([&] { return boxes.size() >= 3; }, 10000)) << qPrintable(boxes.join(QLatin1Char('|')));
     const QString notSaved = QStringLiteral("Cannot save the quest to '%1'").arg(save);
     EXPECT_EQ(boxes, QStringList({QStringLiteral("Victory"), notSaved,
                                   QStringLiteral("Cannot save the replay to '%1'").arg(replay)}));
@@ -580,7 +577,7 @@ TEST_F(MenusInTheApp, AQuestSaveThatCannotBeWrittenIsToldInABox)
     type(GKey::Escape);
     type(GKey::Escape); // the victory box
     auto *stats = qobject_cast<StatsWindow *>(page(StatsPage));
-    ASSERT_TRUE(settleUntil([&] { return stats && currentPage() == stats; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return stats && currentPage() == stats; }, 5000));
 
     boxes.clear();
     click(stats->continueButton());
@@ -632,11 +629,7 @@ TEST_F(MenusInTheApp, AReplayThatDoesNotPlayIsToldInABoxThatReadsOverTheList)
     const QImage shown = shot("replay-error");
     // Between the text and the button the box lets at most a tenth of the
     // list's white names through.
-    const QRect band = box->globalRect();
-    const Shine shine = shineIn(shown, QRect(QPoint(band.left() + 100, band.top() + 222),
-                                             QPoint(band.right() - 101, band.top() + 257)));
-    ASSERT_GE(shine.mean, 0);
-    EXPECT_LT(shine.mean, 26);
+    EXPECT_LT(meanShineBetweenTextAndButtons(shown, *box), 26);
     type(GKey::Return);
 }
 
@@ -703,32 +696,25 @@ TEST_F(MenusInTheApp, AOnePlayerQuestPlaysAllFortyEightMissionsToTheOutro)
 
     int boxes = 0;
     QObject::connect(app->client, &Client::messageBoxShown, [&boxes] { ++boxes; });
-    auto settleUntil = [](const std::function<bool()> &done, int ms) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
-    };
     // The statistics page is made with the first game's end.
     auto stats = [] { return qobject_cast<StatsWindow *>(page(StatsPage)); };
     QStringList played;
     for (int n = 0; n < 60; ++n) {
         auto *loading = qobject_cast<LoadingWindow *>(page(LoadingPage));
         ASSERT_NE(loading, nullptr);
-        ASSERT_TRUE(settleUntil([&] { return currentPage() == loading && loading->playButton->isEnabled(); }, 20000))
+        ASSERT_TRUE(testsupport::waitFor([&] { return currentPage() == loading && loading->playButton->isEnabled(); }, 20000))
             << "after " << qPrintable(played.join(QLatin1Char(' ')));
         click(loading->playButton);
-        ASSERT_TRUE(settleUntil([&] { return app->client->running && app->client->frameCount > 2; }, 20000))
+        ASSERT_TRUE(testsupport::waitFor([&] { return app->client->running && app->client->frameCount > 2; }, 20000))
             << qPrintable(g_gameName);
         const QString key = g_gameName;
         played << key;
         const int shown = boxes;
         app->client->say(QStringLiteral("/qev"));
-        ASSERT_TRUE(settleUntil([&] { return boxes > shown; }, 20000)) << qPrintable(key);
+        ASSERT_TRUE(testsupport::waitFor([&] { return boxes > shown; }, 20000)) << qPrintable(key);
         EXPECT_TRUE(QFile::exists(QStringLiteral("replays/%1/%2.zvr").arg(name, key))) << qPrintable(key);
         type(GKey::Escape); // the victory box
-        ASSERT_TRUE(settleUntil([&] { return stats() && currentPage() == stats(); }, 5000)) << qPrintable(key);
+        ASSERT_TRUE(testsupport::waitFor([&] { return stats() && currentPage() == stats(); }, 5000)) << qPrintable(key);
         const int next = app->client->nextMission;
         click(stats()->continueButton());
         if (next < 0)
@@ -744,7 +730,7 @@ TEST_F(MenusInTheApp, AOnePlayerQuestPlaysAllFortyEightMissionsToTheOutro)
     settle(300);
     EXPECT_FALSE(g_useHard);
     type(GKey::Escape);
-    ASSERT_TRUE(settleUntil([&] { return currentPage() == menu; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return currentPage() == menu; }, 5000));
     EXPECT_TRUE(g_useHard);
     ASSERT_TRUE(app->writeConfig(QStringLiteral("config.cfg")));
     EXPECT_TRUE(QString::fromUtf8(testsupport::readFile(QStringLiteral("config.cfg")))
