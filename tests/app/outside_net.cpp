@@ -12,63 +12,67 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
-TEST(OutsideGame, ConnectsAndSaysHelloWithTheConfiguredName)
-{
+// The game started with an "autoexec" that connects to the scripted server,
+// up to the hello it sends.
+class OutsideGame : public ::testing::Test {
+protected:
+    ~OutsideGame() override
+    {
+        game.kill();
+        game.waitForFinished(10000);
+    }
+
+    void startAndConnect()
+    {
+        ASSERT_TRUE(fake.listen(QHostAddress(QStringLiteral("127.0.0.1")), 4112))
+            << "port 4112 is taken: run the tests of that port one at a time";
+        testsupport::writeFile(QStringLiteral("autoexec"), "connect 127.0.0.1\n");
+        game.setProcessChannelMode(QProcess::MergedChannels);
+        game.start(QString::fromUtf8(PELTORIN_EXE), QStringList());
+        ASSERT_TRUE(game.waitForStarted(10000));
+        ASSERT_TRUE(nettest::waitUntil([&] { return fake.hasPendingConnections(); }, 20000))
+            << game.readAll().toStdString();
+        peer = std::make_unique<prototest::Peer>(fake.nextPendingConnection());
+        ASSERT_TRUE(peer->waitFor(protocol::CmHello, 1, 10000));
+    }
+
     QTcpServer fake;
-    ASSERT_TRUE(fake.listen(QHostAddress(QStringLiteral("127.0.0.1")), 4112))
-        << "port 4112 is taken: run the tests of that port one at a time";
-    testsupport::writeFile(QStringLiteral("config.cfg"), "name \"" + toCp1251(QString::fromUtf8("Иван Петров")) + "\"\n");
-    testsupport::writeFile(QStringLiteral("autoexec"), "connect 127.0.0.1\n");
-
     QProcess game;
-    game.setProcessChannelMode(QProcess::MergedChannels);
-    game.start(QString::fromUtf8(PELTORIN_EXE), QStringList());
-    ASSERT_TRUE(game.waitForStarted(10000));
+    std::unique_ptr<prototest::Peer> peer;
+};
 
-    ASSERT_TRUE(nettest::waitUntil([&] { return fake.hasPendingConnections(); }, 20000))
-        << game.readAll().toStdString();
-    prototest::Peer peer(fake.nextPendingConnection());
-    ASSERT_TRUE(peer.waitFor(protocol::CmHello, 1, 10000));
-    const QByteArray hello = peer.last(protocol::CmHello);
+TEST_F(OutsideGame, ConnectsAndSaysHelloWithTheConfiguredName)
+{
+    testsupport::writeFile(QStringLiteral("config.cfg"), "name \"" + toCp1251(QString::fromUtf8("Иван Петров")) + "\"\n");
+    startAndConnect();
+    ASSERT_FALSE(HasFatalFailure());
+    const QByteArray hello = peer->last(protocol::CmHello);
     EXPECT_EQ(hello.size(), 104);
     protocol::ClientHello decoded;
     ASSERT_TRUE(protocol::decodeClientHello(hello.constData(), hello.size(), decoded));
     EXPECT_EQ(decoded.name, QString::fromUtf8("Иван Петров"));
     EXPECT_EQ(decoded.product, QString::fromLatin1(protocol::ProductName));
-
-    game.kill();
-    game.waitForFinished(10000);
 }
 
 // A host whose machine hangs after accepting the player: no close ever
 // arrives. The game itself, with its own watch and its default timeout,
 // drops the connection with a line on the console instead of waiting for
 // ever.
-TEST(OutsideGame, GivesUpOnAServerThatFallsSilent)
+TEST_F(OutsideGame, GivesUpOnAServerThatFallsSilent)
 {
-    QTcpServer fake;
-    ASSERT_TRUE(fake.listen(QHostAddress(QStringLiteral("127.0.0.1")), 4112))
-        << "port 4112 is taken: run the tests of that port one at a time";
-    testsupport::writeFile(QStringLiteral("autoexec"), "connect 127.0.0.1\n");
-
-    QProcess game;
-    game.setProcessChannelMode(QProcess::MergedChannels);
-    game.start(QString::fromUtf8(PELTORIN_EXE), QStringList());
-    ASSERT_TRUE(game.waitForStarted(10000));
-    ASSERT_TRUE(nettest::waitUntil([&] { return fake.hasPendingConnections(); }, 20000))
-        << game.readAll().toStdString();
-    prototest::Peer peer(fake.nextPendingConnection());
-    ASSERT_TRUE(peer.waitFor(protocol::CmHello, 1, 10000));
-    peer.send(protocol::SmHello, protocol::encodeServerHello(prototest::serverHello(2)));
-    peer.send(protocol::SmAccepted, protocol::encodeU32(2));
+    startAndConnect();
+    ASSERT_FALSE(HasFatalFailure());
+    peer->send(protocol::SmHello, protocol::encodeServerHello(prototest::serverHello(2)));
+    peer->send(protocol::SmAccepted, protocol::encodeU32(2));
 
     // Silent from here on; the game's timeout is 30 s.
     const int timeout = 30000;
-    EXPECT_FALSE(nettest::waitUntil([&] { return peer.closed(); }, timeout - 5000)) << "gave up too early";
-    ASSERT_TRUE(nettest::waitUntil([&] { return peer.closed(); }, 20000)) << "still waiting on a silent server";
+    EXPECT_FALSE(nettest::waitUntil([&] { return peer->closed(); }, timeout - 5000)) << "gave up too early";
+    ASSERT_TRUE(nettest::waitUntil([&] { return peer->closed(); }, 20000)) << "still waiting on a silent server";
     QByteArray output;
     ASSERT_TRUE(nettest::waitUntil(
         [&] {
@@ -81,9 +85,6 @@ TEST(OutsideGame, GivesUpOnAServerThatFallsSilent)
         QRegularExpression(QStringLiteral("   server sent nothing for 3\\d{4} ms: connection lost"))))
         << output.toStdString();
     EXPECT_EQ(game.state(), QProcess::Running) << "the game goes on, back in its menus";
-
-    game.kill();
-    game.waitForFinished(10000);
 }
 
 } // namespace
