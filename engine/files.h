@@ -38,9 +38,9 @@ QString fileErrorText(FileError error);
 bool isReplaceableFile(const QString &path);
 
 // Writes a file through a temporary one ("<path>.~XXXXXX") renamed over
-// it at commit. Writes go straight to the file, unbuffered, so every failed write
-// shows at once; commit flushes once more and renames only when nothing
-// failed. On failure the temporary file is removed and the old file stays as
+// it at commit. Each write is flushed to the file at once, so every failed
+// write shows where it happened; commit syncs the file to the disk and
+// renames only when nothing failed. On failure the temporary file is removed and the old file stays as
 // it was.
 class SaveFile {
 public:
