@@ -31,8 +31,14 @@ endfunction()
 # A case times out after PELTORIN_TEST_TIMEOUT seconds, a few times what the
 # slowest ordinary case takes on a loaded machine, so a hang fails fast and
 # names its case; the cases of the SLOW filter (long games, every mission
-# played through) get SLOW_TIMEOUT instead.
+# played through) get SLOW_TIMEOUT instead. The sanitizers' unoptimised build
+# runs the longest ordinary cases (four-player missions) in close to a minute,
+# so every limit is three times as long there.
 set(PELTORIN_TEST_TIMEOUT 90)
+set(PELTORIN_TIMEOUT_SCALE 1)
+if(PELTORIN_SANITIZE)
+  set(PELTORIN_TIMEOUT_SCALE 3)
+endif()
 function(peltorin_tests name)
   cmake_parse_arguments(ARG "" "SLOW;SLOW_TIMEOUT" "DEPS" ${ARGN})
   foreach(kind test gltest sndtest)
@@ -51,19 +57,21 @@ function(peltorin_tests name)
     add_executable(${exe} ${sources})
     target_link_libraries(${exe} PRIVATE peltorin_test_support ${ARG_DEPS})
     set(ordinary "*")
+    math(EXPR timeout "${PELTORIN_TEST_TIMEOUT} * ${PELTORIN_TIMEOUT_SCALE}")
     if(ARG_SLOW)
+      math(EXPR slow_timeout "${ARG_SLOW_TIMEOUT} * ${PELTORIN_TIMEOUT_SCALE}")
       set(ordinary "-${ARG_SLOW}")
       gtest_discover_tests(${exe}
         DISCOVERY_MODE PRE_TEST
         TEST_FILTER "${ARG_SLOW}"
         TEST_LIST ${exe}_SLOW_TESTS
-        PROPERTIES LABELS ${label} TIMEOUT ${ARG_SLOW_TIMEOUT}
+        PROPERTIES LABELS ${label} TIMEOUT ${slow_timeout}
                    ENVIRONMENT "PELTORIN_TEST_KIND=${label}")
     endif()
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       TEST_FILTER "${ordinary}"
-      PROPERTIES LABELS ${label} TIMEOUT ${PELTORIN_TEST_TIMEOUT}
+      PROPERTIES LABELS ${label} TIMEOUT ${timeout}
                  ENVIRONMENT "PELTORIN_TEST_KIND=${label}")
   endforeach()
 endfunction()
