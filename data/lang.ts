@@ -1508,6 +1508,10 @@ Nobody expected them to come back.</translation>
         <source>error: %1</source>
         <translation>Error: %1</translation>
     </message>
+    <message>
+        <source>replay file not found</source>
+        <translation>the replay file is no longer there</translation>
+    </message>
 </context>
 <context>
     <name>SaveReplayWindow</name>

@@ -213,6 +213,14 @@ void ReplayWidget::play(const QString &path)
     const bool bench = m_benchmark->isOn;
     if (g_client->playReplay(path, bench, bench, m_skipPauses->isOn))
         return;
+    // A file removed since the list was shown is gone, not broken: the box
+    // says so and the list no longer offers it.
+    if (g_client->replayError() == ReplayNotReplay && !QFileInfo(path).exists()) {
+        showMessageBox(tr("error: %1").arg(tr("replay file not found")), nullptr, nullptr,
+                       GMessageBox::Ok);
+        rescan();
+        return;
+    }
     showMessageBox(errorText(g_client->replayError(), g_client->replayVersionA(), g_client->replayVersionB()),
                    nullptr, nullptr, GMessageBox::Ok);
 }

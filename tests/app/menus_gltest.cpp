@@ -117,6 +117,25 @@ protected:
         return nullptr;
     }
 
+    // Double-clicks the replay list's line of that text, as a player
+    // chooses a replay; false when no line has it.
+    bool chooseReplay(ReplayWidget *replays, const QString &text)
+    {
+        GListBox *list = replays->list();
+        GListBoxItem *item = list->firstItem();
+        while (item && item->text() != text)
+            item = item->next();
+        if (!item)
+            return false;
+        moveTo(list->viewport()->globalRect().topLeft() + QPoint(200, list->itemTop(item) + item->height() / 2));
+        app->glWindow->input.mousePress(Qt::LeftButton);
+        app->glWindow->input.mouseRelease(Qt::LeftButton);
+        app->glWindow->input.mouseDoubleClick(Qt::LeftButton);
+        app->glWindow->input.mouseRelease(Qt::LeftButton);
+        settle(100);
+        return true;
+    }
+
     MainWindow *menu = nullptr;
 };
 
@@ -611,17 +630,7 @@ TEST_F(MenusInTheApp, AReplayThatDoesNotPlayIsToldInABoxThatReadsOverTheList)
     ReplayWidget *replays = app->lobbyWindows->replayWidget();
     ASSERT_TRUE(replays->isVisible());
     click(replays->otherButton());
-    GListBox *list = replays->list();
-    GListBoxItem *broken = list->firstItem();
-    while (broken && broken->text() != QLatin1String("broken"))
-        broken = broken->next();
-    ASSERT_NE(broken, nullptr) << qPrintable(replays->lines().join(QLatin1Char('|')));
-    moveTo(list->viewport()->globalRect().topLeft() + QPoint(200, list->itemTop(broken) + broken->height() / 2));
-    app->glWindow->input.mousePress(Qt::LeftButton);
-    app->glWindow->input.mouseRelease(Qt::LeftButton);
-    app->glWindow->input.mouseDoubleClick(Qt::LeftButton);
-    app->glWindow->input.mouseRelease(Qt::LeftButton);
-    settle(100);
+    ASSERT_TRUE(chooseReplay(replays, QStringLiteral("broken"))) << qPrintable(replays->lines().join(QLatin1Char('|')));
     GMessageBox *box = messageBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->textLabel()->text(), QStringLiteral("Error: replay corrupted"));
@@ -630,6 +639,63 @@ TEST_F(MenusInTheApp, AReplayThatDoesNotPlayIsToldInABoxThatReadsOverTheList)
     // Between the text and the button the box lets at most a tenth of the
     // list's white names through.
     EXPECT_LT(meanShineBetweenTextAndButtons(shown, *box), 26);
+    type(GKey::Return);
+}
+
+// A replay removed from the disk after the list showed it, in either mode:
+// the box says the file is gone (not that it is broken) and the list no
+// longer offers it; the rest of the list stays.
+TEST_F(MenusInTheApp, AReplayRemovedAfterTheListShowedItIsToldAsGone)
+{
+    testsupport::writeFile(QStringLiteral("replays/kept.zvr"), "x");
+    testsupport::writeFile(QStringLiteral("replays/gone.zvr"), "x");
+    GameSetup quest;
+    quest.name = QStringLiteral("quest01");
+    quest.addPlayer(1)->name = QStringLiteral("Ida");
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("replays/quest01")));
+    ASSERT_TRUE(quest.saveQuest());
+    testsupport::writeFile(QStringLiteral("replays/quest01/e1m1.zvr"), "x");
+    testsupport::writeFile(QStringLiteral("replays/quest01/e1m2.zvr"), "x");
+    start(false);
+    app->cursorVisible = false;
+    click(menu->buttons[5]);
+    ReplayWidget *replays = app->lobbyWindows->replayWidget();
+    ASSERT_TRUE(replays->isVisible());
+    const QString gone = QStringLiteral("Error: the replay file is no longer there");
+
+    click(replays->otherButton());
+    ASSERT_EQ(replays->lines(), QStringList({"gone", "kept"}));
+    ASSERT_TRUE(QFile::remove(QStringLiteral("replays/gone.zvr")));
+    ASSERT_TRUE(chooseReplay(replays, QStringLiteral("gone")));
+    GMessageBox *box = messageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->textLabel()->text(), gone);
+    EXPECT_EQ(replays->lines(), QStringList({"kept"}));
+    moveTo(QPoint(0, 0));
+    shot("replay-gone");
+    type(GKey::Return);
+    EXPECT_EQ(messageBox(), nullptr);
+
+    click(replays->questsButton());
+    ASSERT_EQ(replays->lines().size(), 1);
+    ASSERT_TRUE(chooseReplay(replays, replays->lines().first()));
+    const QStringList missions = replays->lines();
+    ASSERT_EQ(missions.size(), 2) << qPrintable(missions.join(QLatin1Char('|')));
+    ASSERT_TRUE(QFile::remove(QStringLiteral("replays/quest01/e1m2.zvr")));
+    ASSERT_TRUE(chooseReplay(replays, missions[1]));
+    box = messageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->textLabel()->text(), gone);
+    EXPECT_EQ(replays->lines(), missions.mid(0, 1));
+    type(GKey::Return);
+
+    // A file that is there but no replay is still told as such.
+    testsupport::writeFile(QStringLiteral("replays/junk.zvr"), "hello, world: no replay here");
+    click(replays->otherButton());
+    ASSERT_TRUE(chooseReplay(replays, QStringLiteral("junk")));
+    box = messageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->textLabel()->text(), QStringLiteral("Error: not a replay"));
     type(GKey::Return);
 }
 
