@@ -419,10 +419,14 @@ void OptionsWidget::fillResolutions()
     resolutionModes.clear();
     if (!gApp)
         return;
+    // The display's modes, and the size the game runs at now even when the
+    // display does not offer it (a window of a size the display cannot take
+    // full screen), so that the box shows it and it can be chosen again.
     for (int r = 0; r < GApplication::ResolutionCount; ++r) {
         for (int depth = 0; depth < 2; ++depth) {
             const int entry = GApplication::modeEntry(r, depth);
-            if (!gApp->modeSupported[entry])
+            const bool current = r == gApp->modeIndex && depth == gApp->depthIndex;
+            if (!gApp->modeSupported[entry] && !current)
                 continue;
             const QString text = QStringLiteral("%1x%2@%3")
                                      .arg(GApplication::resolutions[r].width)

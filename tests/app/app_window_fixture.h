@@ -4,6 +4,7 @@
 // "lang", and driven by synthetic input through its GL window.
 
 #include "app/app.h"
+#include "engine/displaymodes.h"
 #include "engine/glwindow.h"
 #include "engine/widget.h"
 #include "engine/events.h"
@@ -28,6 +29,8 @@ protected:
         testsupport::writeFile(QStringLiteral("autoexec"),
                                QByteArray("r_fullscreen 0\nr_mode 7\n") + (intro ? "" : "playMovie 0\n") + autoexec);
         app = std::make_unique<App>(argc, argv);
+        if (displayLayer)
+            app->setDisplayModes(std::move(displayLayer));
         ASSERT_TRUE(app->init());
         settle(200);
         ASSERT_EQ(app->glWindow->size(), QSize(800, 600));
@@ -69,6 +72,9 @@ protected:
     char arg0[5] = "test";
     char *argv[2] = {arg0, nullptr};
     std::unique_ptr<App> app;
+    // The display-mode layer start() gives the application instead of the
+    // display's own, when set.
+    std::unique_ptr<DisplayModes> displayLayer;
 };
 
 } // namespace apptest

@@ -8,6 +8,7 @@
 #include "engine/console.h"
 #include "engine/glwindow.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/combobox.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/listbox.h"
 #include "engine/widgets/lineedit.h"
@@ -20,6 +21,7 @@
 #include "game/gamesetup.h"
 #include "missions/mission.h"
 #include "tests/app/app_window_fixture.h"
+#include "tests/engine/fake_display_modes.h"
 #include "tests/engine/shown_frame.h"
 #include "tests/support/test_support.h"
 #include "windows/connectwindow.h"
@@ -697,6 +699,46 @@ TEST_F(MenusInTheApp, AReplayRemovedAfterTheListShowedItIsToldAsGone)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->textLabel()->text(), QStringLiteral("Error: not a replay"));
     type(GKey::Return);
+}
+
+// The window's size is not among the display's modes (a window of 800 x
+// 600 on a display that offers 1280 x 1024 alone): the video page shows it
+// beside the offered ones, and choosing it and applying keeps the window.
+TEST_F(MenusInTheApp, TheVideoPageShowsTheWindowSizeTheDisplayDoesNotOffer)
+{
+    displayLayer = std::make_unique<FakeDisplayModes>(
+        QVector<DisplayMode>{displayMode(1280, 1024, 32, 60, 1), displayMode(1280, 1024, 16, 60, 2)});
+    start(false);
+    ASSERT_FALSE(app->modeSupported[GApplication::modeEntry(7, 1)]);
+    click(menu->buttons[4]); // "options"
+    OptionsWidget *o = menu->options;
+    click(o->pageButtons[OptionsWidget::VideoPageId]);
+    GComboBox *box = o->resolutionBox;
+    EXPECT_EQ(box->currentText(), QStringLiteral("800x600@32"));
+    QStringList items;
+    for (GListBoxItem *it = box->popup()->firstItem(); it; it = it->next())
+        items << it->text();
+    EXPECT_EQ(items, QStringList({"800x600@32", "1280x1024@16", "1280x1024@32"}));
+    moveTo(QPoint(0, 0));
+    shot("video-options");
+
+    click(box);
+    ASSERT_TRUE(box->isPopupOpen());
+    GListBox *list = box->popup();
+    GListBoxItem *chosen = list->firstItem();
+    moveTo(list->viewport()->globalRect().topLeft() + QPoint(200, list->itemTop(chosen) + chosen->height() / 2));
+    app->glWindow->input.mousePress(Qt::LeftButton);
+    app->glWindow->input.mouseRelease(Qt::LeftButton);
+    settle(50);
+    EXPECT_FALSE(box->isPopupOpen());
+    EXPECT_EQ(box->currentText(), QStringLiteral("800x600@32"));
+    click(o->applyButton);
+    settle(200);
+    EXPECT_EQ(app->modeIndex, 7);
+    EXPECT_EQ(app->depthIndex, 1);
+    EXPECT_FALSE(app->fullscreenActive);
+    EXPECT_EQ(app->glWindow->size(), QSize(800, 600));
+    EXPECT_TRUE(configLines().contains(QStringLiteral("r_mode 7")));
 }
 
 TEST_F(MenusInTheApp, OptionsKeepTheSettingsAndMoveTheMenuMusic)
