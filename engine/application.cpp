@@ -275,6 +275,11 @@ void GApplication::restartVideo()
         if (displayModes && displayModes->setMode(modes[entry])) {
             if (glWindow) {
                 glWindow->showNormal();
+                // The window covers the screen of the new mode itself: a
+                // window manager may or may not resize a full-screen window,
+                // and the window of a game started full screen has no size
+                // yet (it would never be mapped).
+                glWindow->setGeometry(0, 0, screenWidth, screenHeight);
                 glWindow->showFullScreen();
             }
             videoModeChanged();

@@ -495,8 +495,12 @@ void GLWindow::focusInEvent(QFocusEvent *)
 {
     if (soundSystem)
         soundSystem->setPaused(false);
-    if (!changingMode && gApp && gApp->fullscreenActive)
+    // Only a mode given back is applied again: a window that keeps its full
+    // screen (it is shown, say, and takes the focus) has nothing to redo.
+    if (!changingMode && modeGivenBack && gApp && gApp->fullscreenActive) {
+        modeGivenBack = false;
         gApp->restartVideo();
+    }
 }
 
 void GLWindow::focusOutEvent(QFocusEvent *)
@@ -515,6 +519,7 @@ void GLWindow::focusOutEvent(QFocusEvent *)
     if (DisplayModes *layer = gApp->displayModeLayer())
         layer->restoreDesktop();
     showMinimized();
+    modeGivenBack = true;
     changingMode = false;
     gApp->videoModeChanged();
 }

@@ -74,6 +74,9 @@ public:
     InputRouter input;
     // True while the window minimises itself after losing the focus in full screen.
     bool changingMode = false;
+    // True while the game is in the background with the desktop's mode given
+    // back: the focus coming back applies the full-screen mode again.
+    bool modeGivenBack = false;
     FrameRate frameRate;
 
     // True once initializeGL has run.

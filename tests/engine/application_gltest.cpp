@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -56,6 +58,13 @@ protected:
         timer.start();
         while (timer.elapsed() < 300)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    // The window is mapped and some of it lies on the screen.
+    bool shownOnScreen() const
+    {
+        const QRect shown = app->glWindow->geometry() & QGuiApplication::primaryScreen()->geometry();
+        return app->glWindow->testAttribute(Qt::WA_Mapped) && !shown.isEmpty();
     }
 
     void sendKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -112,6 +121,10 @@ TEST_F(AppWindow, FullScreenAndBackWithAltEnter)
     start(9, 1);
     EXPECT_TRUE(app->fullscreenActive);
     EXPECT_TRUE(app->glWindow->isFullScreen());
+    // Started full screen, the window is on the screen, also where no
+    // window manager sizes it (what size the screen gives a full-screen
+    // window is the window system's).
+    EXPECT_TRUE(shownOnScreen());
     ASSERT_EQ(layer->requested.size(), 1);
     EXPECT_EQ(layer->requested.first().nativeId, 2);
 
@@ -145,6 +158,8 @@ TEST_F(AppWindow, LosingTheFocusInFullScreenMinimisesAndComesBack)
     EXPECT_FALSE(soundSystem->isPaused());
     EXPECT_EQ(layer->requested.size(), 2);
     EXPECT_TRUE(app->fullscreenActive);
+    settle();
+    EXPECT_TRUE(shownOnScreen());
 }
 
 TEST_F(AppWindow, LosingTheFocusInAWindowOnlyPausesTheSound)
