@@ -145,6 +145,14 @@ protected:
         run(500);
     }
     StatsWindow *stats() const { return qobject_cast<StatsWindow *>(page(StatsPage)); }
+    // The statistics' one row: the player's frags, and damage dealt by them.
+    void expectOwnRowCounts(int32_t kills) const
+    {
+        ASSERT_EQ(stats()->statsList()->count(), 1);
+        const auto *row = static_cast<const StatsListItem *>(stats()->statsList()->item(0));
+        EXPECT_EQ(row->values().frags, kills);
+        EXPECT_GT(row->values().dealt, 0);
+    }
 
     ManualClock clock{1000};
 };
@@ -192,6 +200,7 @@ TEST_F(FirstSession, IntroMenuQuestReplayBenchmarkAndSurvival)
     run(300);
     ASSERT_EQ(currentPage(), stats());
     EXPECT_EQ(stats()->resultLabel()->text(), QStringLiteral("Victory"));
+    expectOwnRowCounts(soldier->kills);
     shot("stats");
     const QString replay = QStringLiteral("replays/%1/e1m1.zvr").arg(quest);
     ASSERT_TRUE(QFile::exists(replay));
@@ -251,6 +260,10 @@ TEST_F(FirstSession, IntroMenuQuestReplayBenchmarkAndSurvival)
     stopFighting();
     shot("survival");
     EXPECT_GE(app->client->frameCount, 60000 / 25 - 50);
+    const Trooper *survivor = trooperById(int32_t(g_players.entry(1)->unit));
+    ASSERT_NE(survivor, nullptr);
+    const int32_t survivalKills = survivor->kills;
+    EXPECT_GT(survivalKills, 0) << "a minute of firing killed nothing";
     if (app->client->endRequest == Client::NoEnd) { // still alive: pause and give up
         type(' ');
         run(500);
@@ -266,6 +279,7 @@ TEST_F(FirstSession, IntroMenuQuestReplayBenchmarkAndSurvival)
                                       << " end " << app->client->endRequest << " running " << app->client->running
                                       << " paused " << app->client->paused;
     EXPECT_EQ(stats()->resultLabel()->text(), QStringLiteral("Defeat"));
+    expectOwnRowCounts(survivalKills);
     EXPECT_EQ(stats()->continueButton()->text(), QStringLiteral("Save replay"));
     click(stats()->continueButton());
     for (int i = 0; i < 30; ++i)
