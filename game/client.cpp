@@ -177,6 +177,7 @@ bool Client::beginGame()
     g_frameTime = period;
     m_messages.clear();
     clearMissionMessage();
+    m_scriptError.clear();
     followedUnit = 0;
     // The mission made at the map load may set its own scale.
     viewScale = scale;
@@ -215,6 +216,19 @@ void Client::stopGame(int pageNumber)
             showPage(pageNumber);
         emit musicCue(MenuMusic, 2000);
     }
+    // A failed map load leaves the page to the loading window, whose box
+    // answered shows the menu and then the script's.
+    if (pageNumber != -1)
+        showScriptErrorBox();
+}
+
+void Client::showScriptErrorBox()
+{
+    if (m_scriptError.isEmpty())
+        return;
+    const QString text = m_scriptError;
+    m_scriptError.clear();
+    showBox(text, nullptr);
 }
 
 void Client::stopFrameSteps()
@@ -776,5 +790,11 @@ void Client::requestEnd(int32_t result)
 
 void Client::showScriptError(const QString &text)
 {
+    // The failed script stops the running game (or its map's load); the
+    // box waits for that stop.
+    if (running) {
+        m_scriptError = text;
+        return;
+    }
     showBox(text, nullptr);
 }

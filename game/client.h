@@ -248,6 +248,9 @@ public:
     int32_t playerSoldier(int32_t n) override;
     void requestEnd(int32_t result) override;
     void showScriptError(const QString &text) override;
+    // The box of a map script's failure that stopped the game, when one is
+    // still to be told (a stop that shows a page tells it itself).
+    void showScriptErrorBox();
 
     // --- page hooks -------------------------------------------------------------
     void pageShown() override;
@@ -449,6 +452,9 @@ private:
     bool m_inTick = false;
     bool m_stopPending = false;
     int m_stopPage = -1;
+    // A map script's failure in a running game, told once the game has
+    // stopped: the page the stop shows would close a box shown before it.
+    QString m_scriptError;
 };
 
 // The one controller, set by its constructor.

@@ -108,6 +108,9 @@ void LoadingWindow::loadFailed()
 void LoadingWindow::errorSlot(int)
 {
     showPage(MainPage);
+    // Why the map did not load, when its script failed as it started.
+    if (g_client)
+        g_client->showScriptErrorBox();
 }
 
 void LoadingWindow::readySlot()

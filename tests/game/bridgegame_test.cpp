@@ -177,7 +177,8 @@ TEST_F(ScriptedMapTest, EveryStatementAndBuiltInRunsToTheKnownDefeat)
 }
 
 // A failing script stops the game once the stack has unwound: one box and
-// one console line with the line number, the map unloaded, no crash.
+// one console line with the line number, the map unloaded, no crash. A
+// script failing as the map loads tells its box after the loading page's.
 TEST_F(ScriptedMapTest, AFailingScriptStopsTheGameWithOneBox)
 {
     struct Case {
@@ -235,6 +236,10 @@ TEST_F(ScriptedMapTest, AFailingScriptStopsTheGameWithOneBox)
         if (c.loads) {
             aimAndFire();
             play(400);
+        } else {
+            // The box waits for the answer to the loading page's own.
+            EXPECT_TRUE(boxes.isEmpty());
+            client->showScriptErrorBox();
         }
         const QString error = QStringLiteral("error at line: %1").arg(c.line);
         EXPECT_FALSE(client->running);
