@@ -7,7 +7,13 @@
 // frame 300 it leaves and writes "result.txt": the digest, the recording's
 // seed and players, and the lobby's chat.
 //
-// peltorin-lobby-driver host|join
+// With "quest" as the second argument the host starts a two-player quest
+// instead: at frame 100 the host pauses, both players take the suicide
+// button, the defeat box and the statistics follow, both ask for the
+// mission again with "replay", and the second game is played to frame 300
+// (its digest at frame 200).
+//
+// peltorin-lobby-driver host|join [quest]
 
 #include "app/app.h"
 #include "engine/glwindow.h"
@@ -26,6 +32,11 @@
 #include "windows/mainwindow.h"
 #include "windows/multiwindow.h"
 #include "windows/questwindows.h"
+#include "windows/statswindow.h"
+#include "windows/gamewindows.h"
+#include "windows/lobbywindows.h"
+#include "engine/widgets/messagebox.h"
+#include "engine/widgets/label.h"
 #include "world/digest.h"
 
 #include <QCoreApplication>
@@ -116,14 +127,14 @@ const PlayerEntry *own()
 
 class Driver : public QObject {
 public:
-    explicit Driver(bool hosting) : m_host(hosting)
+    Driver(bool hosting, bool quest) : m_host(hosting), m_quest(quest)
     {
         const int seat = m_host ? 1 : 2;
         const QString name = m_host ? QStringLiteral("Ann") : QStringLiteral("Bo");
         const auto onMenu = [] { return currentPage() && currentPage() == page(MainPage); };
         if (m_host) {
-            m_steps.push_back({"main menu", onMenu, [] { click(pageAs<MainWindow>(MainPage)->buttons[1]); }});
-            m_steps.push_back({"survival for two",
+            m_steps.push_back({"main menu", onMenu, [quest] { click(pageAs<MainWindow>(MainPage)->buttons[quest ? 0 : 1]); }});
+            m_steps.push_back({"a game for two",
                                [] { return pageAs<MainWindow>(MainPage)->newQuest && pageAs<MainWindow>(MainPage)->newQuest->isVisible(); },
                                [name] {
                                    NewQuestWindow *q = pageAs<MainWindow>(MainPage)->newQuest;
@@ -172,7 +183,58 @@ public:
         m_steps.push_back({"playing", [] { return currentPage() == page(GamePage) && g_client->running; }, [this] {
                                m_chat = pageAs<MultiWindow>(MultiPage)->chatLines();
                            }});
+        if (m_quest)
+            addDefeatAndReplay();
         m_steps.push_back({"frames", [] { return g_client->frameCount >= LeaveFrame; }, [this] { finish(); }});
+    }
+
+    // Both soldiers dead by their own hands, the defeat, and the mission
+    // asked for again from the statistics page.
+    void addDefeatAndReplay()
+    {
+        m_steps.push_back({"frame 100", [] { return g_client->frameCount >= 100; }, [this] {
+                               m_gameName = g_gameName;
+                               if (m_host)
+                                   type(' ');
+                           }});
+        m_steps.push_back({"paused",
+                           [] {
+                               GameWindows *w = gApp ? static_cast<App *>(gApp)->lobbyWindows->gameWindows() : nullptr;
+                               return g_client->paused && w && w->suicideButton()->isVisible() && g_client->pauseSlide >= 200;
+                           },
+                           [] { click(static_cast<App *>(gApp)->lobbyWindows->gameWindows()->suicideButton()); }});
+        m_steps.push_back({"defeat box", [] { return g_client->endRequest == Client::EndLost && shownBox(); }, [this] {
+                               m_result = shownBox()->textLabel()->text();
+                               type(GKey::Return);
+                           }});
+        m_steps.push_back({"statistics",
+                           [] {
+                               auto *stats = pageAs<StatsWindow>(StatsPage);
+                               return stats && currentPage() == stats;
+                           },
+                           [this] {
+                               auto *stats = pageAs<StatsWindow>(StatsPage);
+                               m_replayEnabled = stats->replayButton()->isEnabled();
+                               m_continueEnabled = stats->continueButton()->isEnabled();
+                               click(stats->replayButton());
+                           }});
+        m_steps.push_back({"loading again",
+                           [] {
+                               LoadingWindow *l = pageAs<LoadingWindow>(LoadingPage);
+                               return l && currentPage() == l && l->playButton->isEnabled() && l->menuButton->isVisible();
+                           },
+                           [] { click(pageAs<LoadingWindow>(LoadingPage)->playButton); }});
+        m_steps.push_back({"playing again", [] { return currentPage() == page(GamePage) && g_client->running; }, [this] {
+                               m_restartedName = g_gameName;
+                           }});
+    }
+
+    static GMessageBox *shownBox()
+    {
+        for (GWidget *w : gApp->windows)
+            if (auto *box = qobject_cast<GMessageBox *>(w); box && box->isVisible())
+                return box;
+        return nullptr;
     }
 
     void start()
@@ -256,6 +318,13 @@ private:
             lines << QStringLiteral("player=%1 %2 %3").arg(p.first).arg(p.second.name).arg(p.second.person);
         for (const QString &c : m_chat)
             lines << QStringLiteral("chat=") + c;
+        if (m_quest) {
+            lines << QStringLiteral("game=") + m_gameName;
+            lines << QStringLiteral("end=") + m_result;
+            lines << QStringLiteral("replayEnabled=%1").arg(int(m_replayEnabled));
+            lines << QStringLiteral("continueEnabled=%1").arg(int(m_continueEnabled));
+            lines << QStringLiteral("again=") + m_restartedName;
+        }
         write(lines);
         QCoreApplication::exit(0);
     }
@@ -268,6 +337,9 @@ private:
     }
 
     const bool m_host;
+    const bool m_quest;
+    QString m_gameName, m_restartedName, m_result;
+    bool m_replayEnabled = false, m_continueEnabled = false;
     std::vector<Step> m_steps;
     size_t m_next = 0;
     QTimer m_timer;
@@ -284,8 +356,9 @@ private:
 int main(int argc, char **argv)
 {
     const bool hosting = argc > 1 && QByteArray(argv[1]) == "host";
+    const bool quest = argc > 2 && QByteArray(argv[2]) == "quest";
     App app(argc, argv);
-    Driver driver(hosting);
+    Driver driver(hosting, quest);
     QTimer::singleShot(0, &driver, [&driver] { driver.start(); });
     return app.run();
 }

@@ -32,7 +32,7 @@ struct Player {
 
 // A folder of the player's own with the game's archives and a windowed,
 // movie-less configuration.
-void startPlayer(Player &p, const QString &role)
+void startPlayer(Player &p, const QString &role, const QStringList &extra = QStringList())
 {
     p.dir = QDir::current().absoluteFilePath(role);
     QDir().mkpath(p.dir);
@@ -43,7 +43,7 @@ void startPlayer(Player &p, const QString &role)
     p.process->setWorkingDirectory(p.dir);
     p.process->setProcessChannelMode(QProcess::MergedChannels);
     p.process->setStandardOutputFile(p.dir + QStringLiteral("/output.txt"));
-    p.process->start(QString::fromUtf8(PELTORIN_LOBBY_DRIVER), {role});
+    p.process->start(QString::fromUtf8(PELTORIN_LOBBY_DRIVER), QStringList{role} + extra);
 }
 
 void finishPlayer(Player &p)
@@ -89,6 +89,39 @@ TEST(LobbyNet, TwoProcessesHostJoinAndPlayTheSameGame)
     ASSERT_EQ(host.values(QStringLiteral("seed")).size(), 1);
     EXPECT_EQ(host.values(QStringLiteral("seed")), guest.values(QStringLiteral("seed")));
     EXPECT_EQ(host.values(QStringLiteral("player")), guest.values(QStringLiteral("player")));
+    ASSERT_EQ(host.values(QStringLiteral("digest")).size(), 1);
+    EXPECT_NE(host.values(QStringLiteral("digest")).first(), QStringLiteral("0000000000000000"));
+    EXPECT_EQ(host.values(QStringLiteral("digest")), guest.values(QStringLiteral("digest")));
+}
+
+// A campaign mission for two: the host starts a two-player quest, the other
+// joins it; both are killed, the defeat's statistics offer the mission again
+// (and nothing further), and "replay" on both brings the same mission back,
+// played in step once more.
+TEST(LobbyNet, TwoPlayersLoseAQuestMissionAndPlayItAgain)
+{
+    Player host, guest;
+    startPlayer(host, QStringLiteral("host"), {QStringLiteral("quest")});
+    ASSERT_TRUE(host.process->waitForStarted(10000));
+    startPlayer(guest, QStringLiteral("join"), {QStringLiteral("quest")});
+    ASSERT_TRUE(guest.process->waitForStarted(10000));
+    finishPlayer(host);
+    finishPlayer(guest);
+    const auto output = [](const Player &p) {
+        return (p.result.join(QLatin1Char('\n')) + QStringLiteral("\n--- output ---\n")
+                + QString::fromLocal8Bit(testsupport::readFile(p.dir + QStringLiteral("/output.txt"))).right(3000))
+            .toStdString();
+    };
+    EXPECT_EQ(host.process->exitCode(), 0) << output(host);
+    EXPECT_EQ(guest.process->exitCode(), 0) << output(guest);
+    for (const Player *p : {&host, &guest}) {
+        EXPECT_EQ(p->values(QStringLiteral("game")), QStringList{QStringLiteral("e1m1")}) << output(*p);
+        // The players' folders hold no translation: the box shows its key.
+        EXPECT_EQ(p->values(QStringLiteral("end")), QStringList{QStringLiteral("defeat")}) << output(*p);
+        EXPECT_EQ(p->values(QStringLiteral("replayEnabled")), QStringList{QStringLiteral("1")}) << output(*p);
+        EXPECT_EQ(p->values(QStringLiteral("continueEnabled")), QStringList{QStringLiteral("0")}) << output(*p);
+        EXPECT_EQ(p->values(QStringLiteral("again")), QStringList{QStringLiteral("e1m1")}) << output(*p);
+    }
     ASSERT_EQ(host.values(QStringLiteral("digest")).size(), 1);
     EXPECT_NE(host.values(QStringLiteral("digest")).first(), QStringLiteral("0000000000000000"));
     EXPECT_EQ(host.values(QStringLiteral("digest")), guest.values(QStringLiteral("digest")));
