@@ -1,5 +1,6 @@
 #include "windows/loadingwindow.h"
 
+#include "engine/events.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/messagebox.h"
@@ -10,6 +11,8 @@
 #include "game/server.h"
 #include "windows/menuart.h"
 #include "world/game.h"
+
+#include <QKeyEvent>
 
 LoadingWindow::LoadingWindow() : PageWidget(LoadingPage)
 {
@@ -91,6 +94,20 @@ void LoadingWindow::setReady()
     menuButton->show();
     if (gApp)
         gApp->cursorVisible = true;
+}
+
+void LoadingWindow::keyPressEvent(QKeyEvent *event)
+{
+    const int key = storedKeyCode(event->key());
+    if (key == GKey::Return || key == GKey::Enter || key == ' ') {
+        event->accept();
+        // The menu button shows once the map is ready; the play button is
+        // disabled while a network game waits for the others.
+        if (menuButton->isVisible() && playButton->isEnabled())
+            readySlot();
+        return;
+    }
+    PageWidget::keyPressEvent(event);
 }
 
 void LoadingWindow::loadFailed()

@@ -25,6 +25,9 @@ public:
 
     void pageShown() override;
     void pageHidden() override;
+    // Return, Enter or Space play once the map is loaded, as the play
+    // button's "press to play" invites.
+    void keyPressEvent(QKeyEvent *event) override;
 
     GLabel *episodeTitle = nullptr;
     GLabel *missionTitle = nullptr;

@@ -131,4 +131,34 @@ TEST_F(MissionPlay, AFailingMapScriptIsToldInABoxWhereverTheGameStops)
     }
 }
 
+// The loading page's "press to play" takes the keys a player presses at
+// it: Return, Enter and Space start the mission; other keys leave the
+// briefing up.
+TEST_F(MissionPlay, TheBriefingGoesOnToTheMissionOnReturnEnterOrSpace)
+{
+    start(false);
+    g_gameSetup.clear();
+    g_gameSetup.addPlayer(1)->person = 0;
+    g_gameSetup.name = QStringLiteral("quest01");
+    QDir().mkpath(QStringLiteral("replays/quest01"));
+    for (const int key : {int(GKey::Return), int(GKey::Enter), int(' ')}) {
+        SCOPED_TRACE(key);
+        app->client->startGame(1, 1);
+        auto *loading = qobject_cast<LoadingWindow *>(page(LoadingPage));
+        ASSERT_NE(loading, nullptr);
+        run(200);
+        ASSERT_EQ(currentPage(), loading);
+        type('A', QStringLiteral("a"));
+        type(GKey::Escape);
+        run(100);
+        EXPECT_EQ(currentPage(), loading) << "a key other than the three started the mission";
+        type(key, key == ' ' ? QStringLiteral(" ") : QString());
+        run(200);
+        EXPECT_EQ(currentPage(), app->client);
+        EXPECT_TRUE(app->client->running);
+        EXPECT_FALSE(app->client->paused);
+        app->client->stopNetwork();
+    }
+}
+
 } // namespace
