@@ -125,7 +125,7 @@
     </message>
     <message>
         <source>e1m7briefing</source>
-        <translation>The generators must run until the power is back. Hold the line against spiders and bats, and beware the giant that crawls in from the north.</translation>
+        <translation>The generators must run until the power is back. Hold the line against spiders and bats, and beware the giant that crawls in from the south.</translation>
     </message>
     <message>
         <source>e1m8name</source>
@@ -229,7 +229,7 @@
     </message>
     <message>
         <source>e3m4briefing</source>
-        <translation>Zombies and spiders wander the reed maze. Find your way to the north bank alive.</translation>
+        <translation>Zombies and spiders wander the reed maze. Find your way to the south bank alive.</translation>
     </message>
     <message>
         <source>e3m5name</source>
@@ -237,7 +237,7 @@
     </message>
     <message>
         <source>e3m5briefing</source>
-        <translation>The bog is one great spider nest. Hold out until the nest runs dry and the way north opens.</translation>
+        <translation>The bog is one great spider nest. Hold out until the nest runs dry and the way south opens.</translation>
     </message>
     <message>
         <source>e3m6name</source>
@@ -397,7 +397,7 @@
     </message>
     <message>
         <source>e6m2briefing</source>
-        <translation>Step into the cooling halls and they wake: spiders from the south, lightworms from the north. Clear them all.</translation>
+        <translation>Step into the cooling halls and they wake: spiders from the north-west, lightworms from the south-east. Clear them all.</translation>
     </message>
     <message>
         <source>e6m3name</source>
