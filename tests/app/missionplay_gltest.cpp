@@ -27,6 +27,10 @@ protected:
     {
         if (app && app->client && app->client->running)
             app->client->stopGame(-1);
+        g_gameSetup = GameSetup();
+        g_gameName.clear();
+        g_episode = 0;
+        g_missionNumber = 0;
     }
     // Runs the application for ms of game-clock time in 25 ms steps.
     void run(int ms)
