@@ -2,6 +2,7 @@
 
 #include "engine/application.h"
 #include "engine/clock.h"
+#include "engine/console.h"
 #include "engine/pak.h"
 #include "engine/sounddecode.h"
 
@@ -690,6 +691,9 @@ SoundSystem::SoundSystem()
     logPrintRaw(QStringLiteral("capture default audio device... "));
     m_device = alcOpenDevice(nullptr);
     logPrint(m_device ? QStringLiteral("done") : QStringLiteral("fail"));
+    // The log is kept only on request: the player hears of it on the console.
+    if (!m_device)
+        consolePrint(QStringLiteral("   no audio device: the game runs without sound"));
     // Without a device there is no context either: every OpenAL call then
     // does nothing, which keeps the rest of the game running.
     if (m_device)

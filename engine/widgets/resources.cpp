@@ -67,6 +67,10 @@ bool loadWidgetTextures()
 
 bool loadButtonSounds()
 {
+    // Without a sound device nothing could play them: the game has said so
+    // already, and the files are not to blame.
+    if (!soundSystem || !soundSystem->hasDevice())
+        return false;
     Resources &r = resources();
     const bool enter = loadSound(r.enter, QStringLiteral("sound/buttonEnter.ogg"));
     const bool click = loadSound(r.click, QStringLiteral("sound/buttonClick.ogg"));

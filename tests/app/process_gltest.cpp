@@ -24,10 +24,11 @@ struct GameRun {
 };
 
 // Runs the game in the working folder until it quits (at most 60 s).
-GameRun runGame()
+GameRun runGame(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess game;
     game.setProcessChannelMode(QProcess::MergedChannels);
+    game.setProcessEnvironment(environment);
     game.start(QString::fromUtf8(PELTORIN_EXE), QStringList());
     GameRun run;
     if (!game.waitForFinished(60000)) {
@@ -174,6 +175,25 @@ TEST(GameProcess, ACorruptLangStartsUntranslated)
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("   lang: bad context table, the game runs untranslated")))
         << run.output.toStdString();
+}
+
+// A machine without any audio device: the game starts and quits as usual,
+// says once on its console that it found no device, and blames no sound
+// file for it.
+TEST(GameProcess, WithoutASoundDeviceItRunsSilentlyAndSaysSoOnce)
+{
+    ASSERT_TRUE(QFile::link(testsupport::runFile(QStringLiteral("pak0.pak")), QStringLiteral("pak0.pak")));
+    ASSERT_TRUE(QFile::link(testsupport::runFile(QStringLiteral("music.pak")), QStringLiteral("music.pak")));
+    testsupport::writeFile(QStringLiteral("autoexec"), "quit\n");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ALSOFT_DRIVERS"), QStringLiteral("nosuchdriver"));
+    const GameRun run = runGame(environment);
+    EXPECT_FALSE(run.crashed) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(run.output.count(QStringLiteral("   no audio device: the game runs without sound\n")), 1)
+        << run.output.toStdString();
+    EXPECT_EQ(run.output.count(QStringLiteral("audio device")), 1) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(QStringLiteral("sound/"))) << run.output.toStdString();
 }
 
 TEST(GameProcess, ExportsThePluginEntryPoints)
