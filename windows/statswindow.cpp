@@ -284,6 +284,12 @@ void StatsWindow::movieSlot(int)
         g_useHard = true;
     else if (difficulty == 2)
         g_useJady = true;
+    // The campaign is over: the game ends as through "menu", which brings the
+    // main menu and its music back.
+    if (g_client)
+        g_client->stopNetwork();
+    if (g_server)
+        g_server->shutdown();
     showPage(MainPage);
     if (!m_end)
         m_end = new EndWindow;

@@ -8,6 +8,7 @@
 #include "windows/questwindows.h"
 #include "windows/replaywidget.h"
 #include "windows/statswindow.h"
+#include "world/map.h"
 #include "world/trooper.h"
 
 #include <QDate>
@@ -315,6 +316,31 @@ TEST_F(StatsTest, TheCampaignsEndPlaysTheOutroAndUnlocks)
         quest.close();
         single.close();
     }
+}
+
+// The campaign's last mission won: after the outro the game is over, not
+// left loaded behind the main menu, and the menu has its music again.
+TEST_F(StatsTest, AfterTheOutroTheGameIsOverAndTheMenuMusicPlays)
+{
+    clienttest::makeSetup(1);
+    client->startLocalGame();
+    ASSERT_TRUE(client->running);
+    int menuMusic = 0;
+    QObject::connect(client, &Client::musicCue, [&menuMusic](int cue, int) { menuMusic += cue == Client::MenuMusic; });
+    g_episode = 7;
+    g_missionNumber = 6;
+    client->endRequest = Client::EndWon;
+    client->nextMission = -1;
+    StatsWindow *stats = showStats();
+    clickOn(stats->continueButton());
+    ASSERT_NE(stats->movieWindow(), nullptr);
+    EXPECT_TRUE(stats->movieWindow()->isPlaying());
+    key(Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_EQ(currentPage(), mainPage);
+    EXPECT_FALSE(client->running);
+    EXPECT_FALSE(g_map.loaded());
+    EXPECT_EQ(menuMusic, 1);
+    key(GKey::Return);
 }
 
 TEST_F(StatsTest, ReplayInALocalGameStartsTheMissionAgain)
