@@ -302,6 +302,7 @@ void App::playMusic(const QString &file, int fadeMs)
 {
     music = Sound(false);
     if (!music.openStream(file)) {
+        consolePrint(QStringLiteral("   cannot load ") + file);
         music = Sound();
         return;
     }

@@ -3,6 +3,7 @@
 
 #include "world/resources.h"
 
+#include "engine/console.h"
 #include "world/barrel.h"
 #include "world/box.h"
 #include "world/clocks.h"
@@ -359,7 +360,8 @@ void dropTargetTexture(GTexture &t)
 void loadSound(SoundBuffer &buffer, const QString &file)
 {
     countRead("sounds", file);
-    buffer.load(file);
+    if (!buffer.load(file) || buffer.isEmpty())
+        consolePrint(QStringLiteral("   cannot load ") + file);
 }
 
 } // namespace

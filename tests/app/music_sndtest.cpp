@@ -66,4 +66,16 @@ TEST_F(Music, GameMusicPlaysThePlayersOwnFiles)
     EXPECT_TRUE(app().music.isFading());
 }
 
+// A broken file among the player's own music is told on the console; the
+// game goes on without music.
+TEST_F(Music, AMusicFileThatDoesNotPlayIsTold)
+{
+    testsupport::writeFile(QStringLiteral("music/broken.ogg"), QByteArray("OggS, but not really a sound"));
+    app().countMusic();
+    h->run(QStringLiteral("s_customMusic 1"));
+    emit app().client->musicCue(Client::GameMusic, 2000);
+    EXPECT_TRUE(app().music.isNull());
+    EXPECT_TRUE(h->printed(QStringLiteral("   cannot load music/broken.ogg")));
+}
+
 } // namespace

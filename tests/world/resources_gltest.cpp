@@ -2,6 +2,7 @@
 // device: loaded once per run, cut into the right frames, stamps and light
 // sprites rebuilt per map without reading files again.
 
+#include "engine/console.h"
 #include "engine/pak.h"
 #include "engine/painter.h"
 #include "engine/sound.h"
@@ -224,4 +225,23 @@ TEST_F(MapResources, SheetsAreCutIntoTheirFrames)
     EXPECT_EQ(g_sphereArt.left.mode(), 2);
     EXPECT_FLOAT_EQ(g_sphereArt.table[31], 0.68f);
     EXPECT_FALSE(g_sphereArt.metal.isNull());
+}
+
+// A damaged or empty sound file in the game's data is named on the console,
+// stays silent, and a fight that would play it goes on.
+TEST_F(MapResources, ASoundFileThatDoesNotLoadIsToldAndStaysSilent)
+{
+    ASSERT_TRUE(sound->hasDevice());
+    closeAllPaks();
+    ASSERT_TRUE(testsupport::writeZip(QStringLiteral("broken.pak"),
+                                      {{QStringLiteral("sound/explosion.ogg"), QByteArray("OggS and then nothing")},
+                                       {QStringLiteral("sound/box.ogg"), QByteArray()}}));
+    ASSERT_TRUE(openPak(QStringLiteral("broken.pak")));
+    Console console;
+    loadSounds();
+    EXPECT_TRUE(g_weaponSounds.explosion.isEmpty());
+    EXPECT_TRUE(g_boxArt.sound.isEmpty());
+    EXPECT_TRUE(console.lines.contains(QStringLiteral("   cannot load sound/explosion.ogg"))) << console.lines.join('\n').toStdString();
+    EXPECT_TRUE(console.lines.contains(QStringLiteral("   cannot load sound/box.ogg")));
+    EXPECT_EQ(sound->playSound(g_weaponSounds.explosion, 1.0f), nullptr);
 }
