@@ -188,6 +188,9 @@ bool Client::beginGame()
         consolePrint(QStringLiteral("   can't load map ") + g_gameName);
         emit loadFailed();
         stopGame(-1);
+        // The player goes back to the menu, whose music the start stopped.
+        if (g_effectsOn)
+            emit musicCue(MenuMusic, 2000);
         return false;
     }
     stepTime = Clock::now();

@@ -4,9 +4,11 @@
 
 #include "engine/pak.h"
 #include "engine/sound.h"
+#include "game/gamesetup.h"
 #include "tests/app/app_fixture.h"
 #include "tests/engine/sound_fixture.h"
 #include "tests/support/test_support.h"
+#include "world/clocks.h"
 
 using apptest::AppHarness;
 
@@ -76,6 +78,26 @@ TEST_F(Music, AMusicFileThatDoesNotPlayIsTold)
     emit app().client->musicCue(Client::GameMusic, 2000);
     EXPECT_TRUE(app().music.isNull());
     EXPECT_TRUE(h->printed(QStringLiteral("   cannot load music/broken.ogg")));
+}
+
+// Starting a game stops the menu music; a map that does not load sends the
+// player back to a menu that must not stay silent.
+TEST_F(Music, TheMenuMusicReturnsWhenTheMapDoesNotLoad)
+{
+    app().movieSlot(0);
+    ASSERT_TRUE(app().music.isValid());
+    app().client->effectsAllowed = true;
+    g_gameSetup = GameSetup();
+    g_gameSetup.addPlayer(1)->name = QStringLiteral("alpha");
+    g_episode = 0;
+    g_gameName = QStringLiteral("nowhere");
+    app().client->startLocalGame();
+    EXPECT_FALSE(app().client->running);
+    g_effectsOn = false;
+    g_gameName.clear();
+    ASSERT_TRUE(app().music.isValid());
+    EXPECT_EQ(app().music.streamState(), Sound::Playing);
+    EXPECT_TRUE(app().music.isFading());
 }
 
 } // namespace
