@@ -124,7 +124,7 @@ bool SoundBuffer::load(const QString &fileName)
     if (!ok)
         return false;
     setData(decoded.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, decoded.pcm.constData(),
-            ALsizei(decoded.pcm.size()), Sound::SampleRate);
+            ALsizei(decoded.pcm.size()), ALsizei(decoded.rate));
     return true;
 }
 
@@ -142,6 +142,7 @@ struct Fade {
 struct Stream {
     OggVorbis_File vf{};
     int channels = 0;
+    ALsizei rate = Sound::SampleRate; // the file's own, set when it opens
     quint32 state = 0; // low two bits: Sound::StreamState; above: next ring slot
     SoundBuffer ring[Sound::RingSlots];
     double slotTimes[Sound::RingSlots] = {};
@@ -304,7 +305,7 @@ void fillRing(Data *d)
         }
         if (bytes == 0)
             break;
-        s.ring[slot].setData(format, block, bytes, Sound::SampleRate);
+        s.ring[slot].setData(format, block, bytes, s.rate);
         const ALuint id = s.ring[slot].id();
         if (!id)
             break;
@@ -442,11 +443,12 @@ bool openData(Data *d, const QString &fileName)
     if (!openVorbisStream(fileName, s.vf))
         return false;
     const vorbis_info *info = ov_info(&s.vf, -1);
-    if (!info || info->channels < 1 || info->channels > 2) {
+    if (!info || info->channels < 1 || info->channels > 2 || !playableRate(info->rate)) {
         ov_clear(&s.vf);
         return false;
     }
     s.channels = info->channels;
+    s.rate = ALsizei(info->rate);
     s.decodedSinceRewind = false;
     s.set(Sound::Stopped, 0);
     return true;

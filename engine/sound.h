@@ -5,7 +5,8 @@
 // Vorbis file decoded into one OpenAL buffer (effects); a Sound is one OpenAL
 // source that plays such a buffer or streams a file through a ring of 16
 // small buffers, looping at its end (music). Samples go to OpenAL as signed
-// 16-bit at 44,100 Hz whatever rate the file declares. Main thread only.
+// 16-bit at the rate the file declares (the game's own files are made at
+// 44,100 Hz); OpenAL resamples them for the output. Main thread only.
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -55,6 +56,7 @@ public:
     static constexpr int RingSlots = 16;
     // Bytes decoded into one ring slot (about 45 ms of stereo).
     static constexpr int SlotBytes = 8000;
+    // The rate of the game's own sound files.
     static constexpr ALsizei SampleRate = 44100;
 
     // Stream states, the two low bits of the state word; the bits above hold

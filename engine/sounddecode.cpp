@@ -120,7 +120,7 @@ bool decodeVorbis(const QByteArray &file, DecodedSound &out)
         return false;
 
     const vorbis_info *info = ov_info(&vf, -1);
-    if (!info || info->channels < 1 || info->channels > 2) {
+    if (!info || info->channels < 1 || info->channels > 2 || !playableRate(info->rate)) {
         ov_clear(&vf);
         return false;
     }

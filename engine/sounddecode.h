@@ -16,6 +16,15 @@
 // Largest decoded sound held in memory (about six minutes of stereo).
 constexpr qint64 MaxDecodedSoundBytes = 64ll * 1024 * 1024;
 
+// The sample rates a file may declare. Samples go to OpenAL at the file's own
+// rate, so that a file made at another rate keeps its speed and pitch.
+constexpr long MinSoundRate = 8000;
+constexpr long MaxSoundRate = 192000;
+inline bool playableRate(long rate)
+{
+    return rate >= MinSoundRate && rate <= MaxSoundRate;
+}
+
 struct DecodedSound {
     int channels = 0;
     long rate = 0;
@@ -24,8 +33,9 @@ struct DecodedSound {
 
 // Decodes a whole Ogg Vorbis file held in memory. Only what actually decodes
 // is kept, whatever length the file claims; a stream of more than two
-// channels, one that changes its channel count, one that decodes to nothing
-// or one larger than MaxDecodedSoundBytes is refused.
+// channels, one that changes its channel count, one at a rate outside
+// MinSoundRate..MaxSoundRate, one that decodes to nothing or one larger than
+// MaxDecodedSoundBytes is refused.
 bool decodeVorbis(const QByteArray &file, DecodedSound &out);
 
 // Opens path for streaming: the loose file first, else the archive entry

@@ -68,6 +68,23 @@ TEST_F(Music, GameMusicPlaysThePlayersOwnFiles)
     EXPECT_TRUE(app().music.isFading());
 }
 
+// A player's own music recorded at 48,000 Hz plays at its own speed and
+// pitch, not slowed down to the game's 44,100 Hz.
+TEST_F(Music, OwnMusicAtAnotherRateKeepsItsPitch)
+{
+    testsupport::writeFile(QStringLiteral("music/mine.ogg"), soundfixture::encodeTone(2, 96000, false, 48000));
+    app().countMusic();
+    h->run(QStringLiteral("s_customMusic 1"));
+    emit app().client->musicCue(Client::GameMusic, 0);
+    ASSERT_TRUE(app().music.isValid());
+    ASSERT_EQ(app().music.streamState(), Sound::Playing);
+    const ALuint slot = app().music.slotBuffer(0).id();
+    ASSERT_NE(slot, 0u);
+    ALint frequency = 0;
+    alGetBufferi(slot, AL_FREQUENCY, &frequency);
+    EXPECT_EQ(frequency, 48000);
+}
+
 // A broken file among the player's own music is told on the console; the
 // game goes on without music.
 TEST_F(Music, AMusicFileThatDoesNotPlayIsTold)

@@ -19,14 +19,14 @@
 
 namespace soundfixture {
 
-// A sine tone of frames samples per channel at 44,100 Hz; channels 1..8.
+// A sine tone of frames samples per channel at rate Hz; channels 1..8.
 // With headersOnly the file ends after the three header packets.
-inline QByteArray encodeTone(int channels, long frames, bool headersOnly = false)
+inline QByteArray encodeTone(int channels, long frames, bool headersOnly = false, long rate = 44100)
 {
     QByteArray out;
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, 44100, 0.3f) != 0) {
+    if (vorbis_encode_init_vbr(&info, channels, rate, 0.3f) != 0) {
         vorbis_info_clear(&info);
         return out;
     }

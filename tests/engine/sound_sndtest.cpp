@@ -125,6 +125,7 @@ struct LoadCase {
     QByteArray (*make)(); // null: the file comes from the archive
     bool loads;
     int channels; // 0: empty buffer
+    int rate = 44100;
 };
 
 QByteArray cutStereo()
@@ -139,6 +140,14 @@ QByteArray inflatedMono()
 QByteArray threeChannels()
 {
     return soundfixture::encodeTone(3, 44100);
+}
+QByteArray stereoAt48000()
+{
+    return soundfixture::encodeTone(2, 48000, false, 48000);
+}
+QByteArray monoAt22050()
+{
+    return soundfixture::encodeTone(1, 22050, false, 22050);
 }
 
 class BufferLoad : public SoundTest, public ::testing::WithParamInterface<LoadCase> {};
@@ -165,7 +174,8 @@ TEST_P(BufferLoad, HoldsExactlyTheDecodedSamples)
     ASSERT_FALSE(buffer.isEmpty());
     EXPECT_EQ(bufferValue(buffer.id(), AL_CHANNELS), c.channels);
     EXPECT_EQ(bufferValue(buffer.id(), AL_BITS), 16);
-    EXPECT_EQ(bufferValue(buffer.id(), AL_FREQUENCY), 44100);
+    // Played at the file's own rate: OpenAL resamples, the pitch stays.
+    EXPECT_EQ(bufferValue(buffer.id(), AL_FREQUENCY), c.rate);
     const qint64 expected = soundfixture::decodedBytes(independent);
     ASSERT_GT(expected, 0);
     EXPECT_EQ(bufferValue(buffer.id(), AL_SIZE), expected);
@@ -178,6 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"truncated", "cut.ogg", cutStereo, true, 2},
                       LoadCase{"claimsMoreThanItHolds", "inflated.ogg", inflatedMono, true, 1},
                       LoadCase{"threeChannels", "three.ogg", threeChannels, false, 0},
+                      LoadCase{"stereoAt48000", "fast.ogg", stereoAt48000, true, 2, 48000},
+                      LoadCase{"monoAt22050", "slow.ogg", monoAt22050, true, 1, 22050},
                       LoadCase{"waveLoadsEmpty", "sound/test/mono.wav", nullptr, true, 0},
                       LoadCase{"otherSuffix", "sound/test/mono.mp3", nullptr, false, 0},
                       LoadCase{"missing", "sound/test/none.ogg", nullptr, false, 0}),
