@@ -33,7 +33,7 @@ void Box::killed(WorldObject *)
     // Picture and sound only; effectRandom shapes them.
     if (g_effectsOn) {
         if (soundSystem && !g_boxArt.sound.isEmpty() && soundSystem->countUsing(g_boxArt.sound) < 2)
-            soundSystem->playSound(g_boxArt.sound, 0.6f);
+            soundSystem->playSound(g_boxArt.sound, effectsGain(0.6f));
         const int32_t spread = 2 * footprint + 1;
         if (g_worldFx) {
             for (int32_t i = 0; i < 10 * g_effectsLevel; ++i) {

@@ -7,6 +7,7 @@
 #include "world/events.h"
 #include "world/game.h"
 #include "world/geometry.h"
+#include "world/gunfx.h"
 #include "world/map.h"
 #include "world/worldfx.h"
 #include "world/worldobject.h"
@@ -203,7 +204,7 @@ void applyAreaHit(int32_t x, int32_t y, float damage, int32_t radius, int32_t fo
             g_worldFx->areaHit(x, y, splinters);
     }
     if (soundSystem)
-        soundSystem->playSound(sound, 1.0f);
+        soundSystem->playSound(sound, effectsGain(1.0f));
 }
 
 void damageMapElement(int32_t element, float amount)

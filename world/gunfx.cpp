@@ -6,6 +6,7 @@
 #include "world/itemdraw.h"
 #include "world/worldfx.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -145,9 +146,18 @@ void fxBlood(int32_t x, int32_t y, float angle, float speed, const GColor &colou
 
 // --- sounds ----------------------------------------------------------------------
 
+namespace {
+constexpr float DefaultEffectsVolume = 0.6f;
+}
+
 float weaponEffectsVolume()
 {
-    return g_effectsVolumeSource ? g_effectsVolumeSource() : 0.6f;
+    return g_effectsVolumeSource ? g_effectsVolumeSource() : DefaultEffectsVolume;
+}
+
+float effectsGain(float volume)
+{
+    return std::min(1.0f, volume * weaponEffectsVolume() / DefaultEffectsVolume);
 }
 
 namespace {

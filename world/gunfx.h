@@ -116,6 +116,9 @@ extern WeaponSounds g_weaponSounds;
 using VolumeSource = float (*)();
 extern VolumeSource g_effectsVolumeSource;
 float weaponEffectsVolume();
+// The gain of a world sound made at volume when the effects volume is at its
+// default: the effects volume scales it (silent at 0), never above 1.0.
+float effectsGain(float volume);
 
 // Plays a weapon sound at the effects volume x factor. Nothing while effects
 // are off, without a sound system or for an empty buffer. limit > 0: not

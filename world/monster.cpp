@@ -5,6 +5,7 @@
 #include "world/effectrandom.h"
 #include "world/game.h"
 #include "world/geometry.h"
+#include "world/gunfx.h"
 #include "world/itemdraw.h"
 #include "world/map.h"
 #include "world/random.h"
@@ -109,7 +110,7 @@ void Monster::killed(WorldObject *)
     if (g_effectsOn && soundSystem) {
         const SoundBuffer &cry = g_creatureArt[family].death;
         if (!cry.isEmpty() && soundSystem->countUsing(cry) < 4)
-            soundSystem->playSound(cry, 1.0f);
+            soundSystem->playSound(cry, effectsGain(1.0f));
     }
 }
 

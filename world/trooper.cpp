@@ -4,6 +4,7 @@
 #include "world/events.h"
 #include "world/geometry.h"
 #include "world/gun.h"
+#include "world/gunfx.h"
 #include "world/item.h"
 #include "world/itemdraw.h"
 #include "world/objectfactory.h"
@@ -147,7 +148,7 @@ void Trooper::killed(WorldObject *)
     }
     if (g_effectsOn && soundSystem) {
         const SoundBuffer *set = person == 3 ? g_trooperArt.womanDie : g_trooperArt.manDie;
-        soundSystem->playSound(set[std::rand() % 4], 1.0f);
+        soundSystem->playSound(set[std::rand() % 4], effectsGain(1.0f));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/sound.h"
 #include "tests/support/test_support.h"
 #include "world/clocks.h"
+#include "world/damage.h"
 #include "world/gunfx.h"
 
 #include <gtest/gtest.h>
@@ -99,4 +100,26 @@ TEST_F(GunSoundTest, TheFlamethrowerThrottlesOnTheLaterOfItsTwoVariants)
     clock.advance(60);
     playThrottledSound(one, 0.4f, &two);
     EXPECT_EQ(system->countUsing(one), 1);
+}
+
+// The world sounds made at full volume (explosions and the shield's push,
+// deaths, breaking boxes) follow the effects volume too: full at its default,
+// silent when the player turns the effects down to nothing.
+TEST_F(GunSoundTest, AreaHitSoundsFollowTheEffectsVolume)
+{
+    const SoundBuffer boom("sound/test/mono.ogg");
+    ASSERT_FALSE(boom.isEmpty());
+    static float effects = 0.6f;
+    g_effectsVolumeSource = [] { return effects; };
+    const struct {
+        float effects;
+        float gain;
+    } cases[] = {{0.6f, 1.0f}, {0.3f, 0.5f}, {0.0f, 0.0f}, {1.0f, 1.0f}};
+    for (const auto &c : cases) {
+        effects = c.effects;
+        applyAreaHit(0, 0, 0.0f, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0.0f, boom);
+        const Sound s = system->findUsing(boom);
+        ASSERT_FALSE(s.isNull()) << c.effects;
+        EXPECT_FLOAT_EQ(s.volume(), c.gain) << c.effects;
+    }
 }
