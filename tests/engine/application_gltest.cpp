@@ -37,6 +37,18 @@ public:
     void initialize() override { logPrint(QStringLiteral("initialize")); }
 };
 
+// The tests share one X display with the other tests running beside them,
+// whose windows take the keyboard focus at any moment: the focus changes the
+// window system reports are dropped, and the tests send their own.
+class OwnFocusOnly : public QObject {
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const bool focus = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
+        return focus && event->spontaneous();
+    }
+};
+
 class AppWindow : public ::testing::Test {
 protected:
     void start(int modeIndex, int fullscreen)
@@ -48,6 +60,7 @@ protected:
         app->setDisplayModes(std::move(fake));
         app->modeIndex = modeIndex;
         app->fullscreen = fullscreen;
+        QCoreApplication::instance()->installEventFilter(&ownFocusOnly);
         ASSERT_TRUE(app->init());
         settle();
     }
@@ -74,6 +87,7 @@ protected:
     }
 
     EventLog log;
+    OwnFocusOnly ownFocusOnly;
     std::unique_ptr<RecordingApp> app = std::make_unique<LoggingApp>(log);
     FakeDisplayModes *layer = nullptr;
 };
