@@ -62,13 +62,18 @@ void PlayerSlotButton::paintEvent(QPaintEvent *event)
     GPainter p;
     p.setBlendMode(2);
     drawPersonLogo(p, 80, 60, 100, player->person, player->colour);
-    p.setColor(player->colour);
-    p.drawText(QRect(QPoint(200, 0), QPoint(899, height() - 1)), player->name, Qt::AlignLeft | Qt::AlignVCenter);
+    // The trooper's name and the name of the player who holds him share the
+    // row: each is cut at its own column, so a long one never runs into the
+    // other.
     const PlayerEntry *holder = holderOf(m_seat);
+    p.setColor(player->colour);
+    p.drawClippedText(QRect(QPoint(200, 0), QPoint(TrooperNameEnd, height() - 1)), player->name,
+                      Qt::AlignLeft | Qt::AlignVCenter);
     if (!holder)
         return;
     p.setColor(White);
-    p.drawText(QRect(QPoint(700, 0), QPoint(1349, height() - 1)), holder->name, Qt::AlignRight | Qt::AlignVCenter);
+    p.drawClippedText(QRect(QPoint(PlayerNameStart, 0), QPoint(1349, height() - 1)), holder->name,
+                      Qt::AlignRight | Qt::AlignVCenter);
     drawReadyMark(p, 1390, 60, holder->ready != 0);
 }
 
@@ -110,7 +115,9 @@ void ClientRowsView::drawContents()
     int y = 20;
     for (uint32_t s = 1; s < uint32_t(PlayerTable::Size); ++s) {
         if (const PlayerEntry *e = g_players.entry(s)) {
-            p.drawString(40, y, e->name);
+            // A name wider than the view stops short of its edge.
+            p.drawClippedText(QRect(40, y, std::max(visibleWidth() - 80, 0), 70), e->name,
+                              Qt::AlignLeft | Qt::AlignTop);
             y += 120;
         }
     }

@@ -31,6 +31,11 @@ public:
     int seat() const { return m_seat; }
     void paintEvent(QPaintEvent *event) override;
 
+    // The columns of the row: the trooper's name ends before the player's
+    // name begins.
+    static constexpr int TrooperNameEnd = 679;
+    static constexpr int PlayerNameStart = 720;
+
 private:
     int m_seat;
 };

@@ -8,6 +8,7 @@
 #include "game/clientnet.h"
 #include "game/server.h"
 #include "tests/game/client_fixture.h"
+#include "tests/game/protocol_test_util.h"
 #include "tests/windows/menus_glfixture.h"
 #include "windows/chatlistbox.h"
 #include "windows/clientswindow.h"
@@ -111,6 +112,98 @@ TEST_F(LobbyGlTest, FromTheMenuIntoTheLobby)
 
     click(multi->cancelButton());
     EXPECT_EQ(currentPage(), menu);
+}
+
+// Four players whose names are as long as a name may be, in wide letters,
+// and one more without a seat: in every seat the trooper's name (in his
+// colour) and the name of the player who holds him (in white) keep to their
+// own columns, and the list of players keeps the names inside its frame.
+TEST_F(LobbyGlTest, FourLongNamesKeepToTheirColumns)
+{
+    clienttest::makeSetup(4);
+    for (auto &p : g_gameSetup.players) {
+        p.second.name.clear();
+        p.second.person = -1;
+    }
+    server = new Server;
+    ASSERT_TRUE(server->prepare(g_gameSetup, 0, 0, 0));
+    net->port = server->port();
+    const QString longName(ClientNet::MaxNameLength, QLatin1Char('W'));
+    const GColor green(0.0f, 1.0f, 0.0f, 1.0f);
+
+    click(menu->buttons[3]); // "connect"
+    ConnectWindow *connect = lobby->connectWindow();
+    ASSERT_NE(connect, nullptr);
+    connect->nameEdit()->setText(longName);
+    connect->hostEdit()->setText(QStringLiteral("127.0.0.1"));
+    click(connect->connectButton());
+    MultiWindow *multi = lobby->multiWindow();
+    ASSERT_TRUE(waitFor([&] { return currentPage() == multi && g_players.entry(client->ownSlot); }));
+    click(multi->seatButtons().at(1));
+    ASSERT_TRUE(waitFor([&] { return g_players.entry(client->ownSlot)->setupKey == 2; }));
+    multi->colorSlot(multi->colorBox()->item(2)); // green
+
+    // The others in seats 1, 3 and 4, and one watching.
+    std::vector<std::unique_ptr<prototest::Peer>> others;
+    for (int seat : {1, 3, 4, 0}) {
+        // (The watcher comes from another address: four is as many as one
+        // machine may bring.)
+        auto peer = std::make_unique<prototest::Peer>(
+            server->port(), seat != 0 ? QHostAddress() : QHostAddress(QStringLiteral("127.0.0.2")));
+        ASSERT_TRUE(peer->waitFor(protocol::SmHello));
+        peer->sendHello(longName);
+        ASSERT_TRUE(peer->waitFor(protocol::SmAccepted));
+        if (seat != 0) {
+            peer->send(protocol::CmSeat, protocol::encodeU32(uint32_t(seat)));
+            peer->send(protocol::CmColour, protocol::encodeColour(green));
+        }
+        others.push_back(std::move(peer));
+    }
+    ASSERT_TRUE(waitFor([&] {
+        for (int seat = 1; seat <= 4; ++seat) {
+            const SetupPlayer *p = g_gameSetup.player(seat);
+            if (!p || p->name.isEmpty() || !(p->colour == green))
+                return false;
+        }
+        return g_players.count() == 5;
+    }));
+    moveTo(0, 0);
+    shot(QStringLiteral("31-lobby-four-long-names"));
+
+    const auto white = [](QRgb p) { return qRed(p) > 150 && qGreen(p) > 150 && qBlue(p) > 150; };
+    const auto coloured = [](QRgb p) { return qGreen(p) > 150 && qRed(p) < 100 && qBlue(p) < 100; };
+    // Seats 2 to 4: the grab of the software renderer here does not always
+    // hold the top rows of the window.
+    for (int seat = 2; seat <= 4; ++seat) {
+        const QRect row = multi->seatButtons().at(seat - 1)->globalRect();
+        int trooperName = 0, playerName = 0, whiteInTrooperColumn = 0, colourInPlayerColumn = 0;
+        for (int y = (row.top() + 40) / 5; y < (row.bottom() - 40) / 5; ++y) {
+            for (int x = (row.left() + 200) / 5; x < (row.left() + 1350) / 5; ++x) {
+                const QRgb p = image.pixel(x, y);
+                const bool trooperColumn = x * 5 < row.left() + PlayerSlotButton::PlayerNameStart;
+                if (coloured(p))
+                    (trooperColumn ? trooperName : colourInPlayerColumn) += 1;
+                if (white(p))
+                    (trooperColumn ? whiteInTrooperColumn : playerName) += 1;
+            }
+        }
+        EXPECT_GT(trooperName, 0) << "seat " << seat;
+        EXPECT_GT(playerName, 0) << "seat " << seat;
+        EXPECT_EQ(whiteInTrooperColumn, 0) << "the player's name runs into the trooper's, seat " << seat;
+        EXPECT_EQ(colourInPlayerColumn, 0) << "the trooper's name runs into the player's, seat " << seat;
+    }
+    // In the player list the names (the fourth and fifth rows) stop short
+    // of its frame.
+    const QRect list = multi->clientView()->globalRect();
+    int inside = 0, atTheFrame = 0;
+    for (int y = 600 / 5; y < (list.bottom() - 60) / 5; ++y) {
+        for (int x = (list.left() + 60) / 5; x < list.right() / 5; ++x)
+            (x * 5 < list.right() - 60 ? inside : atTheFrame) += white(image.pixel(x, y)) ? 1 : 0;
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(atTheFrame, 0) << "a name runs up to the frame";
+
+    click(multi->cancelButton());
 }
 
 TEST_F(LobbyGlTest, APausedGameItsStatisticsAndItsReplay)
