@@ -1,9 +1,12 @@
 #pragma once
-// The chat lines of the multiplayer lobby: "sender : text" in white, the
-// list following new lines while it is scrolled to its end.
+// The chat lines of the multiplayer lobby: "sender : text" in white, a
+// message wider than the list going on in further lines, the list following
+// new lines while it is scrolled to its end.
 
 #include "engine/color.h"
 #include "engine/widgets/listbox.h"
+
+#include <QList>
 
 class ChatListBoxItem : public GListBoxItem {
 public:
@@ -14,8 +17,11 @@ public:
     GColor colour() const { return m_colour; }
 
     void paint(GPainter &painter, int viewportWidth) override;
+    // The message as it is shown, one entry a line.
+    const QList<QByteArray> &lines() const { return m_lines; }
 
 private:
+    QList<QByteArray> m_lines;
     QString m_sender;
     QString m_message;
     GColor m_colour;

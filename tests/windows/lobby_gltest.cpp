@@ -5,6 +5,7 @@
 // replay, the replay browser and the replay controls. Screenshots of each
 // step (to PELTORIN_SHOTS when set), checked at known points.
 
+#include "engine/codec.h"
 #include "game/clientnet.h"
 #include "game/server.h"
 #include "tests/game/client_fixture.h"
@@ -202,6 +203,27 @@ TEST_F(LobbyGlTest, FourLongNamesKeepToTheirColumns)
     }
     EXPECT_GT(inside, 0);
     EXPECT_EQ(atTheFrame, 0) << "a name runs up to the frame";
+
+    // A chat line too long for the chat list goes on below, whole.
+    const QString words = QStringLiteral(
+        "wait for me please I have to get a drink and some snacks from the kitchen downstairs "
+        "and then we go and clear the whole map together ok");
+    others.front()->send(protocol::CmText, protocol::encodeText(words));
+    ASSERT_TRUE(waitFor([&] { return multi->chatLines().size() == 1; }));
+    shot(QStringLiteral("31-lobby-long-chat"));
+    auto *line = static_cast<ChatListBoxItem *>(multi->chatList()->firstItem());
+    EXPECT_EQ(line->text(), longName + QStringLiteral(" : ") + words);
+    ASSERT_GE(line->lines().size(), 2);
+    EXPECT_EQ(line->lines().join(), toCp1251(line->text()));
+    const GListBox *chat = multi->chatList();
+    const GWidget *port = chat->viewport();
+    const float room = float(chat->visibleWidth() - 40) / float(port->textWidth);
+    for (const QByteArray &part : line->lines())
+        EXPECT_LE(port->font.width(part), room) << part.constData();
+    // The last line is on the screen, under the first.
+    const QPoint top = chat->viewport()->mapToGlobal(QPoint(0, chat->itemTop(line)));
+    EXPECT_TRUE(anyBright(QRect(top.x(), top.y() + chat->textHeight * (line->lines().size() - 1), 1000,
+                                chat->textHeight)));
 
     click(multi->cancelButton());
 }
