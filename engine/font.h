@@ -14,6 +14,7 @@
 #include "engine/texture.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QExplicitlySharedDataPointer>
 #include <QSharedData>
 #include <QString>
@@ -50,6 +51,13 @@ public:
     // 0 for a null text, -1 for x < 0, -2 for an empty text or x beyond the end.
     int indexAt(const char *text, float x) const;
     int indexAt(const QByteArray &text, float x) const;
+
+    // The text cut into lines of at most room cell units (not counting the
+    // blanks a line ends in, which show nothing): each is broken after a
+    // blank, or inside a word that is wider than the room by itself, and
+    // holds at least one character. Joined, the lines give the text again.
+    // No line for an empty text.
+    QList<QByteArray> wrap(const QByteArray &text, float room) const;
 
     QString name() const { return d->name; }
     bool isShadow() const { return d->shadow; }

@@ -10,6 +10,7 @@
 
 #include "engine/application.h"
 #include "engine/clock.h"
+#include "engine/codec.h"
 #include "engine/events.h"
 #include "engine/painter.h"
 #include "engine/widgets/textview.h"
@@ -38,6 +39,7 @@ namespace {
 
 constexpr float RadiansToDegrees = 57.29578f;
 constexpr int TurnPeriod = 3000; // ms of game time per turn of the HUD sprites
+constexpr int MessageLeft = 50; // the HUD messages' left edge, and the room kept at the right
 
 // The mission message: its view and portrait, and how long it stays.
 constexpr int MissionViewX = 700, MissionViewY = 200, MissionViewW = 2000, MissionViewH = 400;
@@ -545,13 +547,18 @@ void Client::drawMessages()
         return;
     GPainter painter;
     painter.setBlendMode(2);
-    painter.setFont(messageFont.isEmpty() ? font : messageFont);
+    const GFont &lettering = messageFont.isEmpty() ? font : messageFont;
+    painter.setFont(lettering);
     painter.setFontSize(messageFontSize, messageFontSize);
+    // A message wider than the screen (a long chat line) goes on below.
+    const float room = float(4000 - 2 * MessageLeft) / float(std::max(1, messageFontSize));
     int y = 650;
     for (const HudMessage &m : qAsConst(m_messages)) {
         painter.setColor(1.0f, 1.0f, 1.0f, messageAlpha(m));
-        painter.drawString(50, y, m.text);
-        y += messageFontSize;
+        for (const QByteArray &line : lettering.wrap(toCp1251(m.text), room)) {
+            painter.drawString(MessageLeft, y, line);
+            y += messageFontSize;
+        }
     }
 }
 

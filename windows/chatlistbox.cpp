@@ -20,21 +20,8 @@ ChatListBoxItem::ChatListBoxItem(GListBox *box, const QString &sender, const QSt
     // blank where it can be: every word of a long message stays readable.
     // The lines are painted in the viewport's font and text size.
     const GWidget *port = box->viewport();
-    const QByteArray bytes = textBytes();
     const float room = float(std::max(box->visibleWidth() - 2 * Indent, 1)) / float(std::max(1, port->textWidth));
-    int start = 0;
-    while (start < bytes.size()) {
-        int n = bytes.size() - start;
-        while (n > 1 && port->font.width(bytes.constData() + start, n) > room)
-            --n;
-        if (start + n < bytes.size()) {
-            const int blank = bytes.lastIndexOf(' ', start + n);
-            if (blank > start)
-                n = blank - start + 1;
-        }
-        m_lines.append(bytes.mid(start, n));
-        start += n;
-    }
+    m_lines = port->font.wrap(textBytes(), room);
     if (m_lines.size() > 1)
         setHeight(box->textHeight * m_lines.size());
 }

@@ -11,6 +11,7 @@
 #include "engine/widgets/page.h"
 #include "game/client.h"
 #include "game/clientstate.h"
+#include "game/gamecommand.h"
 #include "game/gamesetup.h"
 #include "game/viewtransform.h"
 #include "tests/app/app_window_fixture.h"
@@ -73,6 +74,14 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         app->glWindow->repaint();
+    }
+    // Runs the game in 25 ms steps until the condition holds, for at most
+    // two seconds of game-clock time.
+    template <typename Condition> bool runUntil(Condition done)
+    {
+        for (int t = 0; t < 2000 && !done(); t += 25)
+            run(25);
+        return done();
     }
     // Where the view draws a world point (drawing space).
     QPointF drawn(const ViewTransform &v, double x, double y) const
@@ -249,6 +258,40 @@ TEST_F(InGame, ABlankLeftInTheChatLineSpoilsNoChatWord)
     const QStringList said = app->client->messages();
     ASSERT_EQ(said.size(), 1) << said.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(said.first().endsWith(QStringLiteral(" : hi"))) << said.first().toStdString();
+}
+
+// A chat line as long as a chat line may be is wider than the screen: the
+// HUD shows the rest of it on the next line, at the left edge.
+TEST_F(InGame, AChatLineWiderThanTheScreenGoesOnBelow)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    type(' ');
+    ASSERT_TRUE(runUntil([&] { return app->client->paused; }));
+    GameWindows *windows = app->lobbyWindows->gameWindows();
+    ASSERT_TRUE(runUntil([&] { return windows->chatLine()->geometry().topLeft() == QPoint(700, 2400); })) << "slid in";
+    click(windows->chatLine());
+    run(100);
+    const QImage before = gltest::shownFrame(*app, QStringLiteral("chat-before"));
+    QString words;
+    while (words.size() < MaxChatCharacters)
+        words += QStringLiteral("look at all these creatures ");
+    for (QChar c : words.left(MaxChatCharacters))
+        type(c == QLatin1Char(' ') ? int(' ') : c.toUpper().unicode(), QString(c));
+    type(GKey::Return);
+    ASSERT_TRUE(runUntil([&] { return !app->client->messages().isEmpty(); }));
+    run(100);
+    const QImage after = gltest::shownFrame(*app, QStringLiteral("chat-long"));
+    // The HUD's lines start at y 650, one message font size (100) apart; the
+    // pause windows lie to the right of x 700.
+    const auto changed = [&](int top) {
+        int n = 0;
+        for (int y = top / 5; y < (top + 100) / 5; ++y)
+            for (int x = 50 / 5; x < 650 / 5; ++x)
+                n += qAbs(qGray(after.pixel(x, y)) - qGray(before.pixel(x, y))) > 60 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(changed(650), 0) << "the first line";
+    EXPECT_GT(changed(750), 0) << "the rest of the line";
 }
 
 // The flashlight of the soldier aiming across the view: the frame with the
