@@ -1539,6 +1539,10 @@ Nobody expected them to come back.</translation>
 <context>
     <name>StatsWindow</name>
     <message>
+        <source>lost player %1</source>
+        <translation>Lost player %1</translation>
+    </message>
+    <message>
         <source>name</source>
         <translation>Name</translation>
     </message>

@@ -4,6 +4,7 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/lineedit.h"
+#include "engine/widgets/messagebox.h"
 #include "engine/widgets/textview.h"
 #include "game/client.h"
 #include "game/clientnet.h"
@@ -124,6 +125,8 @@ StatsWindow::StatsWindow() : PageWidget(StatsPage)
     m_continue = new GButton(tr("continue"), this);
     m_continue->setGeometry(2750, 2500, 900, 200);
     connect(m_continue, &GButton::clicked, this, &StatsWindow::saveContinueSlot);
+    if (g_client)
+        connect(g_client, &Client::lostClient, this, &StatsWindow::lostClient);
     m_hints = new HintWatcher(m_hint, this);
     m_hints->watch(m_menu, tr("back to menu"));
     m_hints->watch(m_replay, tr("replay mission"));
@@ -233,6 +236,20 @@ void StatsWindow::replaySlot()
     const int episode = g_episode, mission = g_missionNumber;
     g_client->stopNetwork();
     g_client->startGame(episode, mission);
+}
+
+void StatsWindow::lostClient(int slot)
+{
+    // Playing the mission again, or going on to the next, waits for every
+    // player of the game to be ready: without the one who left it never
+    // would. Those ways close, and the others hear who left.
+    if (currentPage() != this || m_mode != Client::NetworkMode)
+        return;
+    m_replay->setEnabled(false);
+    if (m_quest)
+        m_continue->setEnabled(false);
+    const PlayerEntry *e = g_players.entry(uint32_t(slot));
+    showMessageBox(tr("lost player %1").arg(e ? e->name : QString()), nullptr, nullptr, GMessageBox::Ok);
 }
 
 void StatsWindow::saveContinueSlot()

@@ -88,6 +88,8 @@ public slots:
     void saveContinueSlot();
     void saveAnswer(int answer);
     void movieSlot(int);
+    // A player left after a network game.
+    void lostClient(int slot);
 
 private:
     GLabel *m_episode;

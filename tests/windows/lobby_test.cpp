@@ -15,6 +15,7 @@
 #include "windows/mainwindow.h"
 #include "windows/menuart.h"
 #include "windows/replaywidget.h"
+#include "windows/statswindow.h"
 #include "windows/multiwindow.h"
 #include "world/game.h"
 
@@ -311,6 +312,38 @@ TEST_F(LobbyTest, AHostWhoseGameEndsForALostPlayerStopsHosting)
     EXPECT_TRUE(waitFor([&] { return messageText() == QStringLiteral("lost player beta"); })) << messageText().toStdString();
     EXPECT_EQ(client->mode, Client::NoMode);
     EXPECT_FALSE(server->isListening()) << "still hosting from the menu";
+}
+
+// After the game, on the statistics: playing the mission again needs every
+// player ready. One leaves: the others hear who, and "replay" closes instead
+// of waiting for him for ever.
+TEST_F(LobbyTest, APlayerWhoLeavesAfterTheGameClosesTheReplay)
+{
+    host();
+    join();
+    clickOn(lobby->seatButtons().at(0));
+    ASSERT_TRUE(ownRecord([](const PlayerEntry &e) { return e.setupKey == 1; }));
+    auto other = std::make_unique<prototest::Peer>(server->port());
+    ASSERT_TRUE(other->waitFor(protocol::SmHello));
+    other->sendHello(QStringLiteral("beta"));
+    ASSERT_TRUE(other->waitFor(protocol::SmAccepted));
+    other->send(protocol::CmSeat, protocol::encodeU32(2));
+    ASSERT_TRUE(waitFor([] { return g_gameSetup.player(2)->name == QLatin1String("beta"); }));
+    server->startGame();
+    ASSERT_TRUE(waitFor([&] { return client->running; }));
+    // The game is lost; its statistics come up as after the defeat box.
+    client->endRequest = Client::EndLost;
+    client->stopGame(-1);
+    client->endSlot(0);
+    auto *stats = qobject_cast<StatsWindow *>(page(StatsPage));
+    ASSERT_NE(stats, nullptr);
+    ASSERT_EQ(currentPage(), stats);
+    ASSERT_TRUE(stats->replayButton()->isEnabled());
+
+    other->close();
+    EXPECT_TRUE(waitFor([&] { return messageText() == QStringLiteral("lost player beta"); })) << messageText().toStdString();
+    EXPECT_FALSE(stats->replayButton()->isEnabled());
+    EXPECT_TRUE(stats->continueButton()->isEnabled()) << "saving the replay needs nobody";
 }
 
 // Behind the port is a server this game cannot join: another program,
