@@ -38,14 +38,16 @@ public:
 };
 
 // The tests share one X display with the other tests running beside them,
-// whose windows take the keyboard focus at any moment: the focus changes the
-// window system reports are dropped, and the tests send their own.
+// whose windows take the keyboard focus at any moment: the focus changes that
+// come of the window system's activation are dropped, and the tests send
+// their own.
 class OwnFocusOnly : public QObject {
 public:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        const bool focus = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
-        return focus && event->spontaneous();
+        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+            return false;
+        return event->spontaneous() || static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason;
     }
 };
 
