@@ -468,7 +468,9 @@ void Client::drawHud()
                 drawTurning(HudTurning, 1425.0f, 2755.0f, 150.0f, turnDegrees());
             }
         }
-        // The element ability and adrenalin.
+        // The element ability and adrenalin, marked ready while they can be
+        // set off (never for a dead soldier).
+        const bool alive = unit->health != 0.0f;
         const int32_t fire = unit->perkLevel[PerkFire], poison = unit->perkLevel[PerkPoison],
                       freeze = unit->perkLevel[PerkFreeze];
         if (fire > 0 || poison > 0 || freeze > 0) {
@@ -476,7 +478,7 @@ void Client::drawHud()
                               std::min(1.0f, 0.2f + 0.6f * float(freeze)), 1.0f);
             const int icon = fire > 0 ? HudFireIcon : poison > 0 ? HudPoisonIcon : HudFreezeIcon;
             drawBar(SpecialX, BarY, true, unit->elementCharge, tint, icon);
-            if (unit->elementCharge == 1.0f && !unit->elementActive) {
+            if (alive && unit->elementCharge == 1.0f && !unit->elementActive) {
                 painter.setColor(tint);
                 drawTurning(HudTurning, 2575.0f, 2755.0f, 150.0f, turnDegrees());
                 painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);
@@ -488,7 +490,7 @@ void Client::drawHud()
         if (unit->perkLevel[PerkAdrenalin] > 0) {
             const GColor colour(0.8f, 0.2f, 0.6f, 1.0f);
             drawBar(SpecialX, BarY + BarHeight, true, unit->adrenalinCharge, colour, HudAdrenalinIcon);
-            if (unit->adrenalinCharge == 1.0f && !unit->adrenalinActive) {
+            if (alive && unit->adrenalinCharge == 1.0f && !unit->adrenalinActive) {
                 painter.setColor(colour);
                 drawTurning(HudTurning, 2575.0f, 2905.0f, 150.0f, turnDegrees());
                 painter.setColor(1.0f, 1.0f, 1.0f, 1.0f);

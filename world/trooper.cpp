@@ -831,8 +831,9 @@ void Trooper::drawOver()
             worldQuad(g_trooperArt.light, float(n + 2) * 4.0f * fp * p * 6.0f * cell);
         }
     }
-    if (flashlight) {
+    if (flashlight && health != 0.0f) {
         // The over-pass is not turned with the soldier: turn the cone here.
+        // A dead soldier's light is out.
         const float s = n == 3 ? 1.4f : 1.0f;
         WorldDrawScope scope;
         worldRotate(heading);

@@ -361,6 +361,67 @@ TEST_P(Flashlight, LightsAConeAheadAndChangesNothingBesideIt)
     EXPECT_GE(seen, 3);
 }
 
+// A soldier who dies with his flashlight on and both abilities charged:
+// while he lives the cone lights the night ahead of him and the HUD marks
+// the abilities ready (a turning star and the ability's name over each
+// bar); once he lies dead there is neither.
+TEST_F(InGame, ADeadSoldierShowsNoFlashlightNorReadyAbilities)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 4));
+    key(QEvent::KeyPress, 'W');
+    run(1000);
+    key(QEvent::KeyRelease, 'W');
+    run(300);
+    const QPointF at = drawn(app->client->view(), soldier->x, soldier->y);
+    const double side = at.x() < 2000.0 ? 1.0 : -1.0;
+    moveTo(QPoint(int(at.x() + side * 1700.0), int(at.y())));
+    soldier->perkLevel[PerkFire] = 1;
+    soldier->perkLevel[PerkAdrenalin] = 1;
+    run(200);
+    type('F');
+    run(50);
+    ASSERT_TRUE(soldier->flashlight);
+    ASSERT_EQ(soldier->elementCharge, 1.0f);
+    ASSERT_EQ(soldier->adrenalinCharge, 1.0f);
+
+    // The pixels of the ability bars (drawing space) that differ between two frames.
+    const QRect bars(2500 / 5, 2680 / 5, 1000 / 5, 300 / 5);
+    const auto differing = [&bars](const QImage &a, const QImage &b) {
+        int n = 0;
+        for (int y = bars.top(); y <= bars.bottom(); ++y)
+            for (int x = bars.left(); x <= bars.right(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    };
+    // The same moment without the cone and with both abilities running
+    // (no marks), the bars otherwise alike.
+    const auto compare = [&](const QString &name, bool alive) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage shown = gltest::shownFrame(*app, name);
+        soldier->flashlight = false;
+        soldier->elementActive = soldier->adrenalinActive = true;
+        const QImage plain = gltest::shownFrame(*app, name + QStringLiteral("-plain"));
+        soldier->flashlight = true;
+        soldier->elementActive = soldier->adrenalinActive = false;
+        const ViewTransform v = app->client->view();
+        const QPointF ahead = drawn(v, soldier->x + side * 25.0 * Cell, soldier->y);
+        ASSERT_TRUE(QRectF(0, 700, 4000, 1900).contains(ahead)) << ahead.x() << ", " << ahead.y();
+        if (alive) {
+            EXPECT_GT(brightness(shown, ahead), brightness(plain, ahead) + 30.0);
+            EXPECT_GT(differing(shown, plain), 100);
+        } else {
+            EXPECT_NEAR(brightness(shown, ahead), brightness(plain, ahead), 3.0);
+            EXPECT_EQ(differing(shown, plain), 0);
+        }
+    };
+    compare(QStringLiteral("ready-alive"), true);
+    app->client->suicide();
+    run(300);
+    ASSERT_EQ(soldier->health, 0.0f);
+    ASSERT_EQ(app->client->followedTrooper(), soldier);
+    compare(QStringLiteral("ready-dead"), false);
+}
+
 // e1m2 under its pale light, where the flashlight first shows; e1m4 under
 // its night sky.
 INSTANTIATE_TEST_SUITE_P(Missions, Flashlight, ::testing::Values(FlashCase{1, 2, false}, FlashCase{1, 4, true}),

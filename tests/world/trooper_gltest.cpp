@@ -133,7 +133,7 @@ TEST_F(DrawTest, TheSoldierDrawsWalkDeathAndSwordFrames)
     EXPECT_EQ(pixel(0, 0).g, 255);
 }
 
-TEST_F(DrawTest, TheFlashlightLightsAheadOnly)
+TEST_F(DrawTest, TheFlashlightLightsAheadOnlyWhileHeLives)
 {
     g_trooperArt.lightCone = solid(255, 255, 255);
     Trooper *t = soldier(0);
@@ -154,6 +154,11 @@ TEST_F(DrawTest, TheFlashlightLightsAheadOnly)
     t->drawOver();
     EXPECT_EQ(pixel(-20, 0).r, 255);
     EXPECT_EQ(pixel(20, 0).r, 0);
+
+    t->killed(nullptr); // a dead soldier's light is out
+    begin();
+    t->drawOver();
+    EXPECT_EQ(pixel(-20, 0).r, 0);
 }
 
 TEST_F(DrawTest, NightVisionPulsesInTheFirstSecondOfThree)
