@@ -20,6 +20,7 @@
 #include "script/scriptworld.h"
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -192,6 +193,15 @@ public:
     int messageFade = 2000; // ms it then takes to fade out
     GFont messageFont;      // empty: the page's font
     int messageFontSize = 100;
+    // Where the lines go (drawing space): in play below the mission
+    // message, and while the in-game windows are out in the room those
+    // windows leave free, which their owner sets (empty: where they go in
+    // play). Lines wider than the room wrap; when the rows do not fit, the
+    // newest are shown.
+    static const QRect MessageArea;
+    QRect pausedMessageArea;
+    // The message area of the moment.
+    QRect messageArea() const;
 
     // --- the mission message --------------------------------------------------------
     // A mission message of kind 0: the text with the followed unit's

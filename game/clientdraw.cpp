@@ -542,6 +542,13 @@ void Client::drawHud()
                          Qt::AlignLeft | Qt::AlignTop);
 }
 
+const QRect Client::MessageArea(QPoint(50, 650), QPoint(3949, 2199));
+
+QRect Client::messageArea() const
+{
+    return m_windowsShown && !pausedMessageArea.isEmpty() ? pausedMessageArea : MessageArea;
+}
+
 void Client::drawMessages()
 {
     expireMessages();
@@ -549,18 +556,34 @@ void Client::drawMessages()
         return;
     GPainter painter;
     painter.setBlendMode(2);
-    const GFont &lettering = messageFont.isEmpty() ? font : messageFont;
-    painter.setFont(lettering);
+    const GFont &lineFont = messageFont.isEmpty() ? font : messageFont;
+    painter.setFont(lineFont);
     painter.setFontSize(messageFontSize, messageFontSize);
-    // A message wider than the screen (a long chat line) goes on below.
-    const float room = float(4000 - 2 * MessageLeft) / float(std::max(1, messageFontSize));
-    int y = 650;
+    const QRect area = messageArea();
+    // Every line's rows, wrapped to the area's width, oldest first.
+    struct Row {
+        QByteArray text;
+        float alpha;
+    };
+    QVector<Row> rows;
+    const float room = float(area.width()) / float(std::max(1, messageFontSize));
     for (const HudMessage &m : qAsConst(m_messages)) {
-        painter.setColor(1.0f, 1.0f, 1.0f, messageAlpha(m));
-        for (const QByteArray &line : lettering.wrap(toCp1251(m.text), room)) {
-            painter.drawString(MessageLeft, y, line);
-            y += messageFontSize;
+        const QByteArray text = toCp1251(m.text);
+        const QVector<int> starts = wrapText(text, lineFont, room);
+        for (int i = 0; i < starts.size(); ++i) {
+            const int end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+            QByteArray row = text.mid(starts[i], end - starts[i]);
+            if (row.endsWith('\n'))
+                row.chop(1);
+            rows.append({row, messageAlpha(m)});
         }
+    }
+    const int fit = std::max(1, area.height() / std::max(1, messageFontSize));
+    int y = area.top();
+    for (int i = std::max(0, int(rows.size()) - fit); i < rows.size(); ++i) {
+        painter.setColor(1.0f, 1.0f, 1.0f, rows[i].alpha);
+        painter.drawString(area.left(), y, rows[i].text);
+        y += messageFontSize;
     }
 }
 

@@ -111,6 +111,12 @@ GameWindows::GameWindows(QObject *parent) : QObject(parent)
     connect(m_controls[ScreenshotControl], &GButton::clicked, this, &GameWindows::screenshotSlot);
 
     if (g_client) {
+        // The message lines go right of the person window, under the
+        // player list and above the suicide button while these are out.
+        const QPoint person = m_slides[0].shown, clients = m_slides[1].shown, suicide = m_slides[2].shown;
+        g_client->pausedMessageArea = QRect(
+            QPoint(person.x() + m_person->width() + 50, clients.y() + m_clients->height() + 50),
+            QPoint(3949, suicide.y() - 11));
         connect(g_client, &Client::gameWindowsShown, this, &GameWindows::showWindows);
         connect(g_client, &Client::gameWindowsHidden, this, &GameWindows::hideWindows);
         connect(g_client, &Client::gameWindowsSlide, this, &GameWindows::slideStep);
@@ -129,6 +135,8 @@ GameWindows::~GameWindows()
 {
     if (g_gameWindows == this)
         g_gameWindows = nullptr;
+    if (g_client)
+        g_client->pausedMessageArea = QRect();
     for (const QPointer<GWidget> &w : qAsConst(m_owned))
         delete w.data();
     delete m_wait.data();

@@ -17,6 +17,7 @@
 #include "tests/app/app_window_fixture.h"
 #include "tests/engine/shown_frame.h"
 #include "engine/widgets/lineedit.h"
+#include "windows/clientswindow.h"
 #include "windows/gamewindows.h"
 #include "windows/loadingwindow.h"
 #include "windows/lobbywindows.h"
@@ -261,7 +262,7 @@ TEST_F(InGame, ABlankLeftInTheChatLineSpoilsNoChatWord)
 }
 
 // A chat line as long as a chat line may be is wider than the screen: the
-// HUD shows the rest of it on the next line, at the left edge.
+// HUD shows the rest of it on the next line of the message area.
 TEST_F(InGame, AChatLineWiderThanTheScreenGoesOnBelow)
 {
     ASSERT_NO_FATAL_FAILURE(play(1, 1));
@@ -281,17 +282,87 @@ TEST_F(InGame, AChatLineWiderThanTheScreenGoesOnBelow)
     ASSERT_TRUE(runUntil([&] { return !app->client->messages().isEmpty(); }));
     run(100);
     const QImage after = gltest::shownFrame(*app, QStringLiteral("chat-long"));
-    // The HUD's lines start at y 650, one message font size (100) apart; the
-    // pause windows lie to the right of x 700.
+    // The HUD's lines lie in the room the pause windows leave, one message
+    // font size apart.
+    const QRect area = app->client->messageArea();
+    const int size = app->client->messageFontSize;
     const auto changed = [&](int top) {
         int n = 0;
-        for (int y = top / 5; y < (top + 100) / 5; ++y)
-            for (int x = 50 / 5; x < 650 / 5; ++x)
+        for (int y = top / 5; y < (top + size) / 5; ++y)
+            for (int x = area.left() / 5; x < (area.left() + 600) / 5; ++x)
                 n += qAbs(qGray(after.pixel(x, y)) - qGray(before.pixel(x, y))) > 60 ? 1 : 0;
         return n;
     };
-    EXPECT_GT(changed(650), 0) << "the first line";
-    EXPECT_GT(changed(750), 0) << "the rest of the line";
+    EXPECT_GT(changed(area.top()), 0) << "the first line";
+    EXPECT_GT(changed(area.top() + size), 0) << "the rest of the line";
+}
+
+// Chat said in the pause windows shows beside them, not under them: the
+// pixels the message lines change lie outside every window, also when a
+// line is longer than the room, which wraps it rather than cutting it at
+// the edge of the screen. After the pause the lines are back where they
+// are in play, as whole as before.
+TEST_F(InGame, ChatLinesShowBesideThePauseWindowsAndWrap)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    g_gameSetup.player(1)->name = QStringLiteral("Trooper");
+    type(' ');
+    run(500);
+    ASSERT_TRUE(app->client->paused);
+    GameWindows *windows = app->lobbyWindows->gameWindows();
+    click(windows->chatLine());
+    for (const char *line : {"hello there", "ok",
+                             "a long line of chat that goes on and says rather more than one row of the screen can "
+                             "hold at the size it is written in"}) {
+        typeText(QString::fromLatin1(line));
+        type(GKey::Return);
+        run(100);
+    }
+    ASSERT_EQ(app->client->messages().size(), 3) << app->client->messages().join(QStringLiteral(" | ")).toStdString();
+
+    // The pixels the message lines draw: the frame against the same moment without them.
+    const auto linePixels = [this](const QString &name) {
+        const QImage with = gltest::shownFrame(*app, name);
+        const int max = app->client->messageMax;
+        const QList<Client::HudMessage> kept = app->client->hudMessages();
+        app->client->setMessageMax(0);
+        const QImage without = gltest::shownFrame(*app);
+        app->client->setMessageMax(max);
+        for (const Client::HudMessage &m : kept)
+            app->client->addMessage(m.text);
+        QVector<QPoint> changed;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y))
+                    changed.append(QPoint(x, y));
+        return changed;
+    };
+    const auto shownAt = [this](const QPoint &pixel) {
+        for (const GameWindows::Slide &s : app->lobbyWindows->gameWindows()->slides()) {
+            const QRect r = s.widget->globalRect();
+            if (s.widget->isVisible() && QRect(r.x() / 5, r.y() / 5, r.width() / 5, r.height() / 5).contains(pixel))
+                return s.widget->metaObject()->className();
+        }
+        return "";
+    };
+    const QVector<QPoint> paused = linePixels(QStringLiteral("chat-paused"));
+    EXPECT_GT(paused.size(), 300);
+    int under = 0, atEdge = 0;
+    for (const QPoint &p : paused) {
+        if (*shownAt(p) && under++ < 5)
+            ADD_FAILURE() << "a message line under the " << shownAt(p) << " at " << p.x() * 5 << ", " << p.y() * 5;
+        atEdge += p.x() >= 795;
+    }
+    EXPECT_EQ(under, 0);
+    EXPECT_EQ(atEdge, 0) << "a line runs off the screen";
+
+    click(windows->clientsWindow()->readyButton());
+    run(500);
+    ASSERT_FALSE(app->client->paused);
+    const QVector<QPoint> playing = linePixels(QStringLiteral("chat-playing"));
+    EXPECT_GT(playing.size(), 300);
+    EXPECT_EQ(std::count_if(playing.begin(), playing.end(), [](const QPoint &p) { return p.x() >= 795; }), 0)
+        << "a line runs off the screen";
 }
 
 // The flashlight of the soldier aiming across the view: the frame with the
@@ -428,5 +499,6 @@ INSTANTIATE_TEST_SUITE_P(Missions, Flashlight, ::testing::Values(FlashCase{1, 2,
                          [](const ::testing::TestParamInfo<FlashCase> &info) {
                              return "e" + std::to_string(info.param.episode) + "m" + std::to_string(info.param.mission);
                          });
+
 
 } // namespace
