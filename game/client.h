@@ -194,7 +194,7 @@ public:
     GFont messageFont;      // empty: the page's font
     int messageFontSize = 100;
     // Where the lines go (drawing space): in play below the mission
-    // message, and while the in-game windows are out in the room those
+    // message and clear of the replay controls, and while the in-game windows are out in the room those
     // windows leave free, which their owner sets (empty: where they go in
     // play). Lines wider than the room wrap; when the rows do not fit, the
     // newest are shown.

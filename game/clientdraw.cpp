@@ -542,7 +542,9 @@ void Client::drawHud()
                          Qt::AlignLeft | Qt::AlignTop);
 }
 
-const QRect Client::MessageArea(QPoint(50, 650), QPoint(3949, 2199));
+// Below the mission message, above the item timers, and left of where a
+// replay's controls stand.
+const QRect Client::MessageArea(QPoint(50, 650), QPoint(3249, 2199));
 
 QRect Client::messageArea() const
 {

@@ -48,6 +48,7 @@ protected:
         start(false);
         g_gameSetup.clear();
         SetupPlayer *p = g_gameSetup.addPlayer(1);
+        p->name = QStringLiteral("Trooper");
         p->person = 0;
         p->mission(episode * 100 + mission)->available = 1;
         g_gameSetup.name = QStringLiteral("quest01");
@@ -105,6 +106,26 @@ protected:
                 ++n;
             }
         return n ? sum / n : -1.0;
+    }
+
+    // The pixels the HUD's message lines draw: the frame against the same
+    // moment without them.
+    QVector<QPoint> messagePixels(const QString &name)
+    {
+        const QImage with = gltest::shownFrame(*app, name);
+        const int max = app->client->messageMax;
+        const QList<Client::HudMessage> kept = app->client->hudMessages();
+        app->client->setMessageMax(0);
+        const QImage without = gltest::shownFrame(*app);
+        app->client->setMessageMax(max);
+        for (const Client::HudMessage &m : kept)
+            app->client->addMessage(m.text);
+        QVector<QPoint> changed;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y))
+                    changed.append(QPoint(x, y));
+        return changed;
     }
 
     ManualClock clock{1000};
@@ -305,7 +326,6 @@ TEST_F(InGame, AChatLineWiderThanTheScreenGoesOnBelow)
 TEST_F(InGame, ChatLinesShowBesideThePauseWindowsAndWrap)
 {
     ASSERT_NO_FATAL_FAILURE(play(1, 1));
-    g_gameSetup.player(1)->name = QStringLiteral("Trooper");
     type(' ');
     run(500);
     ASSERT_TRUE(app->client->paused);
@@ -320,23 +340,6 @@ TEST_F(InGame, ChatLinesShowBesideThePauseWindowsAndWrap)
     }
     ASSERT_EQ(app->client->messages().size(), 3) << app->client->messages().join(QStringLiteral(" | ")).toStdString();
 
-    // The pixels the message lines draw: the frame against the same moment without them.
-    const auto linePixels = [this](const QString &name) {
-        const QImage with = gltest::shownFrame(*app, name);
-        const int max = app->client->messageMax;
-        const QList<Client::HudMessage> kept = app->client->hudMessages();
-        app->client->setMessageMax(0);
-        const QImage without = gltest::shownFrame(*app);
-        app->client->setMessageMax(max);
-        for (const Client::HudMessage &m : kept)
-            app->client->addMessage(m.text);
-        QVector<QPoint> changed;
-        for (int y = 0; y < with.height(); ++y)
-            for (int x = 0; x < with.width(); ++x)
-                if (with.pixel(x, y) != without.pixel(x, y))
-                    changed.append(QPoint(x, y));
-        return changed;
-    };
     const auto shownAt = [this](const QPoint &pixel) {
         for (const GameWindows::Slide &s : app->lobbyWindows->gameWindows()->slides()) {
             const QRect r = s.widget->globalRect();
@@ -345,7 +348,7 @@ TEST_F(InGame, ChatLinesShowBesideThePauseWindowsAndWrap)
         }
         return "";
     };
-    const QVector<QPoint> paused = linePixels(QStringLiteral("chat-paused"));
+    const QVector<QPoint> paused = messagePixels(QStringLiteral("chat-paused"));
     EXPECT_GT(paused.size(), 300);
     int under = 0, atEdge = 0;
     for (const QPoint &p : paused) {
@@ -359,10 +362,38 @@ TEST_F(InGame, ChatLinesShowBesideThePauseWindowsAndWrap)
     click(windows->clientsWindow()->readyButton());
     run(500);
     ASSERT_FALSE(app->client->paused);
-    const QVector<QPoint> playing = linePixels(QStringLiteral("chat-playing"));
+    const QVector<QPoint> playing = messagePixels(QStringLiteral("chat-playing"));
     EXPECT_GT(playing.size(), 300);
     EXPECT_EQ(std::count_if(playing.begin(), playing.end(), [](const QPoint &p) { return p.x() >= 795; }), 0)
         << "a line runs off the screen";
+}
+
+// A long line of chat played back in a replay wraps short of the replay
+// controls on the right instead of running under them.
+TEST_F(InGame, ChatLinesInAReplayStayClearOfItsControls)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    app->client->say(QStringLiteral("a long line of chat that goes on and says rather more than one row of the screen "
+                                    "can hold at the size it is written in"));
+    run(300);
+    ASSERT_EQ(app->client->messages().size(), 1);
+    app->client->stopGame(-1);
+    ASSERT_TRUE(app->client->playReplay(QStringLiteral("replays/last.zvr"), false, true, false));
+    ASSERT_EQ(app->client->mode, Client::ReplayMode);
+    run(1500);
+    ASSERT_EQ(app->client->messages().size(), 1) << "the replay did not say the line";
+    GameWindows *windows = app->lobbyWindows->gameWindows();
+    const QVector<QPoint> changed = messagePixels(QStringLiteral("chat-replay"));
+    EXPECT_GT(changed.size(), 300);
+    int under = 0;
+    for (int c = 0; c < GameWindows::ReplayControlCount; ++c) {
+        const GButton *b = windows->replayControl(c);
+        ASSERT_TRUE(b->isVisible());
+        const QRect r = b->globalRect();
+        const QRect shown(r.x() / 5, r.y() / 5, r.width() / 5, r.height() / 5);
+        under += int(std::count_if(changed.begin(), changed.end(), [&shown](const QPoint &p) { return shown.contains(p); }));
+    }
+    EXPECT_EQ(under, 0) << "pixels of the line under the replay controls";
 }
 
 // The flashlight of the soldier aiming across the view: the frame with the
