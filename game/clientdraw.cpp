@@ -513,9 +513,10 @@ void Client::drawHud()
         const int32_t rounds = unit->selectedSlot != 0 ? unit->ammo(unit->selectedSlot) : -1;
         if (rounds >= 0)
             painter.drawText(QRect(1570, 2860, 150, 80), QString::number(rounds), Qt::AlignCenter);
-        // The timed items, one row each above the health bar.
+        // The timed items, one row each above the health bar; a dead
+        // soldier's stand still and no longer count.
         int row = 0;
-        for (int i = 0; i < ItemEntries; ++i) {
+        for (int i = 0; alive && i < ItemEntries; ++i) {
             const int32_t code = unit->itemCode[i];
             if (code < 0 || code >= ItemEntries || unit->itemTime[i] <= 0)
                 continue;

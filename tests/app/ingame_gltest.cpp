@@ -463,11 +463,12 @@ TEST_P(Flashlight, LightsAConeAheadAndChangesNothingBesideIt)
     EXPECT_GE(seen, 3);
 }
 
-// A soldier who dies with his flashlight on and both abilities charged:
-// while he lives the cone lights the night ahead of him and the HUD marks
-// the abilities ready (a turning star and the ability's name over each
-// bar); once he lies dead there is neither.
-TEST_F(InGame, ADeadSoldierShowsNoFlashlightNorReadyAbilities)
+// A soldier who dies with his flashlight on, both abilities charged and a
+// shield held: while he lives the cone lights the night ahead of him, the
+// HUD marks the abilities ready (a turning star and the ability's name over
+// each bar) and counts the shield's time down; once he lies dead there is
+// none of it.
+TEST_F(InGame, ADeadSoldierShowsNoFlashlightNorReadyAbilitiesNorItemTimes)
 {
     ASSERT_NO_FATAL_FAILURE(play(1, 4));
     key(QEvent::KeyPress, 'W');
@@ -479,32 +480,44 @@ TEST_F(InGame, ADeadSoldierShowsNoFlashlightNorReadyAbilities)
     moveTo(QPoint(int(at.x() + side * 1700.0), int(at.y())));
     soldier->perkLevel[PerkFire] = 1;
     soldier->perkLevel[PerkAdrenalin] = 1;
+    const double args[1] = {0};
+    WorldObject *shield = createObject(KindShield, 0, args, 1);
+    ASSERT_NE(shield, nullptr);
+    shield->setPosition(soldier->x, soldier->y);
     run(200);
     type('F');
     run(50);
     ASSERT_TRUE(soldier->flashlight);
+    const int entry = soldier->itemIndex(ItemShield);
+    ASSERT_GE(entry, 0);
+    ASSERT_GT(soldier->itemTime[entry], 0);
     ASSERT_EQ(soldier->elementCharge, 1.0f);
     ASSERT_EQ(soldier->adrenalinCharge, 1.0f);
 
-    // The pixels of the ability bars (drawing space) that differ between two frames.
-    const QRect bars(2500 / 5, 2680 / 5, 1000 / 5, 300 / 5);
-    const auto differing = [&bars](const QImage &a, const QImage &b) {
+    // The pixels of the ability bars and of the item rows above the health
+    // bar (drawing space) that differ between two frames.
+    const QRect places[] = {QRect(2500 / 5, 2680 / 5, 1000 / 5, 300 / 5), QRect(480 / 5, 2270 / 5, 720 / 5, 400 / 5)};
+    const auto differing = [&places](const QImage &a, const QImage &b) {
         int n = 0;
-        for (int y = bars.top(); y <= bars.bottom(); ++y)
-            for (int x = bars.left(); x <= bars.right(); ++x)
-                n += a.pixel(x, y) != b.pixel(x, y);
+        for (const QRect &r : places)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    n += a.pixel(x, y) != b.pixel(x, y);
         return n;
     };
-    // The same moment without the cone and with both abilities running
-    // (no marks), the bars otherwise alike.
+    // The same moment without the cone, with both abilities running (no
+    // marks) and no item time left, the bars otherwise alike.
     const auto compare = [&](const QString &name, bool alive) {
         SCOPED_TRACE(name.toStdString());
         const QImage shown = gltest::shownFrame(*app, name);
         soldier->flashlight = false;
         soldier->elementActive = soldier->adrenalinActive = true;
+        const int32_t left = soldier->itemTime[entry];
+        soldier->itemTime[entry] = 0;
         const QImage plain = gltest::shownFrame(*app, name + QStringLiteral("-plain"));
         soldier->flashlight = true;
         soldier->elementActive = soldier->adrenalinActive = false;
+        soldier->itemTime[entry] = left;
         const ViewTransform v = app->client->view();
         const QPointF ahead = drawn(v, soldier->x + side * 25.0 * Cell, soldier->y);
         ASSERT_TRUE(QRectF(0, 700, 4000, 1900).contains(ahead)) << ahead.x() << ", " << ahead.y();
