@@ -396,73 +396,6 @@ TEST_F(InGame, ChatLinesInAReplayStayClearOfItsControls)
     EXPECT_EQ(under, 0) << "pixels of the line under the replay controls";
 }
 
-// The flashlight of the soldier aiming across the view: the frame with the
-// light on against the same moment with it off.
-struct FlashCase {
-    int episode, mission;
-    bool brighter; // the ambient light is dark enough that the cone must show
-};
-
-void PrintTo(const FlashCase &c, std::ostream *out)
-{
-    *out << "e" << c.episode << "m" << c.mission;
-}
-
-class Flashlight : public InGame, public ::testing::WithParamInterface<FlashCase> {};
-
-TEST_P(Flashlight, LightsAConeAheadAndChangesNothingBesideIt)
-{
-    const FlashCase c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(play(c.episode, c.mission));
-    const QString name = QStringLiteral("flash-e%1m%2").arg(c.episode).arg(c.mission);
-    // Up from the bottom of the view, clear of the panels.
-    key(QEvent::KeyPress, 'W');
-    run(1000);
-    key(QEvent::KeyRelease, 'W');
-    run(300);
-    gltest::shownFrame(*app, name + QStringLiteral("-start"));
-    // Aim across the wider side of the view.
-    const QPointF at = drawn(app->client->view(), soldier->x, soldier->y);
-    const double side = at.x() < 2000.0 ? 1.0 : -1.0;
-    moveTo(QPoint(int(at.x() + side * 1700.0), int(at.y())));
-    run(200);
-    EXPECT_LT(std::abs(std::cos(double(soldier->heading)) - side), 0.01) << soldier->heading;
-
-    type('F');
-    run(50);
-    ASSERT_TRUE(soldier->flashlight) << "F turns the flashlight on";
-    const QImage on = gltest::shownFrame(*app, name + QStringLiteral("-on"));
-    soldier->flashlight = false;
-    const QImage off = gltest::shownFrame(*app, name + QStringLiteral("-off"));
-    soldier->flashlight = true;
-
-    // Points along the aim (ahead, across): inside the cone, within the
-    // cone's picture but beside the cone, behind the soldier.
-    const ViewTransform v = app->client->view();
-    const auto point = [&](double ahead, double across) {
-        return drawn(v, soldier->x + side * ahead * Cell, soldier->y + across * Cell);
-    };
-    const double scale = v.s * Cell * 30.0; // 30 cells in drawing units, for the messages
-    const QPointF inside[] = {point(25, 0), point(40, 3)};
-    const QPointF beside[] = {point(45, 17), point(45, -17), point(70, 19), point(-30, 0)};
-    for (const QPointF &p : inside) {
-        ASSERT_TRUE(QRectF(0, 700, 4000, 1900).contains(p)) << p.x() << ", " << p.y() << " (30 cells " << scale << ")";
-        const double lit = brightness(on, p), dark = brightness(off, p);
-        EXPECT_GE(lit, dark) << "ahead at " << p.x() << ", " << p.y();
-        if (c.brighter) {
-            EXPECT_GT(lit, dark + 30.0) << "ahead at " << p.x() << ", " << p.y();
-        }
-    }
-    int seen = 0;
-    for (const QPointF &p : beside) {
-        if (!QRectF(0, 700, 4000, 1900).contains(p))
-            continue; // behind a soldier at the edge of the view
-        ++seen;
-        EXPECT_NEAR(brightness(on, p), brightness(off, p), 3.0) << "beside at " << p.x() << ", " << p.y();
-    }
-    EXPECT_GE(seen, 3);
-}
-
 // A soldier who dies with his flashlight on, both abilities charged and a
 // shield held: while he lives the cone lights the night ahead of him, the
 // HUD marks the abilities ready (a turning star and the ability's name over
@@ -537,12 +470,78 @@ TEST_F(InGame, ADeadSoldierShowsNoFlashlightNorReadyAbilitiesNorItemTimes)
     compare(QStringLiteral("ready-dead"), false);
 }
 
+// The flashlight of the soldier aiming across the view: the frame with the
+// light on against the same moment with it off.
+struct FlashCase {
+    int episode, mission;
+    bool brighter; // the ambient light is dark enough that the cone must show
+};
+
+void PrintTo(const FlashCase &c, std::ostream *out)
+{
+    *out << "e" << c.episode << "m" << c.mission;
+}
+
+class Flashlight : public InGame, public ::testing::WithParamInterface<FlashCase> {};
+
+TEST_P(Flashlight, LightsAConeAheadAndChangesNothingBesideIt)
+{
+    const FlashCase c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(play(c.episode, c.mission));
+    const QString name = QStringLiteral("flash-e%1m%2").arg(c.episode).arg(c.mission);
+    // Up from the bottom of the view, clear of the panels.
+    key(QEvent::KeyPress, 'W');
+    run(1000);
+    key(QEvent::KeyRelease, 'W');
+    run(300);
+    gltest::shownFrame(*app, name + QStringLiteral("-start"));
+    // Aim across the wider side of the view.
+    const QPointF at = drawn(app->client->view(), soldier->x, soldier->y);
+    const double side = at.x() < 2000.0 ? 1.0 : -1.0;
+    moveTo(QPoint(int(at.x() + side * 1700.0), int(at.y())));
+    run(200);
+    EXPECT_LT(std::abs(std::cos(double(soldier->heading)) - side), 0.01) << soldier->heading;
+
+    type('F');
+    run(50);
+    ASSERT_TRUE(soldier->flashlight) << "F turns the flashlight on";
+    const QImage on = gltest::shownFrame(*app, name + QStringLiteral("-on"));
+    soldier->flashlight = false;
+    const QImage off = gltest::shownFrame(*app, name + QStringLiteral("-off"));
+    soldier->flashlight = true;
+
+    // Points along the aim (ahead, across): inside the cone, within the
+    // cone's picture but beside the cone, behind the soldier.
+    const ViewTransform v = app->client->view();
+    const auto point = [&](double ahead, double across) {
+        return drawn(v, soldier->x + side * ahead * Cell, soldier->y + across * Cell);
+    };
+    const double scale = v.s * Cell * 30.0; // 30 cells in drawing units, for the messages
+    const QPointF inside[] = {point(25, 0), point(40, 3)};
+    const QPointF beside[] = {point(45, 17), point(45, -17), point(70, 19), point(-30, 0)};
+    for (const QPointF &p : inside) {
+        ASSERT_TRUE(QRectF(0, 700, 4000, 1900).contains(p)) << p.x() << ", " << p.y() << " (30 cells " << scale << ")";
+        const double lit = brightness(on, p), dark = brightness(off, p);
+        EXPECT_GE(lit, dark) << "ahead at " << p.x() << ", " << p.y();
+        if (c.brighter) {
+            EXPECT_GT(lit, dark + 30.0) << "ahead at " << p.x() << ", " << p.y();
+        }
+    }
+    int seen = 0;
+    for (const QPointF &p : beside) {
+        if (!QRectF(0, 700, 4000, 1900).contains(p))
+            continue; // behind a soldier at the edge of the view
+        ++seen;
+        EXPECT_NEAR(brightness(on, p), brightness(off, p), 3.0) << "beside at " << p.x() << ", " << p.y();
+    }
+    EXPECT_GE(seen, 3);
+}
+
 // e1m2 under its pale light, where the flashlight first shows; e1m4 under
 // its night sky.
 INSTANTIATE_TEST_SUITE_P(Missions, Flashlight, ::testing::Values(FlashCase{1, 2, false}, FlashCase{1, 4, true}),
                          [](const ::testing::TestParamInfo<FlashCase> &info) {
                              return "e" + std::to_string(info.param.episode) + "m" + std::to_string(info.param.mission);
                          });
-
 
 } // namespace
