@@ -1,9 +1,11 @@
 // The running game inside the whole application under Xvfb, played with
 // synthetic keys on a manual clock: the movement keys take the soldier the
-// way they say on the screen, whatever the view's scale, and the flashlight
-// lights a cone ahead of him without darkening anything around it.
+// way they say on the screen, whatever the view's scale; the flashlight
+// lights a cone ahead of him without darkening anything around it, and goes
+// out with him; chat lines stay clear of the pause windows and the replay
+// controls.
 //
-// PELTORIN_SHOTS=<folder> saves the flashlight's pictures there.
+// PELTORIN_SHOTS=<folder> saves the pictures there.
 
 #include "app/consolewidget.h"
 #include "engine/clock.h"
