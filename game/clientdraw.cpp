@@ -514,9 +514,10 @@ void Client::drawHud()
         if (rounds >= 0)
             painter.drawText(QRect(1570, 2860, 150, 80), QString::number(rounds), Qt::AlignCenter);
         // The timed items, one row each above the health bar; a dead
-        // soldier's stand still and no longer count.
+        // soldier's stand still and no longer count. The pause windows,
+        // while out, lie where the rows go (and the times stand still).
         int row = 0;
-        for (int i = 0; alive && i < ItemEntries; ++i) {
+        for (int i = 0; alive && !m_windowsShown && i < ItemEntries; ++i) {
             const int32_t code = unit->itemCode[i];
             if (code < 0 || code >= ItemEntries || unit->itemTime[i] <= 0)
                 continue;

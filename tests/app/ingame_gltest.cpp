@@ -130,6 +130,17 @@ protected:
         return changed;
     }
 
+    // The class of the shown pause window over a pixel ("" for none).
+    const char *pauseWindowAt(const QPoint &pixel) const
+    {
+        for (const GameWindows::Slide &s : app->lobbyWindows->gameWindows()->slides()) {
+            const QRect r = s.widget->globalRect();
+            if (s.widget->isVisible() && QRect(r.x() / 5, r.y() / 5, r.width() / 5, r.height() / 5).contains(pixel))
+                return s.widget->metaObject()->className();
+        }
+        return "";
+    }
+
     ManualClock clock{1000};
     Trooper *soldier = nullptr;
 };
@@ -342,20 +353,12 @@ TEST_F(InGame, ChatLinesShowBesideThePauseWindowsAndWrap)
     }
     ASSERT_EQ(app->client->messages().size(), 3) << app->client->messages().join(QStringLiteral(" | ")).toStdString();
 
-    const auto shownAt = [this](const QPoint &pixel) {
-        for (const GameWindows::Slide &s : app->lobbyWindows->gameWindows()->slides()) {
-            const QRect r = s.widget->globalRect();
-            if (s.widget->isVisible() && QRect(r.x() / 5, r.y() / 5, r.width() / 5, r.height() / 5).contains(pixel))
-                return s.widget->metaObject()->className();
-        }
-        return "";
-    };
     const QVector<QPoint> paused = messagePixels(QStringLiteral("chat-paused"));
     EXPECT_GT(paused.size(), 300);
     int under = 0, atEdge = 0;
     for (const QPoint &p : paused) {
-        if (*shownAt(p) && under++ < 5)
-            ADD_FAILURE() << "a message line under the " << shownAt(p) << " at " << p.x() * 5 << ", " << p.y() * 5;
+        if (*pauseWindowAt(p) && under++ < 5)
+            ADD_FAILURE() << "a message line under the " << pauseWindowAt(p) << " at " << p.x() * 5 << ", " << p.y() * 5;
         atEdge += p.x() >= 795;
     }
     EXPECT_EQ(under, 0);
@@ -368,6 +371,58 @@ TEST_F(InGame, ChatLinesShowBesideThePauseWindowsAndWrap)
     EXPECT_GT(playing.size(), 300);
     EXPECT_EQ(std::count_if(playing.begin(), playing.end(), [](const QPoint &p) { return p.x() >= 795; }), 0)
         << "a line runs off the screen";
+}
+
+// The HUD's rows of timed items stand above the health bar, where the pause
+// windows lie once they are out: while they are, the rows (whose times
+// stand still) are not drawn under them.
+TEST_F(InGame, TimedItemRowsShowNothingUnderThePauseWindows)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    const double args[1] = {0};
+    for (int32_t kind : {KindStimpack, KindShield, KindDetector, KindInvisibility, KindSlowmo}) {
+        WorldObject *o = createObject(kind, 0, args, 1);
+        ASSERT_NE(o, nullptr);
+        o->setPosition(soldier->x, soldier->y);
+    }
+    run(300);
+    ASSERT_EQ(soldier->itemCount, 5);
+    // The pixels the item rows draw: the frame against the same moment
+    // with no item time left, where the rows go (the soldier's own looks
+    // change with some items too).
+    const QRect rows(480 / 5, 2260 / 5, 720 / 5, 410 / 5);
+    const auto itemPixels = [this, &rows](const QString &name) {
+        const QImage with = gltest::shownFrame(*app, name);
+        int32_t times[ItemEntries];
+        std::copy(std::begin(soldier->itemTime), std::begin(soldier->itemTime) + ItemEntries, times);
+        std::fill(std::begin(soldier->itemTime), std::begin(soldier->itemTime) + ItemEntries, 0);
+        const QImage without = gltest::shownFrame(*app);
+        std::copy(times, times + ItemEntries, std::begin(soldier->itemTime));
+        QVector<QPoint> changed;
+        for (int y = rows.top(); y <= rows.bottom(); ++y)
+            for (int x = rows.left(); x <= rows.right(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y))
+                    changed.append(QPoint(x, y));
+        return changed;
+    };
+    EXPECT_GT(itemPixels(QStringLiteral("items-playing")).size(), 300) << "no item rows in play";
+
+    type(' ');
+    run(500);
+    ASSERT_TRUE(app->client->paused);
+    click(app->lobbyWindows->gameWindows()->chatLine());
+    typeText(QStringLiteral("hello there"));
+    int under = 0;
+    for (const QPoint &p : itemPixels(QStringLiteral("items-paused"))) {
+        if (*pauseWindowAt(p) && under++ < 5)
+            ADD_FAILURE() << "an item row under the " << pauseWindowAt(p) << " at " << p.x() * 5 << ", " << p.y() * 5;
+    }
+    EXPECT_EQ(under, 0);
+
+    click(app->lobbyWindows->gameWindows()->clientsWindow()->readyButton());
+    run(500);
+    ASSERT_FALSE(app->client->paused);
+    EXPECT_GT(itemPixels(QStringLiteral("items-again")).size(), 300) << "the item rows did not come back";
 }
 
 // A long line of chat played back in a replay wraps short of the replay
