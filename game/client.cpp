@@ -494,6 +494,7 @@ void Client::pauseSlot()
         if (!m_windowsShown) {
             emit playerChanged(int(ownSlot));
             m_windowsShown = true;
+            placeMissionView();
             emit gameWindowsShown();
         }
         if (pauseSlide >= SlideTime) {
@@ -507,6 +508,7 @@ void Client::pauseSlot()
         if (pauseSlide < 1) {
             pauseSlide = 0;
             m_windowsShown = false;
+            placeMissionView();
             emit gameWindowsHidden();
             stopStepTimer(PauseTimer);
             return;

@@ -211,6 +211,8 @@ public:
     GTextView *missionView() const { return m_missionView; }
     // The game time the shown mission message goes at.
     int32_t missionMessageEnd() const;
+    // Takes the message down at once (a game's end does).
+    void clearMissionMessage();
 
     // --- the in-game view (game/clientdraw.cpp) -----------------------------------------
     // The view of the current camera at the view scale.
@@ -416,7 +418,9 @@ private:
 
     // The in-game drawing (game/clientdraw.cpp).
     void createMissionView();
-    void clearMissionMessage();
+    // The mission message's view shows while a message is up and the pause
+    // windows are not out (they lie where it goes).
+    void placeMissionView();
     void drawWorld(const ViewTransform &view);
     void drawObjectLayer(int32_t layer, const ViewTransform &view);
     // The light map into its target (which the caller checked), then the

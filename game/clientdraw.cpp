@@ -139,10 +139,20 @@ void Client::showMissionMessage(int32_t kind, const QString &text)
     m_portrait = person ? personLogo(unit->person) : GTexture();
     m_logoColour = unit ? unit->color : GColor(1.0f, 1.0f, 1.0f, 1.0f);
     m_missionView->setText(text);
-    m_missionView->show();
     m_missionShown = true;
+    placeMissionView();
     m_missionStart = g_gameTime;
     m_missionLength = int32_t(text.size());
+}
+
+void Client::placeMissionView()
+{
+    if (!m_missionView)
+        return;
+    if (m_missionShown && !m_windowsShown)
+        m_missionView->show();
+    else
+        m_missionView->hide();
 }
 
 int32_t Client::missionMessageEnd() const
@@ -169,6 +179,10 @@ void Client::drawMissionMessage()
         clearMissionMessage();
         return;
     }
+    // The pause windows, while out, lie where the message goes: it waits
+    // (its time stands still with the game's).
+    if (m_windowsShown)
+        return;
     GPainter painter;
     painter.setBlendMode(2);
     painter.setColor(0.0f, 0.0f, 0.0f, 0.5f);

@@ -19,6 +19,7 @@
 #include "tests/app/app_window_fixture.h"
 #include "tests/engine/shown_frame.h"
 #include "engine/widgets/lineedit.h"
+#include "engine/widgets/textview.h"
 #include "windows/clientswindow.h"
 #include "windows/gamewindows.h"
 #include "windows/loadingwindow.h"
@@ -423,6 +424,53 @@ TEST_F(InGame, TimedItemRowsShowNothingUnderThePauseWindows)
     run(500);
     ASSERT_FALSE(app->client->paused);
     EXPECT_GT(itemPixels(QStringLiteral("items-again")).size(), 300) << "the item rows did not come back";
+}
+
+// A mission message shown when the game is paused waits while the pause
+// windows are out, rather than lying under them with its picture and its
+// backing, and shows again for the rest of its time once they are gone.
+TEST_F(InGame, TheMissionMessageWaitsWhileThePauseWindowsAreOut)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    app->client->showMissionMessage(0, QStringLiteral("Find the three switches in the north building and get out "
+                                                      "before the guards come back."));
+    run(100);
+    const auto messagePixels = [this](const QString &name) {
+        const QImage with = gltest::shownFrame(*app, name);
+        const QString text = app->client->missionView()->text();
+        const bool visible = app->client->missionView()->isVisible();
+        app->client->missionView()->hide();
+        app->client->clearMissionMessage();
+        const QImage without = gltest::shownFrame(*app);
+        app->client->showMissionMessage(0, text);
+        if (!visible)
+            app->client->missionView()->hide();
+        QVector<QPoint> changed;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y))
+                    changed.append(QPoint(x, y));
+        return changed;
+    };
+    EXPECT_GT(messagePixels(QStringLiteral("mission-playing")).size(), 1000);
+
+    type(' ');
+    run(500);
+    ASSERT_TRUE(app->client->paused);
+    ASSERT_TRUE(app->client->missionMessageShown());
+    int under = 0;
+    for (const QPoint &p : messagePixels(QStringLiteral("mission-paused"))) {
+        if (*pauseWindowAt(p) && under++ < 5)
+            ADD_FAILURE() << "the mission message under the " << pauseWindowAt(p) << " at " << p.x() * 5 << ", "
+                          << p.y() * 5;
+    }
+    EXPECT_EQ(under, 0);
+
+    click(app->lobbyWindows->gameWindows()->clientsWindow()->readyButton());
+    run(500);
+    ASSERT_FALSE(app->client->paused);
+    ASSERT_TRUE(app->client->missionMessageShown());
+    EXPECT_GT(messagePixels(QStringLiteral("mission-again")).size(), 1000) << "the message did not come back";
 }
 
 // A long line of chat played back in a replay wraps short of the replay
