@@ -194,10 +194,10 @@ public:
     GFont messageFont;      // empty: the page's font
     int messageFontSize = 100;
     // Where the lines go (drawing space): in play below the mission
-    // message and clear of the replay controls, and while the in-game windows are out in the room those
-    // windows leave free, which their owner sets (empty: where they go in
-    // play). Lines wider than the room wrap; when the rows do not fit, the
-    // newest are shown.
+    // message and clear of the replay controls, and while the in-game
+    // windows are out in the room those windows leave free, which their
+    // owner sets (empty: where they go in play). Lines wider than the room
+    // wrap; when the rows do not fit, the newest are shown.
     static const QRect MessageArea;
     QRect pausedMessageArea;
     // The message area of the moment.
