@@ -575,16 +575,19 @@ void Client::drawMessages()
     GPainter painter;
     painter.setBlendMode(2);
     const GFont &lineFont = messageFont.isEmpty() ? font : messageFont;
-    painter.setFont(lineFont);
-    painter.setFontSize(messageFontSize, messageFontSize);
     const QRect area = messageArea();
+    // A row is never taller than the area (the room beside the pause
+    // windows is lower than the largest size a player may set).
+    const int size = std::max(1, std::min(messageFontSize, area.height()));
+    painter.setFont(lineFont);
+    painter.setFontSize(size, size);
     // Every line's rows, wrapped to the area's width, oldest first.
     struct Row {
         QByteArray text;
         float alpha;
     };
     QVector<Row> rows;
-    const float room = float(area.width()) / float(std::max(1, messageFontSize));
+    const float room = float(area.width()) / float(size);
     for (const HudMessage &m : qAsConst(m_messages)) {
         const QByteArray text = toCp1251(m.text);
         const QVector<int> starts = wrapText(text, lineFont, room);
@@ -596,12 +599,12 @@ void Client::drawMessages()
             rows.append({row, messageAlpha(m)});
         }
     }
-    const int fit = std::max(1, area.height() / std::max(1, messageFontSize));
+    const int fit = std::max(1, area.height() / size);
     int y = area.top();
     for (int i = std::max(0, int(rows.size()) - fit); i < rows.size(); ++i) {
         painter.setColor(1.0f, 1.0f, 1.0f, rows[i].alpha);
         painter.drawString(area.left(), y, rows[i].text);
-        y += messageFontSize;
+        y += size;
     }
 }
 

@@ -354,16 +354,23 @@ TEST_F(InGame, ChatLinesShowBesideThePauseWindowsAndWrap)
     }
     ASSERT_EQ(app->client->messages().size(), 3) << app->client->messages().join(QStringLiteral(" | ")).toStdString();
 
-    const QVector<QPoint> paused = messagePixels(QStringLiteral("chat-paused"));
-    EXPECT_GT(paused.size(), 300);
-    int under = 0, atEdge = 0;
-    for (const QPoint &p : paused) {
-        if (*pauseWindowAt(p) && under++ < 5)
-            ADD_FAILURE() << "a message line under the " << pauseWindowAt(p) << " at " << p.x() * 5 << ", " << p.y() * 5;
-        atEdge += p.x() >= 795;
+    // At the usual size and at the largest a player may set.
+    for (const int size : {100, 1000}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        app->client->messageFontSize = size;
+        const QVector<QPoint> paused = messagePixels(QStringLiteral("chat-paused-%1").arg(size));
+        EXPECT_GT(paused.size(), 300);
+        int under = 0, atEdge = 0;
+        for (const QPoint &p : paused) {
+            if (*pauseWindowAt(p) && under++ < 5)
+                ADD_FAILURE() << "a message line under the " << pauseWindowAt(p) << " at " << p.x() * 5 << ", "
+                              << p.y() * 5;
+            atEdge += p.x() >= 795;
+        }
+        EXPECT_EQ(under, 0);
+        EXPECT_EQ(atEdge, 0) << "a line runs off the screen";
     }
-    EXPECT_EQ(under, 0);
-    EXPECT_EQ(atEdge, 0) << "a line runs off the screen";
+    app->client->messageFontSize = 100;
 
     click(windows->clientsWindow()->readyButton());
     run(500);
