@@ -43,6 +43,7 @@
 #include <QKeyEvent>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 App *g_app = nullptr;
 
@@ -396,6 +397,19 @@ void App::keyPressFilter(QKeyEvent *event)
     }
 }
 
+void App::keyReleaseFilter(QKeyEvent *event)
+{
+    // A key whose press ran a binding gets its release binding whoever has
+    // the keyboard now: a box that came up meanwhile takes the release, and
+    // the walk it started would go on once the box is gone.
+    m_releaseRun = false;
+    const int code = storedKeyCode(event->key());
+    if (!event->isAutoRepeat() && m_held.count(code)) {
+        runBinding(code, false);
+        m_releaseRun = true;
+    }
+}
+
 void App::unhandledKeyPress(QKeyEvent *event)
 {
     if (g_client && g_client->running && g_client->mode == Client::ReplayMode && g_runAtOnce) {
@@ -408,6 +422,8 @@ void App::unhandledKeyPress(QKeyEvent *event)
 
 void App::unhandledKeyRelease(QKeyEvent *event)
 {
+    if (std::exchange(m_releaseRun, false))
+        return;
     if (!event->isAutoRepeat())
         runBinding(storedKeyCode(event->key()), false);
 }
@@ -471,6 +487,12 @@ void App::releaseHeldKeys()
         if (!command.isEmpty())
             execCommand(command);
     }
+}
+
+void App::inputFocusLost()
+{
+    // Their releases will go to the window that took the keyboard.
+    releaseHeldKeys();
 }
 
 void App::execCommand(const QString &line, bool echo)

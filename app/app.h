@@ -43,6 +43,7 @@ public:
     void initialize() override;
     void shutdown() override;
     void keyPressFilter(QKeyEvent *event) override;
+    void keyReleaseFilter(QKeyEvent *event) override;
     void unhandledKeyPress(QKeyEvent *event) override;
     void unhandledKeyRelease(QKeyEvent *event) override;
     void unhandledMousePress(GMouseEvent *event) override;
@@ -50,6 +51,7 @@ public:
     void unhandledWheel(GWheelEvent *event) override;
     void videoModeAboutToChange() override;
     void videoModeChanged() override;
+    void inputFocusLost() override;
 
     // --- start-up steps (initialize runs them in this order) ---
     // Says on the console why "lang" was not taken (read in the constructor,
@@ -152,6 +154,8 @@ private:
     QByteArray m_translation;   // QTranslator reads it in place
     QString m_translationProblem; // why "lang" was not taken, for the console
     std::set<int> m_held;
+    // The release being routed ran its binding in keyReleaseFilter.
+    bool m_releaseRun = false;
     int m_execDepth = 0;
     bool m_eventLoop = false;
     bool m_quitRequested = false;

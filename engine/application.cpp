@@ -235,6 +235,7 @@ void GApplication::keyPressFilter(QKeyEvent *) {}
 void GApplication::keyReleaseFilter(QKeyEvent *) {}
 void GApplication::unhandledKeyPress(QKeyEvent *) {}
 void GApplication::unhandledKeyRelease(QKeyEvent *) {}
+void GApplication::inputFocusLost() {}
 void GApplication::unhandledMousePress(GMouseEvent *) {}
 void GApplication::unhandledMouseRelease(GMouseEvent *) {}
 void GApplication::unhandledWheel(GWheelEvent *) {}

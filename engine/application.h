@@ -87,6 +87,9 @@ public:
     virtual void unhandledWheel(GWheelEvent *event);
     virtual void videoModeAboutToChange();
     virtual void videoModeChanged();
+    // The window lost the keyboard (another window took it): the releases
+    // of keys held now go elsewhere.
+    virtual void inputFocusLost();
 
     // Paints a frame now (with buffer swap), then updates the sound system.
     void repaint();

@@ -505,6 +505,8 @@ void GLWindow::focusInEvent(QFocusEvent *)
 
 void GLWindow::focusOutEvent(QFocusEvent *)
 {
+    if (gApp)
+        gApp->inputFocusLost();
     if (soundSystem)
         soundSystem->setPaused(true);
     // (Hiding and minimising may bring focus events of their own: changingMode

@@ -10,6 +10,7 @@
 #include "app/consolewidget.h"
 #include "engine/clock.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/messagebox.h"
 #include "engine/widgets/page.h"
 #include "game/client.h"
 #include "game/clientstate.h"
@@ -266,6 +267,63 @@ TEST_F(InGame, TheEndOfGameBoxTakesTheKeysAfterTheConsoleCloses)
     run(200);
     ASSERT_NE(currentPage(), nullptr);
     EXPECT_EQ(currentPage(), page(StatsPage)) << currentPage()->metaObject()->className();
+}
+
+// A box comes up over the game while the player walks and fires (as the
+// network side's notices do): the key and the button let go while it is up
+// stop the walk and the fire, though the box takes the releases. After the
+// box the soldier stands.
+TEST_F(InGame, AKeyOrButtonLetGoUnderABoxStopsWhatItStarted)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    moveTo(QPoint(2000, 1200));
+    key(QEvent::KeyPress, 'W');
+    app->glWindow->input.mousePress(Qt::LeftButton);
+    run(300);
+    ASSERT_TRUE(soldier->moveUp);
+    ASSERT_TRUE(soldier->firing);
+
+    GMessageBox *box = showMessageBox(QStringLiteral("a notice"), nullptr, nullptr, GMessageBox::Ok);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    moveTo(box->button(0)->globalRect().center()); // let go over its button
+    key(QEvent::KeyRelease, 'W');
+    app->glWindow->input.mouseRelease(Qt::LeftButton);
+    run(100);
+    EXPECT_FALSE(soldier->moveUp) << "W let go under the box";
+    EXPECT_FALSE(soldier->firing) << "the button let go under the box";
+
+    type(GKey::Return); // the box's "ok"
+    run(1000);          // his step runs out
+    const double x = soldier->x, y = soldier->y;
+    run(500);
+    EXPECT_EQ(soldier->x, x);
+    EXPECT_EQ(soldier->y, y);
+}
+
+// The player switches to another window while he walks and fires: the
+// releases go to that window, never to the game, so the game lets go of
+// what it held when it loses the focus.
+TEST_F(InGame, KeysHeldWhenTheWindowLosesTheFocusAreLetGo)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    moveTo(QPoint(2000, 1200));
+    key(QEvent::KeyPress, 'W');
+    app->glWindow->input.mousePress(Qt::LeftButton);
+    run(300);
+    ASSERT_TRUE(soldier->moveUp);
+    ASSERT_TRUE(soldier->firing);
+
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(app->glWindow, &out);
+    run(100);
+    EXPECT_FALSE(soldier->moveUp);
+    EXPECT_FALSE(soldier->firing);
+    run(1000);
+    const double x = soldier->x, y = soldier->y;
+    run(500);
+    EXPECT_EQ(soldier->x, x);
+    EXPECT_EQ(soldier->y, y);
 }
 
 // Chat in the pause windows: the chat line keeps the focus after a send, so
