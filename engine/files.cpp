@@ -172,6 +172,13 @@ bool SaveFile::open()
     // pipe that a link in the folder names.
     if (!isReplaceableFile(m_path))
         return fail(QStringLiteral("%1 is not a regular file").arg(m_path));
+    // Nor over a file that could not be written in place: one made read-only
+    // (no write permission for anyone, which even root leaves alone) or one
+    // this user may not write.
+    struct stat old;
+    if (::stat(QFile::encodeName(m_path).constData(), &old) == 0 &&
+        ((old.st_mode & 0222) == 0 || ::access(QFile::encodeName(m_path).constData(), W_OK) != 0))
+        return fail(QStringLiteral("%1 is read-only").arg(m_path));
     if (!m_file.open())
         return fail(QStringLiteral("cannot write %1").arg(m_path));
     // The saved file keeps the old one's permissions; a new one is readable

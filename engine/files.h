@@ -5,7 +5,7 @@
 // device is read without end. Reads take regular files only (links
 // followed), up to a size bound. Saves go to a temporary file that replaces
 // the old one only when every byte reached the disk, and only over a regular
-// file or none.
+// file that may be written, or none.
 
 #include <QByteArray>
 #include <QTemporaryFile>
@@ -49,8 +49,8 @@ public:
     SaveFile(const SaveFile &) = delete;
     SaveFile &operator=(const SaveFile &) = delete;
 
-    // False when the target is not a regular file or no temporary file can
-    // be made beside it.
+    // False when the target is not a regular file, is read-only, or no
+    // temporary file can be made beside it.
     bool open();
     // False from the first write that did not write every byte on.
     bool write(const QByteArray &bytes);

@@ -1,7 +1,8 @@
 // The game's saves on a full disk and in a hostile folder: every writer
 // ("config.cfg", "quest.sav", a saved replay) under a file-size limit fails,
 // says so, and leaves the old file byte for byte and no temporary file;
-// "config.cfg" is never renamed over anything but a regular file; the
+// "config.cfg" is never renamed over anything but a regular file, nor over
+// one the player made read-only; the
 // temporary files of interrupted saves go at start; a corrupt "lang" leaves
 // the game untranslated with a console line.
 
@@ -131,6 +132,32 @@ TEST_F(AppFixture, ConfigIsWrittenOnlyOverARegularFile)
     QFile::remove(QStringLiteral("config.cfg"));
     EXPECT_TRUE(app->writeConfig(QStringLiteral("config.cfg")));
     EXPECT_TRUE(app->writeConfig(QStringLiteral("config.cfg")));
+}
+
+// A "config.cfg" the player made read-only is his to keep: the game runs it,
+// and at shutdown says it cannot write it instead of replacing it (as a
+// file written in place could not be written either).
+TEST_F(AppFixture, AReadOnlyConfigIsRunAndKept)
+{
+    const QByteArray mine("// mine, kept as it is\nbind w +moveForward\nname Hand\nbloodLevel 2\n");
+    writeFile(QStringLiteral("config.cfg"), mine);
+    ASSERT_EQ(chmod("config.cfg", 0444), 0);
+    app->loadConfig();
+    EXPECT_EQ(app->clientNet->playerName, QStringLiteral("Hand"));
+    EXPECT_EQ(app->keys.pressCommand(0x57), QStringLiteral("+moveForward"));
+    run(QStringLiteral("name Changed"));
+    app->shutdown();
+    EXPECT_TRUE(printed(QStringLiteral("   can't write to config.cfg")));
+    EXPECT_EQ(fileBytes(QStringLiteral("config.cfg")), mine);
+    struct stat st;
+    ASSERT_EQ(stat("config.cfg", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(filesIn(QStringLiteral(".")), QStringList{QStringLiteral("config.cfg")});
+
+    // Made writable again, it is written.
+    ASSERT_EQ(chmod("config.cfg", 0644), 0);
+    EXPECT_TRUE(app->writeConfig(QStringLiteral("config.cfg")));
+    EXPECT_NE(fileBytes(QStringLiteral("config.cfg")), mine);
 }
 
 // Only the game's own temporary names go: "<name>.~XXXXXX" beside

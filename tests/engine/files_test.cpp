@@ -76,11 +76,13 @@ TEST(FolderFiles, ASaveReplacesOnlyARegularFileOrNone)
     ASSERT_EQ(mkfifo("pipe", 0600), 0);
     ASSERT_TRUE(QFile::link(QStringLiteral("pipe"), QStringLiteral("link")));
     writeFile(QStringLiteral("old"), "old");
+    writeFile(QStringLiteral("read-only"), "kept");
+    ASSERT_EQ(chmod("read-only", 0444), 0);
     const struct {
         const char *path;
         bool saved;
     } cases[] = {
-        {"new", true}, {"old", true}, {"pipe", false}, {"link", false}, {".", false},
+        {"new", true}, {"old", true}, {"pipe", false}, {"link", false}, {".", false}, {"read-only", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
@@ -97,6 +99,7 @@ TEST(FolderFiles, ASaveReplacesOnlyARegularFileOrNone)
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     ASSERT_EQ(stat("pipe", &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(testsupport::readFile(QStringLiteral("read-only")), QByteArray("kept"));
 }
 
 // A save leaves the saved file as a file written in place would be: an old
