@@ -458,7 +458,11 @@ void App::unhandledMouseRelease(GMouseEvent *event)
 
 void App::unhandledWheel(GWheelEvent *event)
 {
-    runBinding(event->delta() < 0 ? MouseKey::WheelDown : MouseKey::WheelUp, true);
+    // A turn is a press and its release at once: the wheel sends no release
+    // of its own, so a "+" command bound to it would never end.
+    const int code = event->delta() < 0 ? MouseKey::WheelDown : MouseKey::WheelUp;
+    runBinding(code, true);
+    runBinding(code, false);
 }
 
 void App::runBinding(int code, bool press)

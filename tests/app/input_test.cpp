@@ -89,6 +89,21 @@ TEST_F(Input, MouseButtonsAndTheWheelRunTheirCodes)
     EXPECT_EQ(takeKinds(), (std::vector<uint32_t>{CmdWeapon, CmdPreviousWeapon, CmdNextWeapon}));
 }
 
+// The wheel has no release of its own: a turn is a press and a release at
+// once, so a "+" command bound to it (as the options window binds a turn)
+// stops what it started instead of walking or firing for ever.
+TEST_F(Input, AWheelTurnBoundToAPlusCommandAlsoLetsGo)
+{
+    run(QStringLiteral("bind wheelUp +moveForward"));
+    run(QStringLiteral("bind wheelDown +attack"));
+    GWheelEvent up(QPoint(1, 1), 120, Qt::NoButton);
+    app->unhandledWheel(&up);
+    EXPECT_EQ(takeKinds(), (std::vector<uint32_t>{CmdMoveForwardOn, CmdMoveForwardOff}));
+    GWheelEvent down(QPoint(1, 1), -120, Qt::NoButton);
+    app->unhandledWheel(&down);
+    EXPECT_EQ(takeKinds(), (std::vector<uint32_t>{CmdFireOn, CmdFireOff}));
+}
+
 TEST_F(Input, AKeyStopsATimedReplayRun)
 {
     app->client->mode = Client::ReplayMode;
