@@ -4,6 +4,7 @@
 #include "engine/clock.h"
 #include "engine/events.h"
 #include "engine/painter.h"
+#include "engine/platform_keys.h"
 #include "engine/sound.h"
 #include "engine/widget.h"
 
@@ -462,8 +463,10 @@ void GLWindow::wheelEvent(QWheelEvent *event)
 
 void GLWindow::routeKey(QKeyEvent *event)
 {
-    // Widgets and bindings see the stored key codes (0x1000 + n for special keys).
-    QKeyEvent stored(event->type(), storedKeyCode(event->key()), event->modifiers(),
+    // Widgets and bindings see the stored key codes (0x1000 + n for special
+    // keys), letters and digits of a non-Latin layout by their places; the
+    // text stays the layout's.
+    QKeyEvent stored(event->type(), placedKeyCode(event->key(), event->nativeScanCode()), event->modifiers(),
                      event->nativeScanCode(), event->nativeVirtualKey(),
                      event->nativeModifiers(), event->text(), event->isAutoRepeat(),
                      ushort(event->count()));

@@ -326,6 +326,52 @@ TEST_F(InGame, KeysHeldWhenTheWindowLosesTheFocusAreLetGo)
     EXPECT_EQ(soldier->y, y);
 }
 
+// With a Cyrillic keyboard layout chosen, the keys in the places of W, 1
+// and the grave accent bring Cyrillic letters, not the Latin ones the
+// bindings name: the bindings still follow the keys' places, so the soldier
+// walks, takes his gun and the console opens, while what is typed into the
+// console stays Cyrillic.
+TEST_F(InGame, BindingsFollowTheKeysPlacesUnderACyrillicLayout)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    // As X11 gives them: the key code of the layout's character, the key's
+    // place (X key code) and the character.
+    const auto press = [this](QEvent::Type type, int qtKey, quint32 place, const QString &text) {
+        QKeyEvent e(type, qtKey, Qt::NoModifier, place, 0, 0, text);
+        QCoreApplication::sendEvent(app->glWindow, &e);
+    };
+    const int tse = 0x426, io = 0x401; // "Ц" where W is, "Ё" where ` is
+    press(QEvent::KeyPress, tse, 25, QString(QChar(0x446)));
+    run(300);
+    EXPECT_TRUE(soldier->moveUp) << "the key in W's place walks";
+    press(QEvent::KeyRelease, tse, 25, QString(QChar(0x446)));
+    run(100);
+    EXPECT_FALSE(soldier->moveUp);
+
+    App::execCommand(QStringLiteral("con_speed 0"), false);
+    press(QEvent::KeyPress, io, 49, QString(QChar(0x451)));
+    press(QEvent::KeyRelease, io, 49, QString(QChar(0x451)));
+    ASSERT_TRUE(app->consoleWidget->isOpen()) << "the key in the grave accent's place opens the console";
+    press(QEvent::KeyPress, tse, 25, QString(QChar(0x446)));
+    press(QEvent::KeyRelease, tse, 25, QString(QChar(0x446)));
+    EXPECT_EQ(app->consoleWidget->lineEdit()->text(), QString(QChar(0x446)));
+    EXPECT_FALSE(soldier->moveUp);
+    press(QEvent::KeyPress, io, 49, QString(QChar(0x451)));
+    press(QEvent::KeyRelease, io, 49, QString(QChar(0x451)));
+    EXPECT_FALSE(app->consoleWidget->isOpen());
+
+    // A Latin layout's own letters still count as themselves wherever their
+    // keys lie (the key in W's place of a French layout is Z).
+    App::execCommand(QStringLiteral("bind z +moveBack"), false);
+    press(QEvent::KeyPress, 'Z', 25, QStringLiteral("z"));
+    run(100);
+    EXPECT_TRUE(soldier->moveDown);
+    EXPECT_FALSE(soldier->moveUp);
+    press(QEvent::KeyRelease, 'Z', 25, QStringLiteral("z"));
+    run(100);
+    EXPECT_FALSE(soldier->moveDown);
+}
+
 // Chat in the pause windows: the chat line keeps the focus after a send, so
 // the pause key pressed to go on lands in it as a blank. The next line said
 // there is still said whole: a chat command word still works, and the HUD
