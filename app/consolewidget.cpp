@@ -329,10 +329,15 @@ void ConsoleWidget::paintEvent(QPaintEvent *)
     p.setColor(0.8f * light, 0.1f * light, 0.1f * light, 1.0f);
     p.fillRect(0, height() - 12, width(), 12);
 
+    // The version line sits at the bottom right, above the line edit; the
+    // console's lines start above it, so that none is drawn over it.
+    const int versionBottom = height() - textHeight - 10;
+    const int versionTop = versionBottom - VersionHeight;
+
     p.setColor(1.0f, 1.0f, 1.0f, 1.0f);
     if (console) {
         const QStringList &lines = console->lines;
-        int y = height() - 2 * textHeight;
+        int y = versionTop - textHeight;
         // Only what fits the width is drawn: a line may be long.
         const float cells = textWidth > 0 ? float(width()) / float(textWidth) : 0.0f;
         for (int i = lines.size() - 1 - scrollPosition(); i >= 0 && y > -textHeight; --i, y -= textHeight) {
@@ -342,9 +347,9 @@ void ConsoleWidget::paintEvent(QPaintEvent *)
         }
     }
 
-    p.setFontSize(100, 70);
+    p.setFontSize(100, VersionHeight);
     p.setColor(1.0f, 1.0f, 1.0f, 0.8f);
-    p.drawText(QRect(0, 0, width() - 20, height() - textHeight - 10),
+    p.drawText(QRect(0, 0, width() - 20, versionBottom),
                QStringLiteral("zorvamet version ") + formatVersion(g_versionMajor, g_versionMinor),
                Qt::AlignRight | Qt::AlignBottom);
 }

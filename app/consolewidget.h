@@ -16,6 +16,8 @@ class ConsoleWidget : public GWidget {
 public:
     static constexpr int Height = 1500;
     static constexpr int MaxSpeed = 10000;
+    // Text height of the version line.
+    static constexpr int VersionHeight = 70;
 
     ConsoleWidget();
     ~ConsoleWidget() override;

@@ -182,6 +182,43 @@ TEST_F(RunningApp, AHugeConsoleLineIsDrawnToTheRightEdge)
     app->consoleWidget->toggle();
 }
 
+// The version line at the console's bottom right stays readable: the
+// newest lines, however long, are not drawn over it, at any font size.
+TEST_F(RunningApp, TheVersionLineIsNotDrawnOver)
+{
+    execCommand(QStringLiteral("con_speed 0"));
+    for (const int size : {100, 60, 150}) {
+        SCOPED_TRACE(size);
+        execCommand(QStringLiteral("con_fontSize %1").arg(size));
+        execCommand(QStringLiteral("clear"));
+        app->consoleWidget->toggle();
+        settle(50);
+        const QImage alone = gltest::shownFrame(*app);
+        app->consoleWidget->toggle();
+        for (int i = 0; i < 5; ++i)
+            console->print(QString(300, QLatin1Char('W')));
+        app->consoleWidget->toggle();
+        settle(50);
+        const QImage under = gltest::shownFrame(*app, QStringLiteral("console-version-%1").arg(size));
+        app->consoleWidget->toggle();
+        settle(50);
+        // Where the version line lies (640 x 480: 0.16 pixels a unit), from
+        // the right edge to past its first letter, and between the line
+        // edit and the row above the version.
+        const int bottom = int((1500 - size - 10) * 0.16), top = int((1500 - size - 80) * 0.16) + 1;
+        int differ = 0, light = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 440; x < 637; ++x) {
+                const QColor a = alone.pixelColor(x, y), b = under.pixelColor(x, y);
+                differ += a != b ? 1 : 0;
+                light += a.red() > 150 && a.green() > 150 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(light, 20) << "the version line is there";
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 TEST_F(RunningApp, StartsOnTheMainMenuWithEveryPageMade)
 {
     EXPECT_EQ(currentPage(), page(MainPage));
