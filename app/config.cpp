@@ -1,5 +1,6 @@
 // Command files and "config.cfg": every line is a console command, so a
-// written file restores the settings when it runs. Files are 8-bit CP1251.
+// written file restores the settings when it runs. Files are 8-bit CP1251,
+// or UTF-8 when they begin with its byte-order mark.
 
 #include "app/app.h"
 
@@ -76,7 +77,11 @@ bool App::execFile(const QString &name)
         consolePrint(QStringLiteral("   can't read %1").arg(fileName));
         return true;
     }
-    const QStringList lines = fromCp1251(bytes).split(QLatin1Char('\n'));
+    // The game writes its files in CP1251; an editor that saved one as UTF-8
+    // says so with a byte-order mark, which is no part of the first line.
+    const QByteArray utf8Mark("\xEF\xBB\xBF");
+    const QString text = bytes.startsWith(utf8Mark) ? QString::fromUtf8(bytes.mid(utf8Mark.size())) : fromCp1251(bytes);
+    const QStringList lines = text.split(QLatin1Char('\n'));
     ++m_execDepth;
     for (QString line : lines) {
         const int comment = commentStart(line);

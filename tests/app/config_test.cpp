@@ -347,6 +347,20 @@ TEST_F(AppFixture, ExecFindsTheFileSkipsCommentsAndStopsSelfNesting)
     EXPECT_EQ(lastLine(), QStringLiteral("   huge.cfg is too large to exec"));
 }
 
+// A file saved by an editor as UTF-8 with a byte-order mark (as Windows'
+// Notepad saves it): the mark is no part of the first command, and the
+// letters read as the editor wrote them.
+TEST_F(AppFixture, ExecReadsAFileThatBeginsWithAUtf8Mark)
+{
+    testsupport::writeFile(QStringLiteral("config.cfg"),
+                           "\xEF\xBB\xBF" "bind x flash\nname \"" + QString::fromUtf8("Жора Ёлкин").toUtf8() + "\"\n");
+    app->loadConfig();
+    EXPECT_EQ(app->keys.pressCommand(0x58), QStringLiteral("flash"));
+    EXPECT_EQ(app->clientNet->playerName, QString::fromUtf8("Жора Ёлкин"));
+    for (const QString &line : console.lines)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("   unknown command"))) << line.toStdString();
+}
+
 // A command file may name any file: "exec /dev/zero" read a device without
 // end (gigabytes, then the process died) and a pipe would block the game on
 // open. Only regular files are run, a file of the largest size still is, and
