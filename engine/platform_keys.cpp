@@ -24,13 +24,21 @@ const Place places[] = {
 int placedKeyCode(int qtKey, quint32 nativeScanCode)
 {
     const int stored = storedKeyCode(qtKey);
-    // ASCII keys and the special keys are the layout's own: a French layout's
-    // Z is Z wherever it lies.
-    if (stored < 0x80 || (stored >= 0x1000 && stored <= 0x10ff))
+    // The special keys are the layout's own.
+    if (stored >= 0x1000 && stored <= 0x10ff)
         return stored;
+    const bool latin = (stored >= 'A' && stored <= 'Z') || (stored >= '0' && stored <= '9');
     for (const Place &p : places) {
-        if (p.scanCode == nativeScanCode)
-            return p.key;
+        if (p.scanCode != nativeScanCode)
+            continue;
+        // A Latin letter or digit is itself wherever it lies (a French
+        // layout's Z is Z). A letter key's other ASCII characters stay
+        // themselves too; the digit row and the grave accent's key count by
+        // place whatever they bring (Shift's "!", a French layout's "&").
+        const bool letterKey = p.key >= 'A' && p.key <= 'Z';
+        if (latin || (letterKey && stored < 0x80))
+            return stored;
+        return p.key;
     }
     return stored;
 }

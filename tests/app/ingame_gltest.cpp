@@ -22,6 +22,7 @@
 #include "engine/widgets/lineedit.h"
 #include "engine/widgets/textview.h"
 #include "windows/clientswindow.h"
+#include "windows/connectwindow.h"
 #include "windows/gamewindows.h"
 #include "windows/loadingwindow.h"
 #include "windows/lobbywindows.h"
@@ -359,6 +360,17 @@ TEST_F(InGame, BindingsFollowTheKeysPlacesUnderACyrillicLayout)
     press(QEvent::KeyPress, io, 49, QString(QChar(0x451)));
     press(QEvent::KeyRelease, io, 49, QString(QChar(0x451)));
     EXPECT_FALSE(app->consoleWidget->isOpen());
+
+    // The digit row counts by place whatever it brings: a French layout's
+    // "&" and "é", or Shift's "!", are 1 and 2.
+    App::execCommand(QStringLiteral("bind 1 \"host one\""), false);
+    App::execCommand(QStringLiteral("bind 2 \"host two\""), false);
+    press(QEvent::KeyPress, '&', 10, QStringLiteral("&"));
+    EXPECT_EQ(g_lastHost, QStringLiteral("one"));
+    press(QEvent::KeyPress, 0xc9, 11, QString(QChar(0xe9)));
+    EXPECT_EQ(g_lastHost, QStringLiteral("two"));
+    press(QEvent::KeyPress, '!', 10, QStringLiteral("!"));
+    EXPECT_EQ(g_lastHost, QStringLiteral("one"));
 
     // A Latin layout's own letters still count as themselves wherever their
     // keys lie (the key in W's place of a French layout is Z).
