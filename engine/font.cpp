@@ -96,25 +96,6 @@ int GFont::indexAt(const QByteArray &text, float x) const
     return text.isNull() ? 0 : indexAt(text.constData(), x);
 }
 
-QList<QByteArray> GFont::wrap(const QByteArray &text, float room) const
-{
-    QList<QByteArray> lines;
-    int start = 0;
-    while (start < text.size()) {
-        int n = text.size() - start;
-        while (n > 1 && width(text.constData() + start, n) > room)
-            --n;
-        if (start + n < text.size()) {
-            const int blank = text.lastIndexOf(' ', start + n);
-            if (blank > start)
-                n = blank - start + 1;
-        }
-        lines.append(text.mid(start, n));
-        start += n;
-    }
-    return lines;
-}
-
 namespace {
 
 // A glyph width or spacing from a font file, in cell units. A file may give

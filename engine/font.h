@@ -52,12 +52,6 @@ public:
     int indexAt(const char *text, float x) const;
     int indexAt(const QByteArray &text, float x) const;
 
-    // The text cut into lines of at most room cell units (not counting the
-    // blanks a line ends in, which show nothing): each is broken after a
-    // blank, or inside a word that is wider than the room by itself, and
-    // holds at least one character. Joined, the lines give the text again.
-    // No line for an empty text.
-    QList<QByteArray> wrap(const QByteArray &text, float room) const;
 
     QString name() const { return d->name; }
     bool isShadow() const { return d->shadow; }

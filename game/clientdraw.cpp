@@ -588,17 +588,9 @@ void Client::drawMessages()
     };
     QVector<Row> rows;
     const float room = float(area.width()) / float(size);
-    for (const HudMessage &m : qAsConst(m_messages)) {
-        const QByteArray text = toCp1251(m.text);
-        const QVector<int> starts = wrapText(text, lineFont, room);
-        for (int i = 0; i < starts.size(); ++i) {
-            const int end = i + 1 < starts.size() ? starts[i + 1] : text.size();
-            QByteArray row = text.mid(starts[i], end - starts[i]);
-            if (row.endsWith('\n'))
-                row.chop(1);
+    for (const HudMessage &m : qAsConst(m_messages))
+        for (const QByteArray &row : wrapLines(toCp1251(m.text), lineFont, room))
             rows.append({row, messageAlpha(m)});
-        }
-    }
     const int fit = std::max(1, area.height() / size);
     int y = area.top();
     for (int i = std::max(0, int(rows.size()) - fit); i < rows.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "windows/chatlistbox.h"
 
 #include "engine/painter.h"
+#include "engine/widgets/textview.h"
 
 #include <algorithm>
 
@@ -21,7 +22,7 @@ ChatListBoxItem::ChatListBoxItem(GListBox *box, const QString &sender, const QSt
     // The lines are painted in the viewport's font and text size.
     const GWidget *port = box->viewport();
     const float room = float(std::max(box->visibleWidth() - 2 * Indent, 1)) / float(std::max(1, port->textWidth));
-    m_lines = port->font.wrap(textBytes(), room);
+    m_lines = wrapLines(textBytes(), port->font, room);
     if (m_lines.size() > 1)
         setHeight(box->textHeight * m_lines.size());
 }

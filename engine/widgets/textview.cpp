@@ -75,6 +75,31 @@ QVector<int> wrapText(const QByteArray &text, const GFont &font, float maxWidth)
     return starts;
 }
 
+namespace {
+
+// Line n of text cut at starts, without the line feeds that end it.
+QByteArray lineOf(const QByteArray &text, const QVector<int> &starts, int n)
+{
+    if (n < 0 || n >= starts.size())
+        return QByteArray();
+    const int from = starts.at(n);
+    int to = n + 1 < starts.size() ? starts.at(n + 1) : text.size();
+    while (to > from && text.at(to - 1) == '\n')
+        --to;
+    return text.mid(from, to - from);
+}
+
+} // namespace
+
+QList<QByteArray> wrapLines(const QByteArray &text, const GFont &font, float maxWidth)
+{
+    const QVector<int> starts = wrapText(text, font, maxWidth);
+    QList<QByteArray> lines;
+    for (int n = 0; n < starts.size(); ++n)
+        lines.append(lineOf(text, starts, n));
+    return lines;
+}
+
 GTextView::GTextView(GWidget *parent, int flags) : GScrollView(parent, flags)
 {
     setHScrollBarMode(AlwaysOff);
@@ -102,13 +127,7 @@ void GTextView::rewrap()
 
 QByteArray GTextView::line(int n) const
 {
-    if (n < 0 || n >= starts.size())
-        return QByteArray();
-    const int from = starts.at(n);
-    int to = n + 1 < starts.size() ? starts.at(n + 1) : bytes.size();
-    while (to > from && (bytes.at(to - 1) == '\n'))
-        --to;
-    return bytes.mid(from, to - from);
+    return lineOf(bytes, starts, n);
 }
 
 void GTextView::resizeEvent(QResizeEvent *event)

@@ -21,6 +21,8 @@ int wrapText(const char *text, int length, const GFont &font, float maxWidth, in
 int wrapText(const QByteArray &text, const GFont &font, float maxWidth, int *lineStarts, int capacity);
 // Every line start.
 QVector<int> wrapText(const QByteArray &text, const GFont &font, float maxWidth);
+// The lines themselves, without the line feeds that end them.
+QList<QByteArray> wrapLines(const QByteArray &text, const GFont &font, float maxWidth);
 
 class GTextView : public GScrollView {
     Q_OBJECT

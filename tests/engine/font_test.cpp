@@ -214,34 +214,6 @@ TEST_F(FontTest, WidthAndIndexAt)
     EXPECT_EQ(m.indexAt(QByteArray(), 0.0f), 0);
 }
 
-// Every glyph half a cell wide, no spacing: a room of 5 cells holds ten.
-TEST_F(FontTest, WrapBreaksAfterBlanksAndInsideWordsTooWide)
-{
-    writeFont("H", R"(<font id="H" default="0.5" between="0"/>)");
-    const GFont h("H");
-    struct WrapCase {
-        const char *text;
-        float room;
-        QList<QByteArray> lines;
-    } cases[] = {
-        {"", 5.0f, {}},
-        {"short", 5.0f, {"short"}},
-        {"exactly 10", 5.0f, {"exactly 10"}},
-        {"one two three four", 5.0f, {"one two ", "three four"}},
-        {"one two three fours", 5.0f, {"one two ", "three ", "fours"}},
-        {"abcdefghijklmnop", 5.0f, {"abcdefghij", "klmnop"}},
-        {"ab abcdefghijklmnop", 5.0f, {"ab ", "abcdefghij", "klmnop"}},
-        {"a  b", 1.0f, {"a  ", "b"}}, // blanks at a line's end show nothing
-        {"wide", 0.1f, {"w", "i", "d", "e"}}, // one character a line at the least
-    };
-    for (const WrapCase &c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.text << " in " << c.room);
-        const QList<QByteArray> lines = h.wrap(QByteArray(c.text), c.room);
-        EXPECT_EQ(lines, c.lines);
-        EXPECT_EQ(QByteArrayList(lines).join(), QByteArray(c.text));
-    }
-}
-
 TEST_F(FontTest, EmptyFontMeasuresNothing)
 {
     const GFont none;

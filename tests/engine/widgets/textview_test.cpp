@@ -92,6 +92,33 @@ TEST_F(WrapTextTest, ALongTextEndsWithoutRunningAway)
     EXPECT_EQ(starts.last(), 19999);
 }
 
+// The lines themselves, as the chat list and the HUD draw them: a room of 5
+// cells holds ten of the plain font's half-cell glyphs.
+TEST_F(WrapTextTest, LinesBreakAfterBlanksAndInsideWordsTooWide)
+{
+    const GFont plain = testFont(QStringLiteral("Plain"), 0.0f);
+    struct WrapCase {
+        const char *text;
+        float room;
+        QList<QByteArray> lines;
+    } const cases[] = {
+        {"", 5.0f, {}},
+        {"short", 5.0f, {"short"}},
+        {"exactly 10", 5.0f, {"exactly 10"}},
+        {"one two three four", 5.0f, {"one two ", "three four"}},
+        {"one two three fours", 5.0f, {"one two ", "three ", "fours"}},
+        {"abcdefghijklmnop", 5.0f, {"abcdefghij", "klmnop"}},
+        {"ab abcdefghijklmnop", 5.0f, {"ab ", "abcdefghij", "klmnop"}},
+        {"a  b", 1.0f, {"a  ", "b"}}, // blanks at a line's end show nothing
+        {"wide", 0.1f, {"w", "i", "d", "e"}}, // one character a line at the least
+        {"said:\nok", 5.0f, {"said:", "ok"}}, // the line feed is not drawn
+    };
+    for (const WrapCase &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.text << " in " << c.room);
+        EXPECT_EQ(wrapLines(QByteArray(c.text), plain, c.room), c.lines);
+    }
+}
+
 class TextViewTest : public WidgetTest {};
 
 TEST_F(TextViewTest, WrapsToTheViewportAndSizesTheContents)
