@@ -37,6 +37,17 @@
 
 namespace {
 
+// The pixels in which two frames differ.
+QVector<QPoint> differingPixels(const QImage &a, const QImage &b)
+{
+    QVector<QPoint> changed;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                changed.append(QPoint(x, y));
+    return changed;
+}
+
 constexpr double Cell = 65536.0;
 
 class InGame : public apptest::AppWindowFixture {
@@ -45,6 +56,42 @@ protected:
     {
         if (app && app->client && app->client->running)
             app->client->stopGame(-1);
+    }
+    // A mission under way, the soldier walking up (W held) and firing (the
+    // left button held).
+    void walkAndFire()
+    {
+        ASSERT_NO_FATAL_FAILURE(play(1, 1));
+        moveTo(QPoint(2000, 1200));
+        key(QEvent::KeyPress, 'W');
+        app->glWindow->input.mousePress(Qt::LeftButton);
+        run(300);
+        ASSERT_TRUE(soldier->moveUp);
+        ASSERT_TRUE(soldier->firing);
+    }
+    // A mission under way, paused by its key; the pause windows slid in and
+    // the chat line clicked into.
+    GameWindows *pausedInTheChatLine()
+    {
+        play(1, 1);
+        if (HasFatalFailure())
+            return nullptr;
+        type(' ');
+        EXPECT_TRUE(runUntil([&] { return app->client->paused; }));
+        GameWindows *windows = app->lobbyWindows->gameWindows();
+        EXPECT_TRUE(runUntil([&] { return windows->chatLine()->geometry().topLeft() == QPoint(700, 2400); }))
+            << "slid in";
+        click(windows->chatLine());
+        return windows;
+    }
+    // Once his last step has run out the soldier stands where he is.
+    void expectStandingStill()
+    {
+        run(1000);
+        const double x = soldier->x, y = soldier->y;
+        run(500);
+        EXPECT_EQ(soldier->x, x);
+        EXPECT_EQ(soldier->y, y);
     }
     // A quest whose first player may play the mission, started as the
     // loading window's button starts it.
@@ -125,12 +172,7 @@ protected:
         app->client->setMessageMax(max);
         for (const Client::HudMessage &m : kept)
             app->client->addMessage(m.text);
-        QVector<QPoint> changed;
-        for (int y = 0; y < with.height(); ++y)
-            for (int x = 0; x < with.width(); ++x)
-                if (with.pixel(x, y) != without.pixel(x, y))
-                    changed.append(QPoint(x, y));
-        return changed;
+        return differingPixels(with, without);
     }
 
     // The class of the shown pause window over a pixel ("" for none).
@@ -276,13 +318,7 @@ TEST_F(InGame, TheEndOfGameBoxTakesTheKeysAfterTheConsoleCloses)
 // box the soldier stands.
 TEST_F(InGame, AKeyOrButtonLetGoUnderABoxStopsWhatItStarted)
 {
-    ASSERT_NO_FATAL_FAILURE(play(1, 1));
-    moveTo(QPoint(2000, 1200));
-    key(QEvent::KeyPress, 'W');
-    app->glWindow->input.mousePress(Qt::LeftButton);
-    run(300);
-    ASSERT_TRUE(soldier->moveUp);
-    ASSERT_TRUE(soldier->firing);
+    ASSERT_NO_FATAL_FAILURE(walkAndFire());
 
     GMessageBox *box = showMessageBox(QStringLiteral("a notice"), nullptr, nullptr, GMessageBox::Ok);
     ASSERT_NE(box, nullptr);
@@ -295,11 +331,7 @@ TEST_F(InGame, AKeyOrButtonLetGoUnderABoxStopsWhatItStarted)
     EXPECT_FALSE(soldier->firing) << "the button let go under the box";
 
     type(GKey::Return); // the box's "ok"
-    run(1000);          // his step runs out
-    const double x = soldier->x, y = soldier->y;
-    run(500);
-    EXPECT_EQ(soldier->x, x);
-    EXPECT_EQ(soldier->y, y);
+    expectStandingStill();
 }
 
 // The player switches to another window while he walks and fires: the
@@ -307,24 +339,14 @@ TEST_F(InGame, AKeyOrButtonLetGoUnderABoxStopsWhatItStarted)
 // what it held when it loses the focus.
 TEST_F(InGame, KeysHeldWhenTheWindowLosesTheFocusAreLetGo)
 {
-    ASSERT_NO_FATAL_FAILURE(play(1, 1));
-    moveTo(QPoint(2000, 1200));
-    key(QEvent::KeyPress, 'W');
-    app->glWindow->input.mousePress(Qt::LeftButton);
-    run(300);
-    ASSERT_TRUE(soldier->moveUp);
-    ASSERT_TRUE(soldier->firing);
+    ASSERT_NO_FATAL_FAILURE(walkAndFire());
 
     QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
     QCoreApplication::sendEvent(app->glWindow, &out);
     run(100);
     EXPECT_FALSE(soldier->moveUp);
     EXPECT_FALSE(soldier->firing);
-    run(1000);
-    const double x = soldier->x, y = soldier->y;
-    run(500);
-    EXPECT_EQ(soldier->x, x);
-    EXPECT_EQ(soldier->y, y);
+    expectStandingStill();
 }
 
 // With a Cyrillic keyboard layout chosen, the keys in the places of W, 1
@@ -390,12 +412,7 @@ TEST_F(InGame, BindingsFollowTheKeysPlacesUnderACyrillicLayout)
 // shows no stray blanks.
 TEST_F(InGame, ABlankLeftInTheChatLineSpoilsNoChatWord)
 {
-    ASSERT_NO_FATAL_FAILURE(play(1, 1));
-    type(' ');
-    run(500);
-    ASSERT_TRUE(app->client->paused);
-    GameWindows *windows = app->lobbyWindows->gameWindows();
-    click(windows->chatLine());
+    ASSERT_NO_FATAL_FAILURE(pausedInTheChatLine());
     typeText(QStringLiteral("hi"));
     type(GKey::Return);
     run(100);
@@ -416,12 +433,7 @@ TEST_F(InGame, ABlankLeftInTheChatLineSpoilsNoChatWord)
 // HUD shows the rest of it on the next line of the message area.
 TEST_F(InGame, AChatLineWiderThanTheScreenGoesOnBelow)
 {
-    ASSERT_NO_FATAL_FAILURE(play(1, 1));
-    type(' ');
-    ASSERT_TRUE(runUntil([&] { return app->client->paused; }));
-    GameWindows *windows = app->lobbyWindows->gameWindows();
-    ASSERT_TRUE(runUntil([&] { return windows->chatLine()->geometry().topLeft() == QPoint(700, 2400); })) << "slid in";
-    click(windows->chatLine());
+    ASSERT_NO_FATAL_FAILURE(pausedInTheChatLine());
     run(100);
     const QImage before = gltest::shownFrame(*app, QStringLiteral("chat-before"));
     QString words;
@@ -455,12 +467,8 @@ TEST_F(InGame, AChatLineWiderThanTheScreenGoesOnBelow)
 // are in play, as whole as before.
 TEST_F(InGame, ChatLinesShowBesideThePauseWindowsAndWrap)
 {
-    ASSERT_NO_FATAL_FAILURE(play(1, 1));
-    type(' ');
-    run(500);
-    ASSERT_TRUE(app->client->paused);
-    GameWindows *windows = app->lobbyWindows->gameWindows();
-    click(windows->chatLine());
+    GameWindows *windows = nullptr;
+    ASSERT_NO_FATAL_FAILURE(windows = pausedInTheChatLine());
     for (const char *line : {"hello there", "ok",
                              "a long line of chat that goes on and says rather more than one row of the screen can "
                              "hold at the size it is written in"}) {
@@ -568,12 +576,7 @@ TEST_F(InGame, TheMissionMessageWaitsWhileThePauseWindowsAreOut)
         app->client->showMissionMessage(0, text);
         if (!visible)
             app->client->missionView()->hide();
-        QVector<QPoint> changed;
-        for (int y = 0; y < with.height(); ++y)
-            for (int x = 0; x < with.width(); ++x)
-                if (with.pixel(x, y) != without.pixel(x, y))
-                    changed.append(QPoint(x, y));
-        return changed;
+        return differingPixels(with, without);
     };
     EXPECT_GT(messagePixels(QStringLiteral("mission-playing")).size(), 1000);
 

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -55,22 +56,32 @@ void finishPlayer(Player &p)
     p.result = QString::fromUtf8(testsupport::readFile(p.dir + QStringLiteral("/result.txt"))).split(QLatin1Char('\n'));
 }
 
-TEST(LobbyNet, TwoProcessesHostJoinAndPlayTheSameGame)
+// What a player's driver wrote and the end of its console, for a failure.
+std::string output(const Player &p)
 {
-    Player host, guest;
-    startPlayer(host, QStringLiteral("host"));
+    return (p.result.join(QLatin1Char('\n')) + QStringLiteral("\n--- output ---\n")
+            + QString::fromLocal8Bit(testsupport::readFile(p.dir + QStringLiteral("/output.txt"))).right(3000))
+        .toStdString();
+}
+
+// A host and a guest, with the driver's extra arguments, played to their
+// ends; both must end well.
+void playHostAndGuest(Player &host, Player &guest, const QStringList &extra = QStringList())
+{
+    startPlayer(host, QStringLiteral("host"), extra);
     ASSERT_TRUE(host.process->waitForStarted(10000));
-    startPlayer(guest, QStringLiteral("join"));
+    startPlayer(guest, QStringLiteral("join"), extra);
     ASSERT_TRUE(guest.process->waitForStarted(10000));
     finishPlayer(host);
     finishPlayer(guest);
-    const auto output = [](const Player &p) {
-        return (p.result.join(QLatin1Char('\n')) + QStringLiteral("\n--- output ---\n")
-                + QString::fromLocal8Bit(testsupport::readFile(p.dir + QStringLiteral("/output.txt"))).right(3000))
-            .toStdString();
-    };
     EXPECT_EQ(host.process->exitCode(), 0) << output(host);
     EXPECT_EQ(guest.process->exitCode(), 0) << output(guest);
+}
+
+TEST(LobbyNet, TwoProcessesHostJoinAndPlayTheSameGame)
+{
+    Player host, guest;
+    ASSERT_NO_FATAL_FAILURE(playHostAndGuest(host, guest));
 
     for (const Player *p : {&host, &guest}) {
         EXPECT_EQ(p->values(QStringLiteral("replay")), QStringList{QStringLiteral("0")}) << output(*p);
@@ -101,19 +112,7 @@ TEST(LobbyNet, TwoProcessesHostJoinAndPlayTheSameGame)
 TEST(LobbyNet, TwoPlayersLoseAQuestMissionAndPlayItAgain)
 {
     Player host, guest;
-    startPlayer(host, QStringLiteral("host"), {QStringLiteral("quest")});
-    ASSERT_TRUE(host.process->waitForStarted(10000));
-    startPlayer(guest, QStringLiteral("join"), {QStringLiteral("quest")});
-    ASSERT_TRUE(guest.process->waitForStarted(10000));
-    finishPlayer(host);
-    finishPlayer(guest);
-    const auto output = [](const Player &p) {
-        return (p.result.join(QLatin1Char('\n')) + QStringLiteral("\n--- output ---\n")
-                + QString::fromLocal8Bit(testsupport::readFile(p.dir + QStringLiteral("/output.txt"))).right(3000))
-            .toStdString();
-    };
-    EXPECT_EQ(host.process->exitCode(), 0) << output(host);
-    EXPECT_EQ(guest.process->exitCode(), 0) << output(guest);
+    ASSERT_NO_FATAL_FAILURE(playHostAndGuest(host, guest, {QStringLiteral("quest")}));
     for (const Player *p : {&host, &guest}) {
         EXPECT_EQ(p->values(QStringLiteral("game")), QStringList{QStringLiteral("e1m1")}) << output(*p);
         // The players' folders hold no translation: the box shows its key.

@@ -65,6 +65,19 @@ protected:
         return qGreen(p) > 150 && qRed(p) < 100 && qBlue(p) < 100;
     }
 
+    // Hosts a survival of that many empty seats on a free port.
+    void host(int seats)
+    {
+        clienttest::makeSetup(seats);
+        for (auto &p : g_gameSetup.players) {
+            p.second.name.clear();
+            p.second.person = -1;
+        }
+        server = new Server;
+        ASSERT_TRUE(server->prepare(g_gameSetup, 0, 0, 0));
+        net->port = server->port();
+    }
+
     ClientNet *net = nullptr;
     LobbyWindows *lobby = nullptr;
     Server *server = nullptr;
@@ -72,14 +85,7 @@ protected:
 
 TEST_F(LobbyGlTest, FromTheMenuIntoTheLobby)
 {
-    clienttest::makeSetup(2);
-    for (auto &p : g_gameSetup.players) {
-        p.second.name.clear();
-        p.second.person = -1;
-    }
-    server = new Server;
-    ASSERT_TRUE(server->prepare(g_gameSetup, 0, 0, 0));
-    net->port = server->port();
+    ASSERT_NO_FATAL_FAILURE(host(2));
 
     click(menu->buttons[3]); // "connect"
     ConnectWindow *connect = lobby->connectWindow();
@@ -121,14 +127,7 @@ TEST_F(LobbyGlTest, FromTheMenuIntoTheLobby)
 // own columns, and the list of players keeps the names inside its frame.
 TEST_F(LobbyGlTest, FourLongNamesKeepToTheirColumns)
 {
-    clienttest::makeSetup(4);
-    for (auto &p : g_gameSetup.players) {
-        p.second.name.clear();
-        p.second.person = -1;
-    }
-    server = new Server;
-    ASSERT_TRUE(server->prepare(g_gameSetup, 0, 0, 0));
-    net->port = server->port();
+    ASSERT_NO_FATAL_FAILURE(host(4));
     const QString longName(ClientNet::MaxNameLength, QLatin1Char('W'));
     const GColor green(0.0f, 1.0f, 0.0f, 1.0f);
 

@@ -75,6 +75,24 @@ protected:
         ASSERT_TRUE(waitFor([&] { return currentPage() == lobby && g_players.entry(client->ownSlot); }));
     }
 
+    // This player hosts and joins on seat 1, a peer "beta" takes seat 2, and
+    // the game starts.
+    void playWithBeta(std::unique_ptr<prototest::Peer> &other)
+    {
+        host();
+        join();
+        clickOn(lobby->seatButtons().at(0));
+        ASSERT_TRUE(ownRecord([](const PlayerEntry &e) { return e.setupKey == 1; }));
+        other = std::make_unique<prototest::Peer>(server->port());
+        ASSERT_TRUE(other->waitFor(protocol::SmHello));
+        other->sendHello(QStringLiteral("beta"));
+        ASSERT_TRUE(other->waitFor(protocol::SmAccepted));
+        other->send(protocol::CmSeat, protocol::encodeU32(2));
+        ASSERT_TRUE(waitFor([] { return g_gameSetup.player(2)->name == QLatin1String("beta"); }));
+        server->startGame();
+        ASSERT_TRUE(waitFor([&] { return client->running; }));
+    }
+
     const PlayerEntry *own() const { return g_players.entry(client->ownSlot); }
     // Waits until the own record satisfies done.
     bool ownRecord(const std::function<bool(const PlayerEntry &)> &done)
@@ -290,24 +308,8 @@ TEST_F(LobbyTest, AnAttemptTheHostEndsOrNeverAnswersEndsAsALostConnection)
 // menu, it hosts no more (the port is free, a joiner finds no game there).
 TEST_F(LobbyTest, AHostWhoseGameEndsForALostPlayerStopsHosting)
 {
-    host();
-    join();
-    clickOn(lobby->seatButtons().at(0));
-    ASSERT_TRUE(ownRecord([](const PlayerEntry &e) { return e.setupKey == 1; }));
-    auto other = std::make_unique<prototest::Peer>(server->port());
-    ASSERT_TRUE(other->waitFor(protocol::SmHello));
-    other->sendHello(QStringLiteral("beta"));
-    ASSERT_TRUE(other->waitFor(protocol::SmAccepted));
-    other->send(protocol::CmSeat, protocol::encodeU32(2));
-    ASSERT_TRUE(waitFor([] {
-        for (uint32_t slot = 1; slot < 16; ++slot) {
-            if (const PlayerEntry *e = g_players.entry(slot); e && e->setupKey == 2)
-                return true;
-        }
-        return false;
-    }));
-    server->startGame();
-    ASSERT_TRUE(waitFor([&] { return client->running; }));
+    std::unique_ptr<prototest::Peer> other;
+    ASSERT_NO_FATAL_FAILURE(playWithBeta(other));
     other->close();
     EXPECT_TRUE(waitFor([&] { return messageText() == QStringLiteral("lost player beta"); })) << messageText().toStdString();
     EXPECT_EQ(client->mode, Client::NoMode);
@@ -319,18 +321,8 @@ TEST_F(LobbyTest, AHostWhoseGameEndsForALostPlayerStopsHosting)
 // of waiting for him for ever.
 TEST_F(LobbyTest, APlayerWhoLeavesAfterTheGameClosesTheReplay)
 {
-    host();
-    join();
-    clickOn(lobby->seatButtons().at(0));
-    ASSERT_TRUE(ownRecord([](const PlayerEntry &e) { return e.setupKey == 1; }));
-    auto other = std::make_unique<prototest::Peer>(server->port());
-    ASSERT_TRUE(other->waitFor(protocol::SmHello));
-    other->sendHello(QStringLiteral("beta"));
-    ASSERT_TRUE(other->waitFor(protocol::SmAccepted));
-    other->send(protocol::CmSeat, protocol::encodeU32(2));
-    ASSERT_TRUE(waitFor([] { return g_gameSetup.player(2)->name == QLatin1String("beta"); }));
-    server->startGame();
-    ASSERT_TRUE(waitFor([&] { return client->running; }));
+    std::unique_ptr<prototest::Peer> other;
+    ASSERT_NO_FATAL_FAILURE(playWithBeta(other));
     // The game is lost; its statistics come up as after the defeat box.
     client->endRequest = Client::EndLost;
     client->stopGame(-1);

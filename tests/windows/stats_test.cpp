@@ -28,6 +28,26 @@ protected:
         showPage(StatsPage);
         return stats;
     }
+    // The campaign's last mission won: "continue" on its statistics plays
+    // the outro, which a key ends.
+    StatsWindow *lastMissionWonAndOutroSeen()
+    {
+        g_episode = 7;
+        g_missionNumber = 6;
+        client->endRequest = Client::EndWon;
+        client->nextMission = -1;
+        StatsWindow *stats = showStats();
+        clickOn(stats->continueButton());
+        MovieWindow *movie = stats->movieWindow();
+        EXPECT_NE(movie, nullptr);
+        if (!movie)
+            return stats;
+        EXPECT_TRUE(movie->isPlaying());
+        EXPECT_EQ(movie->movieName(), QStringLiteral("outro"));
+        key(Qt::Key_Space, QStringLiteral(" "));
+        EXPECT_FALSE(movie->isPlaying());
+        return stats;
+    }
     // A local survival game on the test map, ended in defeat.
     StatsWindow *survivalLost()
     {
@@ -283,18 +303,8 @@ TEST_F(StatsTest, TheCampaignsEndPlaysTheOutroAndUnlocks)
         g_useJady = false;
         g_gameSetup.difficulty = c.difficulty;
         client->mode = Client::LocalMode;
-        g_episode = 7;
-        g_missionNumber = 6;
-        client->endRequest = Client::EndWon;
-        client->nextMission = -1;
-        StatsWindow *stats = showStats();
-        clickOn(stats->continueButton());
-        // The outro plays; any key ends it.
-        ASSERT_NE(stats->movieWindow(), nullptr);
-        EXPECT_TRUE(stats->movieWindow()->isPlaying());
-        EXPECT_EQ(stats->movieWindow()->movieName(), QStringLiteral("outro"));
-        key(Qt::Key_Space, QStringLiteral(" "));
-        EXPECT_FALSE(stats->movieWindow()->isPlaying());
+        StatsWindow *stats = nullptr;
+        ASSERT_NO_FATAL_FAILURE(stats = lastMissionWonAndOutroSeen());
         EXPECT_EQ(g_useHard, c.hard) << c.difficulty;
         EXPECT_EQ(g_useJady, c.jady) << c.difficulty;
         EXPECT_EQ(currentPage(), mainPage);
@@ -327,15 +337,8 @@ TEST_F(StatsTest, AfterTheOutroTheGameIsOverAndTheMenuMusicPlays)
     ASSERT_TRUE(client->running);
     int menuMusic = 0;
     QObject::connect(client, &Client::musicCue, [&menuMusic](int cue, int) { menuMusic += cue == Client::MenuMusic; });
-    g_episode = 7;
-    g_missionNumber = 6;
-    client->endRequest = Client::EndWon;
-    client->nextMission = -1;
-    StatsWindow *stats = showStats();
-    clickOn(stats->continueButton());
-    ASSERT_NE(stats->movieWindow(), nullptr);
-    EXPECT_TRUE(stats->movieWindow()->isPlaying());
-    key(Qt::Key_Space, QStringLiteral(" "));
+    StatsWindow *stats = nullptr;
+    ASSERT_NO_FATAL_FAILURE(stats = lastMissionWonAndOutroSeen());
     EXPECT_EQ(currentPage(), mainPage);
     EXPECT_FALSE(client->running);
     EXPECT_FALSE(g_map.loaded());
