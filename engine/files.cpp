@@ -175,17 +175,16 @@ bool SaveFile::open()
     // Nor over a file that could not be written in place: one made read-only
     // (no write permission for anyone, which even root leaves alone) or one
     // this user may not write.
+    const QByteArray target = QFile::encodeName(m_path);
     struct stat old;
-    if (::stat(QFile::encodeName(m_path).constData(), &old) == 0 &&
-        ((old.st_mode & 0222) == 0 || ::access(QFile::encodeName(m_path).constData(), W_OK) != 0))
+    const bool exists = ::stat(target.constData(), &old) == 0;
+    if (exists && ((old.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0))
         return fail(QStringLiteral("%1 is read-only").arg(m_path));
     if (!m_file.open())
         return fail(QStringLiteral("cannot write %1").arg(m_path));
     // The saved file keeps the old one's permissions; a new one is readable
     // by all, as a file written in place would be.
-    struct stat st;
-    const mode_t mode =
-        ::stat(QFile::encodeName(m_path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(0644);
+    const mode_t mode = exists ? (old.st_mode & 07777) : mode_t(0644);
     if (::fchmod(m_file.handle(), mode) != 0)
         return fail(QStringLiteral("cannot write %1").arg(m_path));
     return true;

@@ -14,7 +14,6 @@
 #include "engine/texture.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QExplicitlySharedDataPointer>
 #include <QSharedData>
 #include <QString>
@@ -51,7 +50,6 @@ public:
     // 0 for a null text, -1 for x < 0, -2 for an empty text or x beyond the end.
     int indexAt(const char *text, float x) const;
     int indexAt(const QByteArray &text, float x) const;
-
 
     QString name() const { return d->name; }
     bool isShadow() const { return d->shadow; }

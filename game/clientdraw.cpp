@@ -39,7 +39,6 @@ namespace {
 
 constexpr float RadiansToDegrees = 57.29578f;
 constexpr int TurnPeriod = 3000; // ms of game time per turn of the HUD sprites
-constexpr int MessageLeft = 50; // the HUD messages' left edge, and the room kept at the right
 
 // The mission message: its view and portrait, and how long it stays.
 constexpr int MissionViewX = 700, MissionViewY = 200, MissionViewW = 2000, MissionViewH = 400;

@@ -208,16 +208,27 @@ void StatsWindow::pageShown()
     }
 }
 
+namespace {
+
+// Ends the game the statistics are of: the network stops (and the server
+// this player hosts), and with them the game; the menu's music comes back.
+void endGame()
+{
+    if (g_client)
+        g_client->stopNetwork();
+    if (g_server)
+        g_server->shutdown();
+}
+
+} // namespace
+
 void StatsWindow::menuSlot()
 {
     // Stopping the network forgets the mode: it decides the page first. Only
     // a local quest goes back to its missions; after survival the quest page
     // would offer a campaign that was never begun.
     const bool localQuest = g_client && g_client->mode == Client::LocalMode && g_episode != 0;
-    if (g_client)
-        g_client->stopNetwork();
-    if (g_server)
-        g_server->shutdown();
+    endGame();
     showPage(localQuest ? QuestPage : MainPage);
 }
 
@@ -301,12 +312,8 @@ void StatsWindow::movieSlot(int)
         g_useHard = true;
     else if (difficulty == 2)
         g_useJady = true;
-    // The campaign is over: the game ends as through "menu", which brings the
-    // main menu and its music back.
-    if (g_client)
-        g_client->stopNetwork();
-    if (g_server)
-        g_server->shutdown();
+    // The campaign is over: the game ends as through "menu".
+    endGame();
     showPage(MainPage);
     if (!m_end)
         m_end = new EndWindow;

@@ -337,8 +337,7 @@ TEST_F(StatsTest, AfterTheOutroTheGameIsOverAndTheMenuMusicPlays)
     ASSERT_TRUE(client->running);
     int menuMusic = 0;
     QObject::connect(client, &Client::musicCue, [&menuMusic](int cue, int) { menuMusic += cue == Client::MenuMusic; });
-    StatsWindow *stats = nullptr;
-    ASSERT_NO_FATAL_FAILURE(stats = lastMissionWonAndOutroSeen());
+    ASSERT_NO_FATAL_FAILURE(lastMissionWonAndOutroSeen());
     EXPECT_EQ(currentPage(), mainPage);
     EXPECT_FALSE(client->running);
     EXPECT_FALSE(g_map.loaded());
