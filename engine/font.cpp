@@ -96,6 +96,14 @@ int GFont::indexAt(const QByteArray &text, float x) const
     return text.isNull() ? 0 : indexAt(text.constData(), x);
 }
 
+GFontData::GFontData()
+{
+    for (float(&part)[4] : parts) {
+        part[0] = part[1] = 0.0f;
+        part[2] = part[3] = 1.0f;
+    }
+}
+
 namespace {
 
 // A glyph width or spacing from a font file, in cell units. A file may give
@@ -134,6 +142,13 @@ bool GFont::load(const QString &fileName)
             glyphs.fillWhite();
         }
         data->textures[0] = GTexture(glyphs, 2);
+        // Each cell trimmed to its glyph's texels, as sprite frames are.
+        GTexture cell = data->textures[0];
+        for (int code = 0; code < 256; ++code) {
+            cell.setTexCoords(float(code & 15) / 16.0f, float(code >> 4) / 16.0f, 1.0f / 16.0f, 1.0f / 16.0f);
+            cell.trimToPicture(glyphs, 0);
+            std::copy(cell.picturePart(), cell.picturePart() + 4, data->parts[code]);
+        }
     }
 
     const float defaultWidth = cellUnits(root.attribute(QStringLiteral("default")));

@@ -25,6 +25,11 @@ struct GFontData : public QSharedData {
     GTexture textures[2];     // [0] the glyph texture; [1] stays empty
     float widths[256] = {};
     float spacing = 0.0f;
+    // The part of each glyph's cell that shows its picture (left, top,
+    // right, bottom as fractions of the cell): the painter draws only that,
+    // so a line of text blends a fraction of the pixels its cells cover.
+    float parts[256][4];
+    GFontData();
 };
 
 class GFont {
@@ -55,6 +60,9 @@ public:
     bool isShadow() const { return d->shadow; }
     const GTexture &texture() const { return d->textures[0]; }
     float glyphWidth(unsigned char code) const { return d->widths[code]; }
+    // Left, top, right, bottom of the glyph's picture in its cell, as
+    // fractions of the cell; right <= left for a glyph without one.
+    const float *glyphPart(unsigned char code) const { return d->parts[code]; }
     float spacing() const { return d->spacing; }
     bool isEmpty() const { return d->textures[0].isNull(); }
     bool operator==(const GFont &other) const { return d == other.d; }

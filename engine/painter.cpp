@@ -664,16 +664,23 @@ void GPainter::drawString(int x, int y, const char *text, int length)
     glBegin(GL_QUADS);
     for (int i = 0; (length == -1 || i < length) && text[i] != '\0'; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        const float u = float(c & 15) * cell;
-        const float v = float(c >> 4) * cell;
-        glTexCoord2f(u, v);
-        glVertex2f(pen, 0.0f);
-        glTexCoord2f(u, v + cell);
-        glVertex2f(pen, h);
-        glTexCoord2f(u + cell, v + cell);
-        glVertex2f(pen + w, h);
-        glTexCoord2f(u + cell, v);
-        glVertex2f(pen + w, 0.0f);
+        // Only the part of the cell that holds the glyph's picture: the rest
+        // is clear and would leave the pixels as they are.
+        const float *part = font.glyphPart(c);
+        if (part[2] > part[0] && part[3] > part[1]) {
+            const float u0 = (float(c & 15) + part[0]) * cell, u1 = (float(c & 15) + part[2]) * cell;
+            const float v0 = (float(c >> 4) + part[1]) * cell, v1 = (float(c >> 4) + part[3]) * cell;
+            const float x0 = pen + part[0] * w, x1 = pen + part[2] * w;
+            const float y0 = part[1] * h, y1 = part[3] * h;
+            glTexCoord2f(u0, v0);
+            glVertex2f(x0, y0);
+            glTexCoord2f(u0, v1);
+            glVertex2f(x0, y1);
+            glTexCoord2f(u1, v1);
+            glVertex2f(x1, y1);
+            glTexCoord2f(u1, v0);
+            glVertex2f(x1, y0);
+        }
         pen += (font.glyphWidth(c) + spacing) * w;
     }
     glEnd();

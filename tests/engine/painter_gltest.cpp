@@ -670,4 +670,53 @@ TEST_F(PainterText, GeneratedFontDrawsReadableText)
     closeAllPaks();
 }
 
+// Text draws only the part of each cell that holds the glyph: the same
+// picture as the whole cells, over a background that shows any blend.
+TEST_F(PainterText, TrimmedGlyphsDrawWhatTheirWholeCells)
+{
+    GFont::clearCache();
+    ASSERT_TRUE(openPak(testsupport::runFile("pak0.pak")));
+    const QByteArray lines[] = {"Wij, gq!", QByteArray("\xc0\xe9\xdf |_.") + char(0xb9)};
+    for (const char *id : {"VQ", "Arial"}) {
+        const GFont f(QString::fromLatin1(id));
+        ASSERT_FALSE(f.isEmpty());
+        float partArea = 0.0f;
+        for (int c = 32; c < 127; ++c) {
+            const float *part = f.glyphPart(uchar(c));
+            partArea += std::max(0.0f, part[2] - part[0]) * std::max(0.0f, part[3] - part[1]);
+        }
+        EXPECT_LT(partArea, 0.6f * 95.0f) << id << ": the glyphs' parts are well inside their cells";
+        for (const int size : {9, 14, 17}) {
+            for (const QByteArray &line : lines) {
+                SCOPED_TRACE(std::string(id) + " " + std::to_string(size) + " " + line.toStdString());
+                const auto background = [&] {
+                    painter.setOrigin(0, 0);
+                    painter.setBlendMode(0);
+                    painter.setCornerColors(GColor(0.1f, 0.4f, 0.8f, 1), GColor(0.9f, 0.2f, 0.1f, 1),
+                                            GColor(0.5f, 0.9f, 0.3f, 1), GColor(0.2f, 0.2f, 0.2f, 1));
+                    painter.fillRect(0, 0, W, H);
+                    painter.setFont(f);
+                    painter.setFontSize(size, size + 3);
+                    painter.setColor(1.0f, 0.9f, 0.6f, 0.8f);
+                };
+                background();
+                painter.drawString(3, 5, line);
+                const QByteArray got = read();
+                background();
+                GTexture cell = f.texture();
+                float pen = 3.0f;
+                for (const char ch : line) {
+                    const uchar c = uchar(ch);
+                    cell.setTexCoords(float(c & 15) / 16.0f, float(c >> 4) / 16.0f, 1.0f / 16.0f, 1.0f / 16.0f);
+                    const float x1 = pen + float(size), y1 = 5.0f + float(size + 3);
+                    painter.drawTexture(pen, 5.0f, pen, y1, x1, y1, x1, 5.0f, cell);
+                    pen += (f.glyphWidth(c) + f.spacing()) * float(size);
+                }
+                EXPECT_LE(largestDifference(read(), got), 1);
+            }
+        }
+    }
+    closeAllPaks();
+}
+
 } // namespace
