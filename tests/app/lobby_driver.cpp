@@ -5,7 +5,8 @@
 // colour, declares itself ready, waits out the countdown, presses "play" on
 // the loading page and plays. At frame 200 it notes the world digest, at
 // frame 300 it leaves and writes "result.txt": the digest, the recording's
-// seed and players, and the lobby's chat.
+// seed and players, and the lobby's chat. The host leaves after the other
+// player has written its result.
 //
 // With "quest" as the second argument the host starts a two-player quest
 // instead: at frame 100 the host pauses, both players take the suicide
@@ -185,7 +186,16 @@ public:
                            }});
         if (m_quest)
             addDefeatAndReplay();
-        m_steps.push_back({"frames", [] { return g_client->frameCount >= LeaveFrame; }, [this] { finish(); }});
+        m_steps.push_back({"frames", [] { return g_client->frameCount >= LeaveFrame; }, [this] {
+                               if (!m_host)
+                                   finish();
+                           }});
+        // The host's leaving ends the game for the other player, who may
+        // not have played the frames it has yet: the host stays until the
+        // other has written its result.
+        if (m_host)
+            m_steps.push_back({"the other's result", [] { return QFile::exists(QStringLiteral("../join/result.txt")); },
+                               [this] { finish(); }});
     }
 
     // Both soldiers dead by their own hands, the defeat, and the mission

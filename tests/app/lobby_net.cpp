@@ -40,6 +40,7 @@ void startPlayer(Player &p, const QString &role, const QStringList &extra = QStr
     for (const char *pak : {"pak0.pak", "movie.pak", "music.pak"})
         QFile::link(testsupport::runFile(QLatin1String(pak)), p.dir + QLatin1Char('/') + QLatin1String(pak));
     testsupport::writeFile(p.dir + QStringLiteral("/config.cfg"), "playMovie 0\nr_fullscreen 0\n");
+    QFile::remove(p.dir + QStringLiteral("/result.txt"));
     p.process = std::make_unique<QProcess>();
     p.process->setWorkingDirectory(p.dir);
     p.process->setProcessChannelMode(QProcess::MergedChannels);
