@@ -58,7 +58,12 @@ void Client::recordFrame(const CommandList &commands)
 
 void Client::closeReplayFile()
 {
-    if (m_recording.isOpen() && !m_recording.finish(lastReplayPath()))
+    // A game left before its first tick (its loading page, a network game
+    // stopped before its first frame) has nothing to play: the replay of the
+    // game before it stays the last one.
+    if (m_recording.isOpen() && m_recording.frames() == 0)
+        m_recording.discard();
+    else if (m_recording.isOpen() && !m_recording.finish(lastReplayPath()))
         m_recordingLost = true;
     if (m_replay)
         m_replay->close();

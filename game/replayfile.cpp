@@ -248,6 +248,14 @@ bool ReplayWriter::finish(const QString &target)
     return true;
 }
 
+void ReplayWriter::discard()
+{
+    if (!m_file)
+        return;
+    close();
+    QFile::remove(m_path);
+}
+
 bool recoverCutRecording(const QString &recording, const QString &target)
 {
     const int fd = openRegularFile(recording);

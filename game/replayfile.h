@@ -99,7 +99,11 @@ public:
     // over target (a regular file or none). Otherwise target stays as it was,
     // the file stays under its own name, and the console says so.
     bool finish(const QString &target);
+    // Closes the stream and removes the file: a recording nobody wants.
+    void discard();
     bool isOpen() const { return m_file != nullptr; }
+    // Frames written since open.
+    int frames() const { return m_frames; }
     const QString &path() const { return m_path; }
 
 private:

@@ -1,0 +1,119 @@
+// Replays as a player meets them in the whole application under Xvfb, on a
+// manual clock: a survival game played and ended, what becomes of its
+// recording when the player leaves the next game before it starts, and the
+// replay browser the main menu shows on the way back.
+//
+// PELTORIN_SHOTS=<folder> saves a screenshot of every step there.
+
+#include "engine/clock.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/listbox.h"
+#include "engine/widgets/page.h"
+#include "game/client.h"
+#include "game/replayfile.h"
+#include "tests/app/app_window_fixture.h"
+#include "tests/engine/shown_frame.h"
+#include "windows/gamewindows.h"
+#include "windows/loadingwindow.h"
+#include "windows/lobbywindows.h"
+#include "windows/mainwindow.h"
+#include "windows/questwindows.h"
+#include "windows/replaywidget.h"
+#include "windows/statswindow.h"
+
+#include <QFile>
+
+namespace {
+
+// The frames a replay file plays, -1 when it does not open.
+int framesIn(const QString &path)
+{
+    ReplayReader reader;
+    if (reader.open(path) != ReplayNoError)
+        return -1;
+    CommandList commands;
+    while (reader.readFrame(commands) == ReplayReader::Frame::Ok) {
+    }
+    return reader.frameCount();
+}
+
+class ReplaysInTheApp : public apptest::AppWindowFixture {
+protected:
+    // Runs the game for ms of game-clock time in 50 ms steps.
+    void run(int ms)
+    {
+        for (int step = 0; step * 50 < ms; ++step) {
+            clock.advance(50);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        app->glWindow->repaint();
+    }
+    void shot(const char *name) { gltest::shownFrame(*app, QString::fromLatin1(name)); }
+    StatsWindow *stats() const { return qobject_cast<StatsWindow *>(page(StatsPage)); }
+    LoadingWindow *loading() const { return qobject_cast<LoadingWindow *>(page(LoadingPage)); }
+
+    // Survival from the main menu, person 0, up to its loading page.
+    void survivalToLoading()
+    {
+        click(app->mainWindow->buttons[1]);
+        NewQuestWindow *quest = app->mainWindow->newQuest;
+        ASSERT_NE(quest, nullptr);
+        type(GKey::Return);
+        ASSERT_NE(quest->singleWindow, nullptr);
+        click(quest->singleWindow->personButtons[0]);
+        ASSERT_EQ(currentPage(), loading());
+        run(200);
+    }
+    // A few seconds of survival, given up through the pause windows'
+    // suicide: the statistics page.
+    void playSurvivalToStats()
+    {
+        survivalToLoading();
+        click(loading()->playButton);
+        ASSERT_TRUE(app->client->running);
+        moveTo(QPoint(2600, 1000));
+        app->glWindow->input.mousePress(Qt::LeftButton);
+        run(3000);
+        app->glWindow->input.mouseRelease(Qt::LeftButton);
+        type(' ');
+        run(500);
+        ASSERT_TRUE(app->client->paused);
+        click(app->lobbyWindows->gameWindows()->suicideButton());
+        for (int i = 0; i < 40 && currentPage() != stats(); ++i) {
+            run(500);
+            if (app->client->endRequest != Client::NoEnd)
+                type(GKey::Return); // the defeat box
+        }
+        ASSERT_EQ(currentPage(), stats());
+    }
+
+    ManualClock clock{1000};
+};
+
+// The statistics' "replay" opens the loading page of a new game; the player
+// goes back to the menu from there instead. Nothing was played, so the game
+// just finished stays the last replay, whole.
+TEST_F(ReplaysInTheApp, AGameLeftOnItsLoadingPageKeepsTheLastReplay)
+{
+    start(false);
+    playSurvivalToStats();
+    const int played = framesIn(lastReplayPath());
+    ASSERT_GT(played, 100);
+
+    click(stats()->replayButton());
+    ASSERT_EQ(currentPage(), loading());
+    run(200);
+    shot("replay-again-loading");
+    click(loading()->menuButton);
+    run(200);
+    ASSERT_EQ(currentPage(), app->mainWindow);
+    EXPECT_EQ(framesIn(lastReplayPath()), played) << "the last game's replay was replaced by one of nothing";
+
+    // The same from the main menu's own survival button.
+    survivalToLoading();
+    click(loading()->menuButton);
+    run(200);
+    EXPECT_EQ(framesIn(lastReplayPath()), played);
+}
+
+} // namespace
