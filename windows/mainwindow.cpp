@@ -65,6 +65,12 @@ void MainWindow::paintEvent(QPaintEvent *)
     paintPageBackground(this, GColor(0.3f, 0, 0, 1), GColor(0, 0, 0, 1), GColor(0, 0, 0, 1), GColor(0.6f, 0, 0, 1));
 }
 
+void MainWindow::pageShown()
+{
+    if (replays && sidePanel->visibleWidget() == replays)
+        QMetaObject::invokeMethod(replays, "refresh");
+}
+
 void MainWindow::openNewQuest(int mode)
 {
     if (!newQuest)

@@ -21,6 +21,9 @@ public:
     MainWindow();
 
     void paintEvent(QPaintEvent *event) override;
+    // Back on the menu with the replay browser raised: it lists anew what
+    // the games since then recorded and saved.
+    void pageShown() override;
 
     // The replay browser once there is one: it goes second into the side
     // panel, at 1400, 200, 2400 x 2600; it is rescanned through its

@@ -121,6 +121,22 @@ void ReplayWidget::rescan()
         scanQuestReplays();
 }
 
+void ReplayWidget::refresh()
+{
+    const int x = m_list->contentsX();
+    const int y = m_list->contentsY();
+    const auto *chosen = static_cast<const ReplayListItem *>(m_list->currentItem());
+    const QString path = chosen ? chosen->path : QString();
+    rescan();
+    for (GListBoxItem *it = m_list->firstItem(); it && !path.isEmpty(); it = it->next()) {
+        if (static_cast<ReplayListItem *>(it)->path == path) {
+            m_list->setCurrentItem(it);
+            break;
+        }
+    }
+    m_list->scrollTo(x, y);
+}
+
 void ReplayWidget::scanOther()
 {
     const QDir dir(m_folder);

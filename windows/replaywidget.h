@@ -63,6 +63,9 @@ public slots:
     // Lists the current mode's lines anew (the main menu calls it by name
     // when it raises the browser).
     void rescan();
+    // Lists the same folder anew, keeping the chosen line and the scroll
+    // position (the menu shown again after a game or a replay).
+    void refresh();
     void modeChanged();
     void replaySelectedSlot(GListBoxItem *item);
 

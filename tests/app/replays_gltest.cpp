@@ -13,6 +13,7 @@
 #include "game/replayfile.h"
 #include "tests/app/app_window_fixture.h"
 #include "tests/engine/shown_frame.h"
+#include "tests/support/test_support.h"
 #include "windows/gamewindows.h"
 #include "windows/loadingwindow.h"
 #include "windows/lobbywindows.h"
@@ -114,6 +115,69 @@ TEST_F(ReplaysInTheApp, AGameLeftOnItsLoadingPageKeepsTheLastReplay)
     click(loading()->menuButton);
     run(200);
     EXPECT_EQ(framesIn(lastReplayPath()), played);
+}
+
+// The browser was open in the menu when the game began: back from the
+// statistics, it lists the replay just saved, without a click on its mode.
+TEST_F(ReplaysInTheApp, TheBrowserOpenInTheMenuListsTheReplayJustSaved)
+{
+    start(false);
+    click(app->mainWindow->buttons[5]);
+    ReplayWidget *replays = app->lobbyWindows->replayWidget();
+    ASSERT_TRUE(replays->isVisible());
+    click(replays->otherButton());
+    EXPECT_TRUE(replays->lines().isEmpty()) << qPrintable(replays->lines().join(QLatin1Char('|')));
+
+    playSurvivalToStats();
+    click(stats()->continueButton()); // "save replay"
+    for (int i = 0; i < 40; ++i)
+        type(GKey::Backspace);
+    typeText(QStringLiteral("mine"));
+    type(GKey::Return);
+    ASSERT_TRUE(QFile::exists(QStringLiteral("replays/mine.zvr")));
+    click(stats()->menuButton());
+    run(200);
+    ASSERT_EQ(currentPage(), app->mainWindow);
+    ASSERT_TRUE(replays->isVisible());
+    shot("replays-back-from-game");
+    EXPECT_EQ(replays->lines().join(QLatin1Char('|')), QStringLiteral("last|mine"));
+}
+
+// A long list scrolled down and a line chosen, the credits seen and the
+// menu back: the list shows the same lines at the same place.
+TEST_F(ReplaysInTheApp, TheBrowserKeepsItsPlaceWhenTheMenuComesBack)
+{
+    for (int i = 0; i < 40; ++i)
+        testsupport::writeFile(QStringLiteral("replays/r%1.zvr").arg(i, 2, 10, QLatin1Char('0')), "x");
+    start(false);
+    click(app->mainWindow->buttons[5]);
+    ReplayWidget *replays = app->lobbyWindows->replayWidget();
+    click(replays->otherButton());
+    GListBox *list = replays->list();
+    ASSERT_EQ(list->count(), 40);
+    const QPoint over = list->viewport()->globalRect().center();
+    for (int i = 0; i < 10; ++i)
+        app->glWindow->input.wheel(QPoint(over.x() / 5, over.y() / 5), -120);
+    const int scrolled = list->contentsY();
+    ASSERT_GT(scrolled, 0);
+    GListBoxItem *line = list->itemAt(scrolled + 150);
+    ASSERT_NE(line, nullptr);
+    const QString chosen = line->text();
+    moveTo(list->viewport()->globalRect().topLeft() + QPoint(200, list->itemTop(line) - scrolled + 50));
+    app->glWindow->input.mousePress(Qt::LeftButton);
+    app->glWindow->input.mouseRelease(Qt::LeftButton);
+    ASSERT_EQ(list->currentItem(), line);
+
+    click(app->mainWindow->buttons[6]); // the credits
+    run(200);
+    ASSERT_NE(currentPage(), app->mainWindow);
+    showPage(MainPage);
+    run(200);
+    ASSERT_TRUE(replays->isVisible());
+    EXPECT_EQ(list->count(), 40);
+    EXPECT_EQ(list->contentsY(), scrolled);
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->text(), chosen);
 }
 
 } // namespace
