@@ -276,12 +276,19 @@ void GameWindows::stopSlot()
 
 void GameWindows::screenshotSlot()
 {
+    // The picture is the game's: the controls and the mouse pointer left
+    // on the button stay out of it.
     for (GButton *b : m_controls)
         b->hide();
+    const bool cursor = gApp && gApp->cursorVisible;
+    if (gApp)
+        gApp->cursorVisible = false;
     if (gApp && gApp->glWindow)
         gApp->repaint();
     if (console)
         console->execute(QStringLiteral("screenshot"), QString());
+    if (gApp)
+        gApp->cursorVisible = cursor;
     for (GButton *b : m_controls)
         b->show();
 }

@@ -22,7 +22,9 @@
 #include "windows/replaywidget.h"
 #include "windows/statswindow.h"
 
+#include <GL/gl.h>
 #include <QFile>
+#include <QImage>
 
 namespace {
 
@@ -178,6 +180,68 @@ TEST_F(ReplaysInTheApp, TheBrowserKeepsItsPlaceWhenTheMenuComesBack)
     EXPECT_EQ(list->contentsY(), scrolled);
     ASSERT_NE(list->currentItem(), nullptr);
     EXPECT_EQ(list->currentItem()->text(), chosen);
+}
+
+// A cursor no game draws: a magenta square, 300 units wide.
+void magentaCursor()
+{
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(1.0f, 0.0f, 1.0f, 1.0f);
+    glBegin(GL_QUADS);
+    glVertex2f(-150.0f, -150.0f);
+    glVertex2f(150.0f, -150.0f);
+    glVertex2f(150.0f, 150.0f);
+    glVertex2f(-150.0f, 150.0f);
+    glEnd();
+}
+
+// The pixels of a picture that are plainly magenta.
+int magentaPixels(const QImage &picture)
+{
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.red() > 180 && c.blue() > 180 && c.green() < 90)
+                ++n;
+        }
+    }
+    return n;
+}
+
+// The replay's "screenshot" keeps the picture of the game, as its hidden
+// controls do: the mouse pointer left on the button is not in it either.
+TEST_F(ReplaysInTheApp, AReplaysScreenshotLeavesOutTheMousePointer)
+{
+    start(false);
+    app->defaultCursorDraw = magentaCursor;
+    playSurvivalToStats();
+    click(stats()->menuButton());
+    run(200);
+    ASSERT_EQ(currentPage(), app->mainWindow);
+    click(app->mainWindow->buttons[5]);
+    ReplayWidget *replays = app->lobbyWindows->replayWidget();
+    click(replays->otherButton());
+    GListBox *list = replays->list();
+    ASSERT_EQ(list->count(), 1);
+    moveTo(list->viewport()->globalRect().topLeft() + QPoint(200, 50));
+    app->glWindow->input.mousePress(Qt::LeftButton);
+    app->glWindow->input.mouseRelease(Qt::LeftButton);
+    app->glWindow->input.mouseDoubleClick(Qt::LeftButton);
+    app->glWindow->input.mouseRelease(Qt::LeftButton);
+    run(200);
+    ASSERT_EQ(app->client->mode, Client::ReplayMode);
+    ASSERT_EQ(currentPage(), app->client);
+    run(1000);
+
+    GameWindows *windows = app->lobbyWindows->gameWindows();
+    click(windows->replayControl(GameWindows::ScreenshotControl));
+    const QImage picture(QStringLiteral("shot000001.jpg"));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(magentaPixels(picture), 0) << "the mouse pointer is in the screenshot";
+    // The game goes on with its controls and the pointer.
+    EXPECT_TRUE(windows->replayControl(GameWindows::ScreenshotControl)->isVisible());
+    EXPECT_GT(magentaPixels(app->grabScreen()), 0);
 }
 
 } // namespace
