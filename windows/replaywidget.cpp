@@ -17,6 +17,54 @@
 
 const QString ReplayWidget::Root = QStringLiteral("replays");
 
+namespace {
+
+// Names in the order a player reads them: letters without regard to case,
+// runs of digits by their value ("game2" before "game10").
+bool readingOrder(const QString &a, const QString &b)
+{
+    int i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            int ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            // Leading zeros aside, the longer run is the larger number.
+            int si = i, sj = j;
+            while (si < ei - 1 && a[si] == QLatin1Char('0'))
+                ++si;
+            while (sj < ej - 1 && b[sj] == QLatin1Char('0'))
+                ++sj;
+            if (ei - si != ej - sj)
+                return ei - si < ej - sj;
+            const int c = QStringRef(&a, si, ei - si).compare(QStringRef(&b, sj, ej - sj));
+            if (c != 0)
+                return c < 0;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const QChar x = a[i].toCaseFolded(), y = b[j].toCaseFolded();
+        if (x != y)
+            return x < y;
+        ++i;
+        ++j;
+    }
+    if (a.size() - i != b.size() - j)
+        return a.size() - i < b.size() - j;
+    return a < b; // the same to a reader: one fixed order all the same
+}
+
+QStringList inReadingOrder(QStringList names)
+{
+    std::sort(names.begin(), names.end(), readingOrder);
+    return names;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- ReplayListItem
 
 ReplayListItem::ReplayListItem(GListBox *box, const QString &text, const QString &p, bool isFolder)
@@ -143,19 +191,19 @@ void ReplayWidget::scanOther()
     const bool atRoot = m_folder == Root;
     if (!atRoot)
         new ReplayListItem(m_list, QStringLiteral("[ .. ]"), m_folder + QStringLiteral("/.."), true);
-    for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QString &name : inReadingOrder(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))) {
         if (QFileInfo::exists(QStringLiteral("%1/%2/quest.sav").arg(m_folder, name)))
             continue;
         new ReplayListItem(m_list, QStringLiteral("[ %1 ]").arg(name), QStringLiteral("%1/%2").arg(m_folder, name), true);
     }
-    for (const QString &name : dir.entryList({QStringLiteral("*.zvr")}, QDir::Files, QDir::Name))
+    for (const QString &name : inReadingOrder(dir.entryList({QStringLiteral("*.zvr")}, QDir::Files)))
         new ReplayListItem(m_list, name.left(name.size() - 4), QStringLiteral("%1/%2").arg(m_folder, name), false);
 }
 
 void ReplayWidget::scanQuests()
 {
     const QDir dir(Root);
-    for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QString &name : inReadingOrder(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))) {
         GameSetup quest;
         if (!quest.loadQuest(name))
             continue;

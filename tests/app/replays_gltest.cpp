@@ -142,7 +142,7 @@ TEST_F(ReplaysInTheApp, TheBrowserOpenInTheMenuListsTheReplayJustSaved)
     ASSERT_EQ(currentPage(), app->mainWindow);
     ASSERT_TRUE(replays->isVisible());
     shot("replays-back-from-game");
-    EXPECT_EQ(replays->lines().join(QLatin1Char('|')), QStringLiteral("last|mine"));
+    EXPECT_EQ(replays->lines().join(QLatin1Char('|')).toStdString(), "last|mine");
 }
 
 // A long list scrolled down and a line chosen, the credits seen and the
@@ -242,6 +242,23 @@ TEST_F(ReplaysInTheApp, AReplaysScreenshotLeavesOutTheMousePointer)
     // The game goes on with its controls and the pointer.
     EXPECT_TRUE(windows->replayControl(GameWindows::ScreenshotControl)->isVisible());
     EXPECT_GT(magentaPixels(app->grabScreen()), 0);
+}
+
+// Replays and folders named as players name them come in the order a
+// player reads: capitals among the small letters, numbers by their value.
+TEST_F(ReplaysInTheApp, TheBrowserListsNamesInReadingOrder)
+{
+    for (const char *name : {"game10", "game2", "Zed", "apple", "Game1", "last", "game02b"})
+        testsupport::writeFile(QStringLiteral("replays/%1.zvr").arg(QLatin1String(name)), "x");
+    for (const char *folder : {"week 10", "Week 9", "old"})
+        testsupport::writeFile(QStringLiteral("replays/%1/a.zvr").arg(QLatin1String(folder)), "x");
+    start(false);
+    click(app->mainWindow->buttons[5]);
+    ReplayWidget *replays = app->lobbyWindows->replayWidget();
+    click(replays->otherButton());
+    shot("replays-reading-order");
+    EXPECT_EQ(replays->lines().join(QLatin1Char('|')).toStdString(),
+              "[ old ]|[ Week 9 ]|[ week 10 ]|apple|Game1|game2|game02b|game10|last|Zed");
 }
 
 } // namespace
