@@ -1,5 +1,7 @@
 #include "windows/statswindow.h"
 
+#include "engine/codec.h"
+
 #include "engine/painter.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
@@ -293,10 +295,16 @@ void StatsWindow::saveContinueSlot()
     if (!m_save)
         m_save = new SaveReplayWindow(this, SLOT(saveAnswer(int)));
     const SetupPlayer *first = g_gameSetup.player(1);
+    // The offered name must save as it stands: what a file name may not
+    // hold in the player's name ("AC/DC") becomes "_".
+    QString player = first ? first->name : QString();
+    for (QChar &c : player) {
+        if (!isSafeFileName(QStringLiteral("a%1").arg(c)))
+            c = QLatin1Char('_');
+    }
     const QDateTime now = QDateTime::currentDateTime();
     m_save->open(QStringLiteral("%1-%2-%3")
-                     .arg(first ? first->name : QString(), now.toString(QStringLiteral("yyyy.MM.dd")),
-                          now.toString(QStringLiteral("hh.mm"))));
+                     .arg(player, now.toString(QStringLiteral("yyyy.MM.dd")), now.toString(QStringLiteral("hh.mm"))));
 }
 
 void StatsWindow::saveAnswer(int answer)

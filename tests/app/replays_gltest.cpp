@@ -10,6 +10,7 @@
 #include "engine/widgets/listbox.h"
 #include "engine/widgets/page.h"
 #include "game/client.h"
+#include "game/gamesetup.h"
 #include "game/replayfile.h"
 #include "tests/app/app_window_fixture.h"
 #include "tests/engine/shown_frame.h"
@@ -23,6 +24,7 @@
 #include "windows/statswindow.h"
 
 #include <GL/gl.h>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 
@@ -55,12 +57,18 @@ protected:
     StatsWindow *stats() const { return qobject_cast<StatsWindow *>(page(StatsPage)); }
     LoadingWindow *loading() const { return qobject_cast<LoadingWindow *>(page(LoadingPage)); }
 
-    // Survival from the main menu, person 0, up to its loading page.
-    void survivalToLoading()
+    // Survival from the main menu, person 0, up to its loading page; the
+    // player's name typed in when given.
+    void survivalToLoading(const QString &player = QString())
     {
         click(app->mainWindow->buttons[1]);
         NewQuestWindow *quest = app->mainWindow->newQuest;
         ASSERT_NE(quest, nullptr);
+        if (!player.isEmpty()) {
+            for (int i = 0; i < 20; ++i)
+                type(GKey::Backspace);
+            typeText(player);
+        }
         type(GKey::Return);
         ASSERT_NE(quest->singleWindow, nullptr);
         click(quest->singleWindow->personButtons[0]);
@@ -69,9 +77,9 @@ protected:
     }
     // A few seconds of survival, given up through the pause windows'
     // suicide: the statistics page.
-    void playSurvivalToStats()
+    void playSurvivalToStats(const QString &player = QString())
     {
-        survivalToLoading();
+        survivalToLoading(player);
         click(loading()->playButton);
         ASSERT_TRUE(app->client->running);
         moveTo(QPoint(2600, 1000));
@@ -259,6 +267,23 @@ TEST_F(ReplaysInTheApp, TheBrowserListsNamesInReadingOrder)
     shot("replays-reading-order");
     EXPECT_EQ(replays->lines().join(QLatin1Char('|')).toStdString(),
               "[ old ]|[ Week 9 ]|[ week 10 ]|apple|Game1|game2|game02b|game10|last|Zed");
+}
+
+// The name the save dialog offers is made of the player's name, the date
+// and the time; a player's name with a character no file name may hold
+// ("AC/DC") still gives a name that saves, at once.
+TEST_F(ReplaysInTheApp, TheOfferedReplayNameSavesWhateverThePlayersName)
+{
+    start(false);
+    playSurvivalToStats(QStringLiteral("A.C/DC:1"));
+    ASSERT_EQ(g_gameSetup.player(1)->name, QStringLiteral("A.C/DC:1"));
+    click(stats()->continueButton()); // "save replay"
+    type(GKey::Return);
+    run(100);
+    const QStringList saved = QDir(QStringLiteral("replays")).entryList({QStringLiteral("A*.zvr")}, QDir::Files);
+    ASSERT_EQ(saved.size(), 1) << "the offered name was refused";
+    EXPECT_TRUE(saved.first().startsWith(QStringLiteral("A.C_DC_1-"))) << qPrintable(saved.first());
+    EXPECT_FALSE(stats()->continueButton()->isEnabled());
 }
 
 } // namespace
