@@ -119,6 +119,12 @@ void LoadingWindow::loadFailed()
         g_server->shutdown();
     if (gApp)
         gApp->cursorVisible = true;
+    // A replay goes back to the menu it was chosen in, whose browser tells
+    // why it did not play: one box, not two.
+    if (g_client && g_client->mode == Client::ReplayMode) {
+        errorSlot(0);
+        return;
+    }
     showMessageBox(tr("cannot load map"), this, SLOT(errorSlot(int)), GMessageBox::Ok);
 }
 

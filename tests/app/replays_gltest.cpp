@@ -7,7 +7,9 @@
 
 #include "engine/clock.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
 #include "engine/widgets/listbox.h"
+#include "engine/widgets/messagebox.h"
 #include "engine/widgets/page.h"
 #include "game/client.h"
 #include "game/gamesetup.h"
@@ -284,6 +286,49 @@ TEST_F(ReplaysInTheApp, TheOfferedReplayNameSavesWhateverThePlayersName)
     ASSERT_EQ(saved.size(), 1) << "the offered name was refused";
     EXPECT_TRUE(saved.first().startsWith(QStringLiteral("A.C_DC_1-"))) << qPrintable(saved.first());
     EXPECT_FALSE(stats()->continueButton()->isEnabled());
+}
+
+// A replay whose map is not there, played at its pace and as a benchmark:
+// one box says so, over the menu the replay was chosen in, and its answer
+// leaves the menu as it is.
+TEST_F(ReplaysInTheApp, AReplayWhoseMapIsMissingIsToldOnceOverTheMenu)
+{
+    ReplayHeader header;
+    header.gameName = QStringLiteral("nosuchmap");
+    SetupPlayer *ida = header.setup.addPlayer(1);
+    ida->name = QStringLiteral("Ida");
+    ida->person = 0;
+    testsupport::writeFile(QStringLiteral("replays/nomap.zvr"), encodeReplayHeader(header));
+    start(false);
+    click(app->mainWindow->buttons[5]);
+    ReplayWidget *replays = app->lobbyWindows->replayWidget();
+    click(replays->otherButton());
+    for (const bool benchmark : {false, true}) {
+        if (replays->benchmarkButton()->isOn != benchmark)
+            click(replays->benchmarkButton());
+        GListBox *list = replays->list();
+        ASSERT_EQ(list->count(), 1);
+        moveTo(list->viewport()->globalRect().topLeft() + QPoint(200, 50));
+        app->glWindow->input.mousePress(Qt::LeftButton);
+        app->glWindow->input.mouseRelease(Qt::LeftButton);
+        app->glWindow->input.mouseDoubleClick(Qt::LeftButton);
+        app->glWindow->input.mouseRelease(Qt::LeftButton);
+        run(300);
+        shot(benchmark ? "replay-no-map-benchmark" : "replay-no-map");
+        QStringList boxes;
+        for (GWidget *w : qAsConst(app->windows)) {
+            if (auto *box = qobject_cast<GMessageBox *>(w); box && box->isVisible())
+                boxes << box->textLabel()->text();
+        }
+        EXPECT_EQ(boxes.join(QLatin1Char('|')).toStdString(), "Error: the replay's map cannot be loaded")
+            << "benchmark " << benchmark;
+        EXPECT_EQ(currentPage(), app->mainWindow) << "benchmark " << benchmark;
+        EXPECT_FALSE(app->client->running);
+        type(GKey::Return);
+        run(200);
+        EXPECT_EQ(currentPage(), app->mainWindow) << "benchmark " << benchmark;
+        EXPECT_TRUE(replays->isVisible());
+    }
 }
 
 } // namespace
