@@ -41,6 +41,8 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPair>
+#include <QVector>
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -65,6 +67,30 @@ bool gameFileExists(const QString &path)
     return QFile::exists(path) || findPakEntry(path);
 }
 
+// The toolkit for a window whose sizes are the display's own pixels: the
+// video modes are pixel sizes and the game scales its drawing to the window
+// itself, so a desktop's scaling of programs (per-screen factors, a global
+// factor for a high-resolution screen) would only make the window of an
+// 800 x 600 mode 1600 x 1200 and place it off the screen's centre. The
+// global factors are set aside while the toolkit starts and put back for the
+// programs the game opens.
+std::unique_ptr<QApplication> makeUnscaledToolkit(int &argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
+    static const char *const factors[] = {"QT_SCALE_FACTOR", "QT_DEVICE_PIXEL_RATIO"};
+    QVector<QPair<const char *, QByteArray>> setAside;
+    for (const char *name : factors) {
+        if (qEnvironmentVariableIsSet(name)) {
+            setAside.append(qMakePair(name, qgetenv(name)));
+            qunsetenv(name);
+        }
+    }
+    auto toolkit = std::make_unique<QApplication>(argc, argv);
+    for (const auto &variable : qAsConst(setAside))
+        qputenv(variable.first, variable.second);
+    return toolkit;
+}
+
 } // namespace
 
 App::App(int &argc, char **argv)
@@ -72,7 +98,7 @@ App::App(int &argc, char **argv)
     g_app = this;
     g_menuApp = this;
     if (!QCoreApplication::instance())
-        m_qtApp = std::make_unique<QApplication>(argc, argv);
+        m_qtApp = makeUnscaledToolkit(argc, argv);
     // A later archive supplies an entry that several hold.
     for (const char *pak : {"pak0.pak", "movie.pak", "music.pak"})
         openPak(QString::fromLatin1(pak));

@@ -8,12 +8,17 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// X headers last: their macros (None, Bool, Status...) must not meet Qt's.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -194,6 +199,71 @@ TEST(GameProcess, WithoutASoundDeviceItRunsSilentlyAndSaysSoOnce)
         << run.output.toStdString();
     EXPECT_EQ(run.output.count(QStringLiteral("audio device")), 1) << run.output.toStdString();
     EXPECT_FALSE(run.output.contains(QStringLiteral("sound/"))) << run.output.toStdString();
+}
+
+// The game's top-level window on the display (found by its caption) once it
+// is shown and placed, or an empty rectangle when none came within 30 s.
+QRect shownGameWindow(Display *display, QProcess &game)
+{
+    for (int attempt = 0; attempt < 300 && game.state() == QProcess::Running; ++attempt) {
+        Window root = 0;
+        Window parent = 0;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        QRect found;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && found.isNull(); ++i) {
+                char *name = nullptr;
+                XWindowAttributes a;
+                if (XFetchName(display, children[i], &name) && name && qstrcmp(name, "Zorvamet") == 0 &&
+                    XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.y >= 0)
+                    found = QRect(a.x, a.y, a.width, a.height);
+                if (name)
+                    XFree(name);
+            }
+            if (children)
+                XFree(children);
+        }
+        if (!found.isNull())
+            return found;
+        game.waitForFinished(100);
+    }
+    return QRect();
+}
+
+// A desktop that scales its programs (KDE's screen factors, a global factor
+// set for a high-resolution screen) does not scale the game: the window of
+// the 800 x 600 mode is 800 x 600 pixels of the display, centred on it,
+// and its screenshots are of that size.
+TEST(GameProcess, TheWindowOfAModeIsThatManyPixelsWhateverTheDesktopScaling)
+{
+    Display *display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const QSize desktop(DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
+    ASSERT_GE(desktop.width(), 800);
+    ASSERT_GE(desktop.height(), 600);
+    const QRect centred(QPoint((desktop.width() - 800) / 2, (desktop.height() - 600) / 2), QSize(800, 600));
+    testsupport::writeFile(QStringLiteral("autoexec"), "playMovie 0\nr_fullscreen 0\nr_mode 7\n");
+    for (const char *scaling : {"QT_SCREEN_SCALE_FACTORS=2", "QT_SCALE_FACTOR=2", "QT_DEVICE_PIXEL_RATIO=2",
+                                "QT_SCREEN_SCALE_FACTORS=1.5"}) {
+        SCOPED_TRACE(scaling);
+        const QStringList variable = QString::fromLatin1(scaling).split(QLatin1Char('='));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(variable[0], variable[1]);
+        QProcess game;
+        game.setProcessChannelMode(QProcess::MergedChannels);
+        game.setProcessEnvironment(environment);
+        game.start(QString::fromUtf8(PELTORIN_EXE), QStringList());
+        ASSERT_TRUE(game.waitForStarted(10000));
+        const QRect window = shownGameWindow(display, game);
+        game.kill();
+        game.waitForFinished();
+        const auto text = [](const QRect &r) {
+            return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()).toStdString();
+        };
+        EXPECT_EQ(text(window), text(centred)) << game.readAll().toStdString();
+    }
+    XCloseDisplay(display);
 }
 
 TEST(GameProcess, ExportsThePluginEntryPoints)
