@@ -300,13 +300,17 @@ void GApplication::placeWindowed()
     if (glWindow)
         glWindow->showNormal();
     QSize desktop;
+    QPoint origin;
     if (displayModes) {
         displayModes->restoreDesktop();
         desktop = displayModes->desktopSize();
+        origin = displayModes->desktopOrigin();
     }
-    QPoint at((desktop.width() - screenWidth) / 2, (desktop.height() - screenHeight) / 2);
+    // Centred on the desktop (the primary monitor of several), or at its
+    // corner when it does not fit.
+    QPoint at = origin + QPoint((desktop.width() - screenWidth) / 2, (desktop.height() - screenHeight) / 2);
     if (screenWidth > desktop.width() || screenHeight > desktop.height())
-        at = QPoint(0, 0);
+        at = origin;
     windowRect = QRect(at, QSize(screenWidth, screenHeight));
     if (glWindow)
         glWindow->setGeometry(windowRect);

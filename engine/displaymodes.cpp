@@ -1,6 +1,7 @@
 #include "engine/displaymodes.h"
 
 #include <QGuiApplication>
+#include <QRect>
 #include <QScreen>
 
 // X headers last: they define macros (None, Bool, Status...) that Qt headers
@@ -48,6 +49,12 @@ public:
         return screen ? screen->size() : QSize();
     }
 
+    QPoint desktopOrigin() override
+    {
+        const QScreen *screen = primaryScreen();
+        return screen ? screen->geometry().topLeft() : QPoint(0, 0);
+    }
+
 private:
     static QScreen *primaryScreen()
     {
@@ -65,6 +72,9 @@ public:
         : dpy(display), root(DefaultRootWindow(display)),
           bitsPerPixel(bitsPerPixelForDepth(DefaultDepth(display, DefaultScreen(display))))
     {
+        int major = 0;
+        int minor = 0;
+        hasMonitors = XRRQueryVersion(dpy, &major, &minor) && (major > 1 || (major == 1 && minor >= 5));
     }
 
     ~XRandrDisplayModes() override
@@ -157,14 +167,47 @@ public:
     {
         if (switched)
             return originalPixels;
-        const int screen = DefaultScreen(dpy);
-        return QSize(DisplayWidth(dpy, screen), DisplayHeight(dpy, screen));
+        return primaryMonitor().size();
+    }
+
+    QPoint desktopOrigin() override
+    {
+        return switched ? QPoint(0, 0) : primaryMonitor().topLeft();
     }
 
 private:
+    // The screen spans every monitor of the desktop: the primary monitor
+    // (the first active one when none is), or the whole screen when the
+    // server lists no monitors.
+    QRect primaryMonitor()
+    {
+        const int screen = DefaultScreen(dpy);
+        const QRect whole(0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen));
+        if (!hasMonitors)
+            return whole;
+        int count = 0;
+        XRRMonitorInfo *monitors = XRRGetMonitors(dpy, root, True, &count);
+        QRect chosen;
+        for (int i = 0; monitors && i < count; ++i) {
+            const QRect r(monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height);
+            if (r.isEmpty())
+                continue;
+            if (monitors[i].primary) {
+                chosen = r;
+                break;
+            }
+            if (chosen.isNull())
+                chosen = r;
+        }
+        if (monitors)
+            XRRFreeMonitors(monitors);
+        return chosen.isNull() ? whole : chosen;
+    }
+
     Display *dpy;
     Window root;
     int bitsPerPixel;
+    bool hasMonitors = false;
     bool switched = false;
     SizeID originalSize = 0;
     Rotation originalRotation = 0;

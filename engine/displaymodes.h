@@ -5,6 +5,7 @@
 // as Qt sees it and can "switch" to nothing but the current mode. Tests fake
 // it through the same interface.
 
+#include <QPoint>
 #include <QSize>
 #include <QVector>
 #include <memory>
@@ -34,8 +35,11 @@ public:
     virtual bool setMode(const DisplayMode &mode) = 0;
     // Puts back the mode the desktop had before the first setMode.
     virtual void restoreDesktop() = 0;
-    // The desktop's size in pixels (the mode before any switch).
+    // The desktop's size in pixels (the mode before any switch): on a
+    // display of several monitors, the primary monitor's.
     virtual QSize desktopSize() = 0;
+    // Where that desktop begins on the screen: the primary monitor's corner.
+    virtual QPoint desktopOrigin() { return QPoint(0, 0); }
 };
 
 // Bits per pixel of a screen of the given colour depth: a 24-bit X visual

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRect>
+#include <QVector>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -19,6 +20,7 @@
 // X headers last: their macros (None, Bool, Status...) must not meet Qt's.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace {
 
@@ -231,6 +233,11 @@ QRect shownGameWindow(Display *display, QProcess &game)
     return QRect();
 }
 
+std::string rectText(const QRect &r)
+{
+    return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()).toStdString();
+}
+
 // A desktop that scales its programs (KDE's screen factors, a global factor
 // set for a high-resolution screen) does not scale the game: the window of
 // the 800 x 600 mode is 800 x 600 pixels of the display, centred on it,
@@ -258,12 +265,104 @@ TEST(GameProcess, TheWindowOfAModeIsThatManyPixelsWhateverTheDesktopScaling)
         const QRect window = shownGameWindow(display, game);
         game.kill();
         game.waitForFinished();
-        const auto text = [](const QRect &r) {
-            return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()).toStdString();
-        };
-        EXPECT_EQ(text(window), text(centred)) << game.readAll().toStdString();
+        EXPECT_EQ(rectText(window), rectText(centred)) << game.readAll().toStdString();
     }
     XCloseDisplay(display);
+}
+
+// An X server of the test's own (Xvfb, its number chosen by the server), so
+// that its monitors can be laid out without touching the display other tests
+// share; stopped with the test.
+class OwnDisplay {
+public:
+    explicit OwnDisplay(const QString &size)
+    {
+        server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                              QStringLiteral("0"), size + QStringLiteral("x24"), QStringLiteral("-nolisten"),
+                                              QStringLiteral("tcp")});
+        if (!server.waitForStarted(10000))
+            return;
+        // The number comes once the server takes connections.
+        QByteArray number;
+        while (!number.contains('\n') && server.waitForReadyRead(10000))
+            number += server.readAllStandardOutput();
+        name = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        display = XOpenDisplay(name.toLatin1().constData());
+    }
+    ~OwnDisplay()
+    {
+        if (display)
+            XCloseDisplay(display);
+        server.kill();
+        server.waitForFinished();
+    }
+    OwnDisplay(const OwnDisplay &) = delete;
+    OwnDisplay &operator=(const OwnDisplay &) = delete;
+
+    // Splits the screen into monitors side by side, each a rectangle; the
+    // first is the primary one and holds the screen's output.
+    bool setMonitors(const QVector<QRect> &rects)
+    {
+        Window root = DefaultRootWindow(display);
+        XRRScreenResources *resources = XRRGetScreenResources(display, root);
+        if (!resources || resources->noutput < 1)
+            return false;
+        RROutput output = resources->outputs[0];
+        for (int i = 0; i < rects.size(); ++i) {
+            XRRMonitorInfo monitor = {};
+            monitor.name = XInternAtom(display, QByteArray("M").append(QByteArray::number(i)).constData(), False);
+            monitor.primary = i == 0;
+            monitor.x = rects[i].x();
+            monitor.y = rects[i].y();
+            monitor.width = rects[i].width();
+            monitor.height = rects[i].height();
+            monitor.mwidth = rects[i].width() / 4;
+            monitor.mheight = rects[i].height() / 4;
+            monitor.noutput = i == 0 ? 1 : 0;
+            monitor.outputs = i == 0 ? &output : nullptr;
+            XRRSetMonitor(display, root, &monitor);
+        }
+        XRRFreeScreenResources(resources);
+        XSync(display, False);
+        int count = 0;
+        XRRMonitorInfo *monitors = XRRGetMonitors(display, root, True, &count);
+        if (monitors)
+            XRRFreeMonitors(monitors);
+        return count == rects.size();
+    }
+
+    QProcess server;
+    QString name;
+    Display *display = nullptr;
+};
+
+// Two monitors side by side: the window of a mode opens in the middle of the
+// primary one, wherever that lies, not across the seam between them.
+TEST(GameProcess, TheWindowOpensInTheMiddleOfThePrimaryMonitor)
+{
+    testsupport::writeFile(QStringLiteral("autoexec"), "playMovie 0\nr_fullscreen 0\nr_mode 9\n");
+    const QRect left(0, 0, 1280, 1024);
+    const QRect right(1280, 0, 1280, 1024);
+    for (const bool primaryLeft : {true, false}) {
+        SCOPED_TRACE(primaryLeft ? "primary on the left" : "primary on the right");
+        OwnDisplay own(QStringLiteral("2560x1024"));
+        if (!own.display)
+            GTEST_SKIP() << "no Xvfb to start";
+        const QRect primary = primaryLeft ? left : right;
+        ASSERT_TRUE(own.setMonitors({primary, primaryLeft ? right : left}));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), own.name);
+        QProcess game;
+        game.setProcessChannelMode(QProcess::MergedChannels);
+        game.setProcessEnvironment(environment);
+        game.start(QString::fromUtf8(PELTORIN_EXE), QStringList());
+        ASSERT_TRUE(game.waitForStarted(10000));
+        const QRect window = shownGameWindow(own.display, game);
+        game.kill();
+        game.waitForFinished();
+        EXPECT_EQ(rectText(window), rectText(QRect(primary.topLeft() + QPoint(128, 128), QSize(1024, 768))))
+            << game.readAll().toStdString();
+    }
 }
 
 TEST(GameProcess, ExportsThePluginEntryPoints)
