@@ -242,6 +242,7 @@ void App::createObjects()
     connect(client, &Client::musicCue, this, &App::musicCue);
     connect(client, &Client::musicVolumeChanged, this, &App::musicVolumeChanged);
     connect(client, &Client::consoleCloseRequested, this, &App::consoleCloseRequested);
+    connect(client, &Client::resumed, this, &App::pressHeldKeysAgain);
     if (soundSystem)
         g_appSettings.masterVolume = soundSystem->hasDevice() ? soundSystem->masterVolume() : 1.0f;
 
@@ -515,6 +516,16 @@ void App::releaseHeldKeys()
     for (const int code : held) {
         const QString command = keys.releaseCommand(code);
         if (!command.isEmpty())
+            execCommand(command);
+    }
+}
+
+void App::pressHeldKeysAgain()
+{
+    const std::set<int> held = m_held;
+    for (const int code : held) {
+        const QString command = keys.pressCommand(code);
+        if (command.startsWith(QLatin1Char('+')))
             execCommand(command);
     }
 }

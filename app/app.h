@@ -83,6 +83,11 @@ public:
     // The release commands of every key and button held down, run now (the
     // console takes the keyboard, and their releases would not come here).
     void releaseHeldKeys();
+    // The press commands of the keys and buttons held down that act while
+    // held ("+moveForward", "+attack"), run again: the game refused those
+    // pressed during a pause, and a key held through its end would not act
+    // until pressed again.
+    void pressHeldKeysAgain();
 
     // "quit": ends the event loop, or, asked for during start-up, ends it as
     // soon as it runs.

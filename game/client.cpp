@@ -362,6 +362,8 @@ bool Client::runTick(CommandList &commands)
             paused = false;
             if (g_effectsOn)
                 startPauseAnimation();
+            if (mode != ReplayMode)
+                emit resumed();
         }
     }
     if (paused)

@@ -343,6 +343,8 @@ signals:
     void statisticsRequested();
     void consoleCloseRequested();
     void soldierDead(int slot);
+    // The pause has ended: the game goes on from this tick.
+    void resumed();
     // Music of the application (fade in or out over fadeMs).
     void musicCue(int cue, int fadeMs);
     // A message box was shown with this text.

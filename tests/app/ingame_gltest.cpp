@@ -349,6 +349,44 @@ TEST_F(InGame, KeysHeldWhenTheWindowLosesTheFocusAreLetGo)
     expectStandingStill();
 }
 
+// The player pauses, then presses a walk key and the fire button (the game
+// takes neither while paused) and goes on with both held: the soldier walks
+// and fires once the game goes on, without the keys pressed again. A key
+// held from before the pause and let go during it stays let go.
+TEST_F(InGame, KeysPressedDuringThePauseActOnceTheGameGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    moveTo(QPoint(3700, 1500)); // beside the pause windows
+    key(QEvent::KeyPress, 'A');
+    run(100);
+    ASSERT_TRUE(soldier->moveLeft);
+    type(' ');
+    ASSERT_TRUE(runUntil([&] { return app->client->paused; }));
+    run(300);
+    key(QEvent::KeyRelease, 'A');
+    key(QEvent::KeyPress, 'W');
+    app->glWindow->input.mousePress(Qt::LeftButton);
+    run(100);
+    EXPECT_FALSE(soldier->moveUp) << "refused while paused";
+    EXPECT_FALSE(soldier->moveLeft) << "A let go during the pause";
+
+    type(' '); // go on, W and the button still held
+    ASSERT_TRUE(runUntil([&] { return !app->client->paused; }));
+    run(300);
+    EXPECT_TRUE(soldier->moveUp) << "W held through the end of the pause";
+    EXPECT_TRUE(soldier->firing) << "the button held through the end of the pause";
+    EXPECT_FALSE(soldier->moveLeft);
+    const double y = soldier->y;
+    run(300);
+    EXPECT_GT(soldier->y, y) << "he walks up";
+
+    key(QEvent::KeyRelease, 'W');
+    app->glWindow->input.mouseRelease(Qt::LeftButton);
+    run(100);
+    EXPECT_FALSE(soldier->moveUp);
+    EXPECT_FALSE(soldier->firing);
+}
+
 // With a Cyrillic keyboard layout chosen, the keys in the places of W, 1
 // and the grave accent bring Cyrillic letters, not the Latin ones the
 // bindings name: the bindings still follow the keys' places, so the soldier
