@@ -412,7 +412,10 @@ void Trooper::throwGrenade()
     }
     if (grenades <= 0 || !placed)
         return;
-    Grenade *grenade = spawnShot<Grenade>(id, x, y, heading);
+    // Toward the aim point as it stands now: an aim that came in this tick
+    // (the mouse swung just before the throw) has not turned him yet.
+    const float toAim = vectorAngle(float(int64_t(aimX) - int64_t(x)), float(int64_t(aimY) - int64_t(y)));
+    Grenade *grenade = spawnShot<Grenade>(id, x, y, toAim);
     if (!grenade)
         return; // the object table is full: the grenade stays in the pouch
     --grenades;

@@ -29,6 +29,7 @@
 #include "world/game.h"
 #include "world/item.h"
 #include "world/objectfactory.h"
+#include "world/projectile.h"
 #include "world/trooper.h"
 
 #include <QDir>
@@ -385,6 +386,45 @@ TEST_F(InGame, KeysPressedDuringThePauseActOnceTheGameGoesOn)
     run(100);
     EXPECT_FALSE(soldier->moveUp);
     EXPECT_FALSE(soldier->firing);
+}
+
+// The player aims at one side, then swings the mouse to the other and throws
+// at once (the move and the button in one tick): the grenade flies where the
+// crosshair now is, not where the soldier faced a tick before.
+TEST_F(InGame, AGrenadeThrownAtOnceAfterAFlickFliesAtTheCrosshair)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    soldier->grenades = 3;
+    const ViewTransform v = app->client->view();
+    const QPointF at = drawn(v, soldier->x, soldier->y);
+    const struct {
+        const char *name;
+        QPoint first, then;
+    } flicks[] = {{"right to left", QPoint(int(at.x()) + 600, int(at.y())), QPoint(int(at.x()) - 600, int(at.y()))},
+                  {"down to up", QPoint(int(at.x()), int(at.y()) + 500), QPoint(int(at.x()), int(at.y()) - 500)}};
+    for (const auto &f : flicks) {
+        SCOPED_TRACE(f.name);
+        moveTo(f.first);
+        run(300);
+        moveTo(f.then);
+        app->glWindow->input.mousePress(Qt::RightButton);
+        app->glWindow->input.mouseRelease(Qt::RightButton);
+        run(25);
+        const WorldObject *grenade = nullptr;
+        for (int32_t id = 1; id < ObjectTableSize && !grenade; ++id) {
+            const WorldObject *o = objectById(id);
+            if (o && o->kind == KindGrenade && !o->isDying())
+                grenade = o;
+        }
+        ASSERT_NE(grenade, nullptr) << "no grenade thrown";
+        const auto *body = static_cast<const Body *>(grenade);
+        // Its flight against the way to the crosshair (world y upward).
+        const double wantX = f.then.x() - at.x(), wantY = at.y() - f.then.y();
+        const double cosine = (body->velocityX * wantX + body->velocityY * wantY)
+                              / (std::hypot(double(body->velocityX), double(body->velocityY)) * std::hypot(wantX, wantY));
+        EXPECT_GT(cosine, 0.95) << "velocity " << body->velocityX << ", " << body->velocityY;
+        run(3000); // it goes off
+    }
 }
 
 // With a Cyrillic keyboard layout chosen, the keys in the places of W, 1
