@@ -133,7 +133,17 @@ void GWidget::hide()
     for (int i = gApp->windows.size() - 1; i >= 0; --i) {
         GWidget *w = gApp->windows.at(i);
         if (!w->isHidden()) {
+            // The window below a closed message box takes the keys where
+            // they were: in the line the player was typing into.
+            const QPointer<GWidget> before = w->lastFocus;
             w->show();
+            if (before && before != w && w->isAncestorOf(before) && !before->testFlag(NoFocus)) {
+                bool shown = true;
+                for (const GWidget *p = before; p && shown; p = p->parentW)
+                    shown = !p->isHidden();
+                if (shown)
+                    before->setFocus();
+            }
             break;
         }
     }
@@ -162,6 +172,10 @@ void GWidget::setFocus()
     QPointer<GWidget> old = gApp->focusWidget;
     QPointer<GWidget> self(this);
     gApp->focusWidget = this;
+    GWidget *window = this;
+    while (window->parentW)
+        window = window->parentW;
+    window->lastFocus = this;
     if (old) {
         QFocusEvent out(QEvent::FocusOut);
         QCoreApplication::sendEvent(old, &out);

@@ -22,6 +22,7 @@
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QResizeEvent>
 #include <QSize>
@@ -151,4 +152,7 @@ private:
 
     GWidget *parentW = nullptr;
     QList<GWidget *> children_;
+    // Of a window: the widget inside it that had the focus last, which gets
+    // it back when the window above this one closes.
+    QPointer<GWidget> lastFocus;
 };

@@ -353,6 +353,48 @@ TEST_F(MenusInTheApp, AClosingConsoleLetsKeysAndClicksThroughAtOnce)
 // A player's name is at most 15 characters wherever it is typed, so every
 // screen shows the name the quest saves; a name of blanks only is none; and
 // a longer name (a quest saved by another program) stays in its column.
+// A box that says what is missing from a dialog's line gives the keys back to
+// that line when it closes: the player types what was missing at once, and
+// Return then does what the line's Return does instead of closing the dialog.
+TEST_F(MenusInTheApp, AfterABoxAboutAMissingEntryTheKeysGoBackToTheLine)
+{
+    start(false);
+    g_lastHost.clear();
+    click(menu->buttons[3]); // "connect"
+    ConnectWindow *connect = app->lobbyWindows->connectWindow();
+    ASSERT_NE(connect, nullptr);
+    ASSERT_TRUE(connect->hostEdit()->hasFocus());
+    type(GKey::Return);
+    GMessageBox *box = messageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->textLabel()->text(), QStringLiteral("Enter the host's name"));
+    type(GKey::Return); // the box
+    settle(20);
+    EXPECT_EQ(messageBox(), nullptr);
+    EXPECT_TRUE(connect->hostEdit()->hasFocus());
+    typeText(QStringLiteral("nohost"));
+    EXPECT_EQ(connect->hostEdit()->text(), QStringLiteral("nohost"));
+    type(GKey::Escape);
+    ASSERT_TRUE(connect->isHidden());
+
+    click(menu->buttons[0]); // "new game"
+    NewQuestWindow *quest = menu->newQuest;
+    ASSERT_NE(quest, nullptr);
+    for (int i = 0; i < 20; ++i)
+        type(GKey::Backspace);
+    type(GKey::Return);
+    box = messageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->textLabel()->text(), QStringLiteral("Fill in your name before you proceed"));
+    type(GKey::Escape); // the box
+    settle(20);
+    typeText(QStringLiteral("Zoe"));
+    EXPECT_EQ(quest->nameEdit->text(), QStringLiteral("Zoe"));
+    type(GKey::Return);
+    ASSERT_NE(quest->singleWindow, nullptr);
+    EXPECT_TRUE(quest->singleWindow->isVisible());
+}
+
 TEST_F(MenusInTheApp, PlayerNamesStopAtFifteenCharactersAndLongOnesStayInTheirColumn)
 {
     start(false);
