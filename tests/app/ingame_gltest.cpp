@@ -96,14 +96,16 @@ protected:
     }
     // A quest whose first player may play the mission, started as the
     // loading window's button starts it.
-    void play(int episode, int mission)
+    // Episode 0 is survival.
+    void play(int episode, int mission, const QString &name = QStringLiteral("Trooper"))
     {
         start(false);
         g_gameSetup.clear();
         SetupPlayer *p = g_gameSetup.addPlayer(1);
-        p->name = QStringLiteral("Trooper");
+        p->name = name;
         p->person = 0;
-        p->mission(episode * 100 + mission)->available = 1;
+        if (episode > 0)
+            p->mission(episode * 100 + mission)->available = 1;
         g_gameSetup.name = QStringLiteral("quest01");
         QDir().mkpath(QStringLiteral("replays/quest01"));
         app->client->startGame(episode, mission);
