@@ -25,6 +25,10 @@ public:
 
     // Left and vertically centred by default.
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // A text wider than the label goes on in further lines, each aligned
+    // across as the alignment says, the block of lines placed up and down
+    // as it says.
+    bool wordWrap = false;
 
 private:
     QString labelText;

@@ -4,6 +4,8 @@
 #include "engine/events.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
+#include "engine/widgets/textview.h"
+#include "engine/codec.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -37,18 +39,28 @@ GMessageBox::GMessageBox(const QString &text, QObject *receiver, const char *slo
     const int n = count;
     const double textW = double(font.width(text)) * textWidth;
     const double rowW = 80.0 * n - 80 + 400.0 * n + 200;
-    const int w = int(std::max(rowW, textW + 200.0));
-    setCentredGeometry(w, Height);
+    int w = int(std::max(rowW, textW + 200.0));
+    // A text too wide for the screen (a long name the player typed) goes on
+    // in further lines of a box as wide as the screen allows.
+    int extra = 0;
+    if (w > MaxWidth) {
+        w = MaxWidth;
+        const int lines =
+            wrapLines(toCp1251(text), font, float(w - 200) / float(std::max(1, textWidth))).size();
+        extra = std::min(std::max(lines - 1, 0) * textHeight, MaxExtraHeight);
+    }
+    setCentredGeometry(w, Height + extra);
 
     label = new GLabel(text, this);
     label->alignment = Qt::AlignCenter;
-    label->setGeometry(QRect(QPoint(100, 60), QPoint(w - 100, 219)));
+    label->wordWrap = extra > 0;
+    label->setGeometry(QRect(QPoint(100, 60), QPoint(w - 100, 219 + extra)));
 
     const int rowLeft = ((w - 1) - 480 * n + 81) / 2;
     for (int i = 0; i < n; ++i) {
         const int x = rowLeft + 480 * i;
         buttons[i] = new GButton(buttonText(codes[i]), this);
-        buttons[i]->setGeometry(QRect(QPoint(x, 260), QPoint(x + 399, 459)));
+        buttons[i]->setGeometry(QRect(QPoint(x, 260 + extra), QPoint(x + 399, 459 + extra)));
         connect(buttons[i], &GButton::clicked, this, &GMessageBox::buttonSlot);
     }
 }

@@ -14,6 +14,10 @@ class GMessageBox : public GDialog {
 public:
     enum Code { NoButton = 0, Yes = 1, No = 2, Ok = 3, Cancel = 4 };
     static constexpr int Height = 520;
+    // The widest box: a longer text wraps in lines, the box growing by at
+    // most MaxExtraHeight.
+    static constexpr int MaxWidth = 3800;
+    static constexpr int MaxExtraHeight = 2400;
 
     // The codes up to the first one outside 1..4 make the buttons (at most
     // three). ret(int) goes to receiver's slot when both are given.

@@ -10,6 +10,7 @@
 #include "app/consolewidget.h"
 #include "engine/clock.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
 #include "engine/widgets/messagebox.h"
 #include "engine/widgets/page.h"
 #include "game/client.h"
@@ -25,6 +26,8 @@
 #include "windows/connectwindow.h"
 #include "windows/gamewindows.h"
 #include "windows/loadingwindow.h"
+#include "windows/replaywidget.h"
+#include "windows/statswindow.h"
 #include "windows/lobbywindows.h"
 #include "world/game.h"
 #include "world/item.h"
@@ -122,6 +125,28 @@ protected:
         run(500);
         soldier = app->client->followedTrooper();
         ASSERT_NE(soldier, nullptr);
+    }
+    // A survival game of a player of that name, lost by his suicide: the
+    // statistics page is up.
+    void survivalLost(const QString &name, StatsWindow *&stats)
+    {
+        ASSERT_NO_FATAL_FAILURE(play(0, 1, name));
+        app->client->suicide();
+        ASSERT_TRUE(runUntil([&] { return app->client->endRequest == Client::EndLost; }));
+        run(500);
+        type(GKey::Return); // the defeat box
+        run(200);
+        stats = qobject_cast<StatsWindow *>(currentPage());
+        ASSERT_NE(stats, nullptr) << currentPage()->metaObject()->className();
+    }
+    // The message box on screen, if any.
+    GMessageBox *messageBox() const
+    {
+        for (GWidget *w : qAsConst(app->windows)) {
+            if (auto *box = qobject_cast<GMessageBox *>(w); box && box->isVisible())
+                return box;
+        }
+        return nullptr;
     }
     // Runs the game for ms of game-clock time in 25 ms steps.
     void run(int ms)
@@ -313,6 +338,45 @@ TEST_F(InGame, TheEndOfGameBoxTakesTheKeysAfterTheConsoleCloses)
     run(200);
     ASSERT_NE(currentPage(), nullptr);
     EXPECT_EQ(currentPage(), page(StatsPage)) << currentPage()->metaObject()->className();
+}
+
+// A replay name as long as the save dialog takes, already used: the box that
+// asks before overwriting stays on the screen, its text in lines above its
+// buttons, instead of running off both edges.
+TEST_F(InGame, TheBoxAboutALongReplayNameFitsTheScreen)
+{
+    StatsWindow *stats = nullptr;
+    ASSERT_NO_FATAL_FAILURE(survivalLost(QStringLiteral("Trooper"), stats));
+    const QString name = QStringLiteral("Wide ") + QString(115, QLatin1Char('W'));
+    testsupport::writeFile(QStringLiteral("replays/") + name + QStringLiteral(".zvr"), "old");
+    click(stats->continueButton()); // "save replay"
+    SaveReplayWindow *save = stats->saveWindow();
+    ASSERT_NE(save, nullptr);
+    save->nameEdit()->setText(name);
+    type(GKey::Return);
+    GMessageBox *box = messageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->textLabel()->text(), QStringLiteral("File %1.zvr exists. Overwrite it?").arg(name));
+    const QRect screen(0, 0, 4000, 3000);
+    EXPECT_TRUE(screen.contains(box->globalRect())) << box->globalRect().x() << " " << box->globalRect().width();
+    const QRect text = box->textLabel()->globalRect();
+    EXPECT_TRUE(box->globalRect().contains(text));
+    for (int i = 0; i < box->buttonCount(); ++i) {
+        EXPECT_TRUE(box->globalRect().contains(box->button(i)->globalRect())) << i;
+        EXPECT_GT(box->button(i)->globalRect().top(), text.bottom()) << i;
+    }
+    // The text's letters show inside the label, across its lines.
+    const QImage shown = gltest::shownFrame(*app, QStringLiteral("long-name-box"));
+    int rowsLit = 0;
+    for (int y = text.top() / 5; y <= text.bottom() / 5; ++y) {
+        bool lit = false;
+        for (int x = text.left() / 5; x <= text.right() / 5 && !lit; ++x)
+            lit = qGray(shown.pixel(x, y)) > 200;
+        rowsLit += lit ? 1 : 0;
+    }
+    EXPECT_GT(rowsLit * 5, 2 * box->textLabel()->textHeight) << "more than one line of text";
+    type(GKey::Escape); // "no"
+    EXPECT_EQ(testsupport::readFile(QStringLiteral("replays/") + name + QStringLiteral(".zvr")), QByteArray("old"));
 }
 
 // A box comes up over the game while the player walks and fires (as the
