@@ -332,8 +332,10 @@ void MultiWindow::playerSlot()
 
 void MultiWindow::sendMessage()
 {
+    // As in the game's chat line: the words without the blanks around them,
+    // and a line of blanks is no message.
     if (g_clientNet)
-        g_clientNet->sendText(m_chatLine->text());
+        g_clientNet->sendText(m_chatLine->text().trimmed());
     m_chatLine->setText(QString());
     m_chatLine->setFocus();
 }

@@ -17,6 +17,7 @@
 #include "engine/widgets/widgetstack.h"
 #include "game/appsettings.h"
 #include "game/client.h"
+#include "game/clientnet.h"
 #include "game/commandline.h"
 #include "game/gamesetup.h"
 #include "missions/mission.h"
@@ -29,6 +30,7 @@
 #include "windows/lobbywindows.h"
 #include "windows/mainwindow.h"
 #include "windows/moviewindow.h"
+#include "windows/multiwindow.h"
 #include "windows/optionswidget.h"
 #include "windows/questwindows.h"
 #include "windows/replaywidget.h"
@@ -393,6 +395,35 @@ TEST_F(MenusInTheApp, AfterABoxAboutAMissingEntryTheKeysGoBackToTheLine)
     type(GKey::Return);
     ASSERT_NE(quest->singleWindow, nullptr);
     EXPECT_TRUE(quest->singleWindow->isVisible());
+}
+
+// The lobby's chat line sends what the player wrote without the blanks
+// around it, and a line of blanks not at all: no one reads an empty line
+// under the player's name.
+TEST_F(MenusInTheApp, TheLobbyChatSendsNoBlankLines)
+{
+    start(false);
+    ASSERT_NE(g_clientNet, nullptr);
+    g_clientNet->port = 0; // the server takes a free port and the client follows it
+    execCommand(QStringLiteral("name Zoe"));
+    click(menu->buttons[0]); // "new game"
+    NewQuestWindow *quest = menu->newQuest;
+    ASSERT_NE(quest, nullptr);
+    click(quest->playersButton);
+    click(quest->okButton);
+    MultiWindow *multi = app->lobbyWindows->multiWindow();
+    ASSERT_NE(multi, nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return currentPage() == multi; }));
+    click(multi->chatLine());
+    for (const QString &line : {QStringLiteral("   "), QStringLiteral("  hi there  "), QStringLiteral("last")}) {
+        for (const QChar c : line)
+            type(c == QLatin1Char(' ') ? int(' ') : int(c.toUpper().unicode()), QString(c));
+        type(GKey::Return);
+    }
+    ASSERT_TRUE(testsupport::waitFor([&] { return multi->chatLines().contains(QStringLiteral("Zoe : last")); }));
+    EXPECT_EQ(multi->chatLines(), QStringList() << QStringLiteral("Zoe : hi there") << QStringLiteral("Zoe : last"));
+    click(multi->cancelButton());
+    EXPECT_EQ(currentPage(), menu);
 }
 
 TEST_F(MenusInTheApp, PlayerNamesStopAtFifteenCharactersAndLongOnesStayInTheirColumn)
