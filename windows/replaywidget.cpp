@@ -196,7 +196,8 @@ void ReplayWidget::scanOther()
             continue;
         new ReplayListItem(m_list, QStringLiteral("[ %1 ]").arg(name), QStringLiteral("%1/%2").arg(m_folder, name), true);
     }
-    for (const QString &name : inReadingOrder(dir.entryList({QStringLiteral("*.zvr")}, QDir::Files)))
+    // A name the player gave may begin with a dot: such a replay is listed too.
+    for (const QString &name : inReadingOrder(dir.entryList({QStringLiteral("*.zvr")}, QDir::Files | QDir::Hidden)))
         new ReplayListItem(m_list, name.left(name.size() - 4), QStringLiteral("%1/%2").arg(m_folder, name), false);
 }
 
@@ -325,9 +326,16 @@ void SaveReplayWindow::accept()
     ok();
 }
 
+// The name typed, without the blanks around it, which would only make the
+// file hard to tell in the list.
+QString SaveReplayWindow::typedName() const
+{
+    return m_name->text().trimmed();
+}
+
 void SaveReplayWindow::ok()
 {
-    const QString name = m_name->text();
+    const QString name = typedName();
     // A name that is no plain file name is refused before any question.
     if (isSafeSaveName(name) && QFileInfo::exists(QStringLiteral("replays/%1.zvr").arg(name))) {
         showMessageBox(tr("file %1.zvr exists, owerwrite?").arg(name), this, SLOT(answer(int)), GMessageBox::Yes,
@@ -345,7 +353,7 @@ void SaveReplayWindow::answer(int code)
 
 void SaveReplayWindow::save()
 {
-    const QString name = m_name->text();
+    const QString name = typedName();
     if (!g_client || !isSafeSaveName(name) || !g_client->saveReplay(name)) {
         showMessageBox(tr("cannot save to file %1.zvr").arg(name), nullptr, nullptr, GMessageBox::Ok);
         return;

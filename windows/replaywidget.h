@@ -94,6 +94,7 @@ public:
     // The name line preset to name, wholly selected and focused.
     void open(const QString &name);
     GLineEdit *nameEdit() const { return m_name; }
+    QString typedName() const;
     GButton *saveButton() const { return m_save; }
     GButton *cancelButton() const { return m_cancel; }
 

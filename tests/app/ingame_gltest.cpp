@@ -26,6 +26,7 @@
 #include "windows/connectwindow.h"
 #include "windows/gamewindows.h"
 #include "windows/loadingwindow.h"
+#include "windows/mainwindow.h"
 #include "windows/replaywidget.h"
 #include "windows/statswindow.h"
 #include "windows/lobbywindows.h"
@@ -338,6 +339,33 @@ TEST_F(InGame, TheEndOfGameBoxTakesTheKeysAfterTheConsoleCloses)
     run(200);
     ASSERT_NE(currentPage(), nullptr);
     EXPECT_EQ(currentPage(), page(StatsPage)) << currentPage()->metaObject()->className();
+}
+
+// A replay saved under a name typed with blanks around it and beginning with
+// a dot is saved without the blanks and found in the replay list of the main
+// menu under that name.
+TEST_F(InGame, AReplaySavedUnderADottedNameShowsInTheReplayList)
+{
+    StatsWindow *stats = nullptr;
+    ASSERT_NO_FATAL_FAILURE(survivalLost(QStringLiteral("Trooper"), stats));
+    click(stats->continueButton()); // "save replay"
+    SaveReplayWindow *save = stats->saveWindow();
+    ASSERT_NE(save, nullptr);
+    for (int i = 0; i < 40; ++i)
+        type(GKey::Backspace);
+    typeText(QStringLiteral("  .mine  "));
+    type(GKey::Return);
+    EXPECT_TRUE(save->isHidden());
+    EXPECT_TRUE(QFile::exists(QStringLiteral("replays/.mine.zvr")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("replays/  .mine  .zvr")));
+
+    click(stats->menuButton());
+    run(100);
+    click(app->mainWindow->buttons[5]); // "replays"
+    ReplayWidget *replays = app->lobbyWindows->replayWidget();
+    ASSERT_TRUE(replays->isVisible());
+    click(replays->otherButton());
+    EXPECT_TRUE(replays->lines().contains(QStringLiteral(".mine"))) << qPrintable(replays->lines().join(QLatin1Char('|')));
 }
 
 // A replay name as long as the save dialog takes, already used: the box that
