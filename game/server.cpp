@@ -758,7 +758,7 @@ void Server::watch()
     for (int slot = 1; slot < SlotCount; ++slot) {
         const SClient *c = m_clients[size_t(slot)];
         if (c && c->accepted && now - c->lastHeard > peerTimeout) {
-            consolePrint(QStringLiteral("   %1 sent nothing for %2 ms: dropped").arg(c->name).arg(now - c->lastHeard));
+            consolePrint(QStringLiteral("   %1 sent nothing for %2 ms: dropped").arg(c->name, QString::number(now - c->lastHeard)));
             closeClient(slot);
         }
     }
@@ -768,7 +768,8 @@ void Server::watch()
         for (int slot = 1; slot < SlotCount; ++slot) {
             const SClient *c = m_clients[size_t(slot)];
             if (c && c->accepted && c->acknowledged != uint32_t(frameNumber)) {
-                consolePrint(QStringLiteral("   %1 held the game for %2 ms: dropped").arg(c->name).arg(now - waitingSince));
+                consolePrint(
+                    QStringLiteral("   %1 held the game for %2 ms: dropped").arg(c->name, QString::number(now - waitingSince)));
                 closeClient(slot);
             }
         }

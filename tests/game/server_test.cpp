@@ -4,6 +4,7 @@
 // ManualClock and explicit step() calls.
 
 #include "engine/clock.h"
+#include "engine/console.h"
 #include "engine/net/gserver.h"
 #include "game/protocol.h"
 #include "game/server.h"
@@ -1056,4 +1057,19 @@ TEST_F(ServerTest, TheHostsOwnStallIsNoPeersSilence)
     EXPECT_TRUE(talker->connected());
     EXPECT_TRUE(talker->waitFor(SmClientLost));
     EXPECT_EQ(talker->last(SmClientLost), encodeU32(quiet));
+}
+
+// The host's console names a dropped player as he is called, a '%' in his
+// name and all: the name never takes the place of the message's figures.
+TEST_F(ServerTest, ADroppedPlayerIsNamedAsHeIsCalled)
+{
+    Console lines;
+    ManualClock clock(100000);
+    open(1);
+    auto peer = join(QStringLiteral("R%1 D%2"));
+    clock.advance(server.peerTimeout + 1);
+    server.watch();
+    ASSERT_FALSE(lines.lines.isEmpty());
+    EXPECT_EQ(lines.lines.last(), QStringLiteral("   R%1 D%2 sent nothing for ") + QString::number(server.peerTimeout + 1) +
+                                      QStringLiteral(" ms: dropped"));
 }
