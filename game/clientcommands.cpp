@@ -78,13 +78,16 @@ QString volumeText(float v)
 void cmdName(const QString &text)
 {
     const QStringList args = commandArguments(text);
+    // As in the name lines of the dialogs: no blanks around it, and a name
+    // of blanks only (or a quoted nothing) is none.
+    const QString name = args.size() == 1 ? args.first().trimmed().left(ClientNet::MaxNameLength).trimmed() : QString();
     if (args.isEmpty()) {
         say(QStringLiteral("name = ") + (g_clientNet ? g_clientNet->playerName : QString()));
-    } else if (args.size() == 1) {
+    } else if (!name.isEmpty()) {
         if (playing())
             say(QStringLiteral("can't change name while playing"));
         else if (g_clientNet)
-            g_clientNet->playerName = args.first().left(ClientNet::MaxNameLength);
+            g_clientNet->playerName = name;
     } else {
         say(QStringLiteral("name <playername> : setting player name"));
     }

@@ -187,6 +187,10 @@ TEST(Settings, ThroughWriteConfig)
         {"name Solo", "   can't change name while playing", "name Trooper", true},
         {"name Solo", nullptr, "name Solo"},
         {"name a b", "   name <playername> : setting player name", "name Trooper"},
+        // A name is the words without blanks around them, and never none.
+        {"name \"  Zoe Ann \"", nullptr, "name \"Zoe Ann\""},
+        {"name \"   \"", "   name <playername> : setting player name", "name Trooper"},
+        {"name \"\"", "   name <playername> : setting player name", "name Trooper"},
         {"playMovie 3", nullptr, "playMovie 1"},
         {"playMovie 2", nullptr, "playMovie 2"},
         {"latency 1001", "   latency must be in range [0..1000]", "latency 50"},
