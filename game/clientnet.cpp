@@ -131,7 +131,19 @@ void ClientNet::connectToHost(const QString &host)
     if (!hosting())
         g_gameSetup.clear();
     m_state = NotConnected;
-    m_net->connectToHost(host, port);
+    // "name:port" joins a game on that port; a name alone, the game's port.
+    QString name = host;
+    quint16 to = port;
+    const int colon = host.indexOf(QLatin1Char(':'));
+    if (colon > 0 && colon == host.lastIndexOf(QLatin1Char(':'))) {
+        bool ok = false;
+        const uint given = host.mid(colon + 1).toUInt(&ok, 10);
+        if (ok && given >= 1 && given <= 65535) {
+            name = host.left(colon);
+            to = quint16(given);
+        }
+    }
+    m_net->connectToHost(name, to);
 }
 
 void ClientNet::disconnectFromServer()

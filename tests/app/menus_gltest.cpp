@@ -20,6 +20,7 @@
 #include "game/clientnet.h"
 #include "game/commandline.h"
 #include "game/gamesetup.h"
+#include "game/server.h"
 #include "missions/mission.h"
 #include "tests/app/app_window_fixture.h"
 #include "tests/engine/fake_display_modes.h"
@@ -422,6 +423,33 @@ TEST_F(MenusInTheApp, TheLobbyChatSendsNoBlankLines)
     }
     ASSERT_TRUE(testsupport::waitFor([&] { return multi->chatLines().contains(QStringLiteral("Zoe : last")); }));
     EXPECT_EQ(multi->chatLines(), QStringList() << QStringLiteral("Zoe : hi there") << QStringLiteral("Zoe : last"));
+    click(multi->cancelButton());
+    EXPECT_EQ(currentPage(), menu);
+}
+
+// A host typed with its port, as addresses are often passed on ("host:port"),
+// is joined on that port; a host without one on the game's own.
+TEST_F(MenusInTheApp, AHostTypedWithItsPortIsJoinedThere)
+{
+    start(false);
+    ASSERT_NE(g_server, nullptr);
+    GameSetup setup;
+    setup.addPlayer(1);
+    setup.addPlayer(2);
+    ASSERT_TRUE(g_server->prepare(setup, 0, 0, 0)); // a free port, not the game's own
+    const quint16 port = g_server->port();
+    ASSERT_NE(port, DefaultGamePort);
+
+    click(menu->buttons[3]); // "connect"
+    ConnectWindow *connect = app->lobbyWindows->connectWindow();
+    ASSERT_NE(connect, nullptr);
+    connect->nameEdit()->setText(QStringLiteral("Zoe"));
+    connect->hostEdit()->setText(QStringLiteral(" 127.0.0.1:%1 ").arg(port));
+    type(GKey::Return);
+    MultiWindow *multi = app->lobbyWindows->multiWindow();
+    ASSERT_TRUE(testsupport::waitFor([&] { return multi && currentPage() == multi; }))
+        << qPrintable(connect->statusText());
+    EXPECT_EQ(g_lastHost, QStringLiteral("127.0.0.1:%1").arg(port));
     click(multi->cancelButton());
     EXPECT_EQ(currentPage(), menu);
 }
