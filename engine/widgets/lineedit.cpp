@@ -5,6 +5,8 @@
 #include "engine/events.h"
 #include "engine/painter.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <algorithm>
 
 namespace {
@@ -207,6 +209,11 @@ void GLineEdit::keyPressEvent(QKeyEvent *event)
     default:
         break;
     }
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if ((ctrl && (key == 'V' || event->text() == QLatin1String("\x16"))) || (shift && key == GKey::Insert)) {
+        paste();
+        return;
+    }
 
     // Printable characters only: Ctrl+letter gives control characters.
     QString typed;
@@ -214,6 +221,27 @@ void GLineEdit::keyPressEvent(QKeyEvent *event)
         if (c.isPrint())
             typed.append(c);
     }
+    insertText(typed);
+}
+
+void GLineEdit::paste()
+{
+    auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!gui)
+        return;
+    // One line: its breaks and tabs become blanks, other control characters go.
+    QString text;
+    for (const QChar c : oneUnitPerCharacter(QGuiApplication::clipboard()->text())) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+            text.append(QLatin1Char(' '));
+        else if (c.isPrint())
+            text.append(c);
+    }
+    insertText(text);
+}
+
+void GLineEdit::insertText(QString typed)
+{
     if (typed.isEmpty())
         return;
     const bool hadSelection = hasSelection();

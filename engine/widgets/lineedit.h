@@ -29,6 +29,8 @@ public:
     bool hasSelection() const { return selStart >= 0 && selEnd >= 0 && selStart != selEnd; }
     QString selectedText() const;
     void selectAll();
+    // The clipboard's text at the cursor (Ctrl+V, Shift+Insert), as one line.
+    void paste();
     // The first character shown (the horizontal scroll).
     int scrollOffset() const { return offset; }
 
@@ -60,6 +62,8 @@ private:
     void removeSelection();
     void textEdited();
     void keepCursorVisible();
+    // Replaces the selection, or inserts at the cursor, within maxLength.
+    void insertText(QString text);
 
     QString editText;
     QByteArray bytes; // the text in the font's code page, kept in step

@@ -38,7 +38,9 @@
 #include "windows/statswindow.h"
 #include "world/game.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -452,6 +454,43 @@ TEST_F(MenusInTheApp, AHostTypedWithItsPortIsJoinedThere)
     EXPECT_EQ(g_lastHost, QStringLiteral("127.0.0.1:%1").arg(port));
     click(multi->cancelButton());
     EXPECT_EQ(currentPage(), menu);
+}
+
+// An address copied from elsewhere is pasted into a line with Ctrl+V or
+// Shift+Insert: its line breaks and tabs become blanks, other control
+// characters are left out, and the line's length still holds.
+TEST_F(MenusInTheApp, TextIsPastedIntoTheLines)
+{
+    start(false);
+    click(menu->buttons[3]); // "connect"
+    ConnectWindow *connect = app->lobbyWindows->connectWindow();
+    ASSERT_NE(connect, nullptr);
+    ASSERT_TRUE(connect->hostEdit()->hasFocus());
+    for (int i = 0; i < 40; ++i)
+        type(GKey::Backspace);
+    const auto ctrlV = [&] {
+        QKeyEvent press(QEvent::KeyPress, 'V', Qt::ControlModifier, QStringLiteral("\x16"));
+        app->glWindow->input.key(&press);
+        QKeyEvent release(QEvent::KeyRelease, 'V', Qt::ControlModifier, QStringLiteral("\x16"));
+        app->glWindow->input.key(&release);
+    };
+    QGuiApplication::clipboard()->setText(QStringLiteral("game.example\r\n"));
+    ctrlV();
+    EXPECT_EQ(connect->hostEdit()->text(), QStringLiteral("game.example  "));
+    for (int i = 0; i < 2; ++i)
+        type(GKey::Backspace);
+    QGuiApplication::clipboard()->setText(QStringLiteral(":41\x01" "12"));
+    QKeyEvent insert(QEvent::KeyPress, GKey::Insert, Qt::ShiftModifier);
+    app->glWindow->input.key(&insert);
+    EXPECT_EQ(connect->hostEdit()->text(), QStringLiteral("game.example:4112"));
+
+    click(connect->nameEdit());
+    for (int i = 0; i < 20; ++i)
+        type(GKey::Backspace);
+    QGuiApplication::clipboard()->setText(QStringLiteral("Abcdefghij\tklmnopqrstuvwxyz"));
+    ctrlV();
+    EXPECT_EQ(connect->nameEdit()->text(), QStringLiteral("Abcdefghij klmn"));
+    type(GKey::Escape);
 }
 
 TEST_F(MenusInTheApp, PlayerNamesStopAtFifteenCharactersAndLongOnesStayInTheirColumn)
