@@ -40,6 +40,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPair>
 #include <QVector>
@@ -99,9 +100,14 @@ App::App(int &argc, char **argv)
     g_menuApp = this;
     if (!QCoreApplication::instance())
         m_qtApp = makeUnscaledToolkit(argc, argv);
-    // A later archive supplies an entry that several hold.
-    for (const char *pak : {"pak0.pak", "movie.pak", "music.pak"})
-        openPak(QString::fromLatin1(pak));
+    // A later archive supplies an entry that several hold. A missing one is
+    // no fault (loose files may stand in); one that is there but does not
+    // open is named once the console exists.
+    for (const char *pak : {"pak0.pak", "movie.pak", "music.pak"}) {
+        const QString path = QString::fromLatin1(pak);
+        if (!openPak(path) && QFileInfo::exists(path))
+            m_unreadableArchives.append(path);
+    }
     loadTranslation();
     defaultCursorDraw = drawCursor;
     connect(&keys, &KeyBindings::bindChanged, this, &App::bindChanged);
@@ -167,13 +173,40 @@ void App::requestQuit()
 
 void App::initialize()
 {
+    checkGameData();
     reportTranslation();
+    reportArchives();
     registerCommands();
     loadSharedResources();
     countMusic();
     createObjects();
     loadConfig();
     startIntro();
+}
+
+void App::checkGameData()
+{
+    if (GFont::isLoaded(QStringLiteral("VQ")) && GFont::isLoaded(QStringLiteral("Arial")))
+        return;
+    const QString pak = QStringLiteral("pak0.pak");
+    const QString folder = QDir::toNativeSeparators(QDir::currentPath());
+    QString text;
+    if (!QFileInfo::exists(pak))
+        text = QStringLiteral("The game's data was not found: there is no %1 in %2. "
+                              "Start the game in the folder that holds its data.");
+    else if (!QFileInfo(pak).isReadable())
+        text = QStringLiteral("The game's data cannot be read: %1 in %2 may not be read.");
+    else if (m_unreadableArchives.contains(pak))
+        text = QStringLiteral("The game's data cannot be read: %1 in %2 is damaged or is not a game archive.");
+    else
+        text = QStringLiteral("The game's fonts are missing from %1 in %2: the archive is damaged or incomplete.");
+    fatalStartupError(text.arg(pak, folder));
+}
+
+void App::reportArchives()
+{
+    for (const QString &pak : qAsConst(m_unreadableArchives))
+        consolePrint(QStringLiteral("   %1 cannot be read, its data is not used").arg(pak));
 }
 
 void App::reportTranslation()

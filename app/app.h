@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTranslator>
 #include <memory>
 #include <set>
@@ -54,9 +55,15 @@ public:
     void inputFocusLost() override;
 
     // --- start-up steps (initialize runs them in this order) ---
+    // Ends start-up with a message box when the game's fonts are missing:
+    // the game was started outside the folder of its data, or "pak0.pak" is
+    // damaged, and no menu could show a word.
+    void checkGameData();
     // Says on the console why "lang" was not taken (read in the constructor,
     // before the console exists).
     void reportTranslation();
+    // Names on the console the archives that are there but cannot be read.
+    void reportArchives();
     void registerCommands();
     // Creates "replays", removes the temporary files of interrupted saves,
     // loads the shared pictures.
@@ -158,6 +165,7 @@ private:
     QTranslator m_translator;
     QByteArray m_translation;   // QTranslator reads it in place
     QString m_translationProblem; // why "lang" was not taken, for the console
+    QStringList m_unreadableArchives; // present, yet not opened as archives
     std::set<int> m_held;
     // The release being routed ran its binding in keyReleaseFilter.
     bool m_releaseRun = false;

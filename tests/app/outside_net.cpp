@@ -8,6 +8,7 @@
 #include "tests/game/protocol_test_util.h"
 #include "tests/support/test_support.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -30,6 +31,8 @@ protected:
     {
         ASSERT_TRUE(fake.listen(QHostAddress(QStringLiteral("127.0.0.1")), 4112))
             << "port 4112 is taken: run the tests of that port one at a time";
+        // The game's archive beside it: without its data it would not start.
+        ASSERT_TRUE(QFile::link(testsupport::runFile(QStringLiteral("pak0.pak")), QStringLiteral("pak0.pak")));
         testsupport::writeFile(QStringLiteral("autoexec"), "connect 127.0.0.1\n");
         game.setProcessChannelMode(QProcess::MergedChannels);
         game.start(QString::fromUtf8(PELTORIN_EXE), QStringList());

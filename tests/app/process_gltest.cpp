@@ -2,6 +2,7 @@
 // the X display: the exit status, the "config.cfg" it leaves, and command
 // files that misbehave.
 
+#include "app/app.h"
 #include "game/replayfile.h"
 #include "tests/support/test_support.h"
 
@@ -13,6 +14,10 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +54,13 @@ GameRun runGame(const QProcessEnvironment &environment = QProcessEnvironment::sy
     return run;
 }
 
+// The game's archive beside it, as in its run directory (without its data
+// the game stops at start-up with a message box).
+void linkGameData(const char *as = "pak0.pak")
+{
+    ASSERT_TRUE(QFile::link(testsupport::runFile(QStringLiteral("pak0.pak")), QString::fromLatin1(as)));
+}
+
 QStringList configLines()
 {
     return QString::fromLatin1(testsupport::readFile(QStringLiteral("config.cfg"))).split(QLatin1Char('\n'));
@@ -56,6 +68,7 @@ QStringList configLines()
 
 TEST(GameProcess, QuitFromAutoexecEndsWithStatusZeroAndADefaultConfig)
 {
+    linkGameData();
     testsupport::writeFile(QStringLiteral("autoexec"), "quit\n");
     const GameRun run = runGame();
     EXPECT_FALSE(run.crashed) << run.output.toStdString();
@@ -69,6 +82,7 @@ TEST(GameProcess, QuitFromAutoexecEndsWithStatusZeroAndADefaultConfig)
 
 TEST(GameProcess, IntroOncePlaysOnceAndIsWrittenAsNever)
 {
+    linkGameData();
     testsupport::writeFile(QStringLiteral("autoexec"), "playMovie 2\nquit\n");
     testsupport::writeFile(QStringLiteral("config.cfg"), "playMovie 2\nbind x flash\n");
     GameRun run = runGame();
@@ -84,6 +98,7 @@ TEST(GameProcess, IntroOncePlaysOnceAndIsWrittenAsNever)
 
 TEST(GameProcess, AutoexecThatExecsItselfEndsWithALine)
 {
+    linkGameData();
     testsupport::writeFile(QStringLiteral("autoexec"), "exec autoexec\nquit\n");
     const GameRun run = runGame();
     EXPECT_FALSE(run.crashed);
@@ -99,6 +114,8 @@ TEST(GameProcess, AutoexecThatExecsItselfEndsWithALine)
 // temporary files only, not a player's copy of a save.
 TEST(GameProcess, AHostileFolderNeitherHangsNorIsWrittenThrough)
 {
+    // The data comes from the last archive, past the pipe in pak0.pak's place.
+    linkGameData("music.pak");
     QDir().mkpath(QStringLiteral("textures"));
     QDir().mkpath(QStringLiteral("replays/q"));
     for (const char *pipe : {"lang", "pak0.pak", "textures/halvorn.jpg", "cfgpipe"})
@@ -130,6 +147,7 @@ TEST(GameProcess, AHostileFolderNeitherHangsNorIsWrittenThrough)
 // window lists as "last", and says so; a start with nothing cut is silent.
 TEST(GameProcess, TheRecordingOfAKilledGameBecomesTheLastReplay)
 {
+    linkGameData();
     testsupport::writeFile(lastReplayPath(), "the game before");
     const int frames = 3 * ReplayWriter::FlushFrames + 10;
     const pid_t child = fork();
@@ -175,6 +193,7 @@ TEST(GameProcess, TheRecordingOfAKilledGameBecomesTheLastReplay)
 // SIGFPE at start: it now starts untranslated and says so.
 TEST(GameProcess, ACorruptLangStartsUntranslated)
 {
+    linkGameData();
     ASSERT_TRUE(QFile::copy(QStringLiteral(PELTORIN_SOURCE_DIR "/tests/data/faults/lang-zero-table.qm"), QStringLiteral("lang")));
     testsupport::writeFile(QStringLiteral("autoexec"), "quit\n");
     const GameRun run = runGame();
@@ -378,6 +397,81 @@ TEST(GameProcess, ExportsThePluginEntryPoints)
         EXPECT_TRUE(symbols.contains(QRegularExpression(QStringLiteral(" T %1$").arg(QLatin1String(name)),
                                                         QRegularExpression::MultilineOption)))
             << name;
+}
+
+// Started outside the folder of its data, or with a damaged "pak0.pak", the
+// game opened on an empty red page without a word or a button on it. It now
+// stops at start-up: the reason on standard error and in a message box, then
+// exit code 1. Each case starts the application in a child process, in a
+// folder of its own; the box only reports what it would show.
+class BoxReportingApp : public App {
+public:
+    using App::App;
+
+protected:
+    void showStartupError(const QString &text) override
+    {
+        std::fprintf(stderr, "message box: %s\n", text.toLocal8Bit().constData());
+    }
+};
+
+void startUpHere()
+{
+    int argc = 1;
+    char arg0[] = "peltorin";
+    char *argv[] = {arg0, nullptr};
+    BoxReportingApp app(argc, argv);
+    app.init();
+    std::exit(0);
+}
+
+TEST(GameStartup, WithoutItsDataItSaysWhyAndExitsWithOne)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const QByteArray archive = testsupport::readFile(testsupport::runFile(QStringLiteral("pak0.pak")));
+    ASSERT_GT(archive.size(), 300000);
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"another folder", [] {}, "The game's data was not found: there is no pak0\\.pak in .*[/]nodata\\. "
+                                  "Start the game in the folder that holds its data\\."},
+        {"a cut archive", [&] { testsupport::writeFile(QStringLiteral("pak0.pak"), archive.left(300000)); },
+         "The game's data cannot be read: pak0\\.pak in .*[/]cut is damaged or is not a game archive\\."},
+        {"a pipe", [] { ASSERT_EQ(mkfifo("pak0.pak", 0600), 0); },
+         "The game's data cannot be read: pak0\\.pak in .*[/]pipe is damaged or is not a game archive\\."},
+        {"an archive of something else",
+         [] { ASSERT_TRUE(testsupport::writeZip(QStringLiteral("pak0.pak"), {{QStringLiteral("readme.txt"), "hello"}})); },
+         "The game's fonts are missing from pak0\\.pak in .*[/]other: the archive is damaged or incomplete\\."},
+    };
+    const char *const folders[] = {"nodata", "cut", "pipe", "other"};
+    const QString home = QDir::currentPath();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkpath(QString::fromLatin1(folders[i])));
+        ASSERT_TRUE(QDir::setCurrent(QString::fromLatin1(folders[i])));
+        c.make();
+        const std::string expected = std::string(c.text) + "\nmessage box: " + c.text + "\n";
+        EXPECT_EXIT(startUpHere(), ::testing::ExitedWithCode(1), expected);
+        ASSERT_TRUE(QDir::setCurrent(home));
+    }
+}
+
+// A music or movie archive that does not open is named on the console; the
+// game goes on without its data.
+TEST(GameProcess, ADamagedArchiveIsNamedOnTheConsole)
+{
+    linkGameData();
+    testsupport::writeFile(QStringLiteral("music.pak"), "PK\x03\x04 not an archive");
+    testsupport::writeFile(QStringLiteral("autoexec"), "quit\n");
+    const GameRun run = runGame();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("   music.pak cannot be read, its data is not used\n")))
+        << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(QStringLiteral("pak0.pak"))) << run.output.toStdString();
 }
 
 } // namespace
