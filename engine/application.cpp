@@ -5,6 +5,7 @@
 #include "engine/glwindow.h"
 #include "engine/image.h"
 #include "engine/platform_gl.h"
+#include "engine/platform_signals.h"
 #include "engine/platform_url.h"
 #include "engine/sound.h"
 #include "engine/widget.h"
@@ -85,6 +86,8 @@ GApplication::GApplication()
 
 GApplication::~GApplication()
 {
+    if (m_quitSignals)
+        removeQuitSignals();
     if (timerId)
         killTimer(timerId);
     // The windows still listed go with us, before the sound system and the
@@ -154,6 +157,9 @@ bool GApplication::init()
 
     if (!console)
         ownConsole = std::make_unique<Console>();
+    // Ctrl+C, kill or a logout end the game as "quit" does.
+    installQuitSignals([this] { quit(); });
+    m_quitSignals = true;
 
     mouseGrabber = keyboardGrabber = focusWidget = hoverWidget = hoverCandidate = nullptr;
     buttons = Qt::NoButton;

@@ -183,6 +183,7 @@ private:
     int timerId = 0;
     QRect windowRect;
     bool m_quitAsked = false;
+    bool m_quitSignals = false;
 };
 
 // The one application, set by its constructor.

@@ -7,6 +7,7 @@
 #include "tests/support/test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRect>
@@ -397,6 +398,39 @@ TEST(GameProcess, ExportsThePluginEntryPoints)
         EXPECT_TRUE(symbols.contains(QRegularExpression(QStringLiteral(" T %1$").arg(QLatin1String(name)),
                                                         QRegularExpression::MultilineOption)))
             << name;
+}
+
+// Ctrl+C in the terminal, kill or a logout ended the game on the spot, and
+// the session's settings (options, bindings, an unlocked difficulty), which
+// "config.cfg" takes at the end, were lost. They now end it as "quit" does.
+TEST(GameProcess, CtrlCKillAndLogoutEndItAsQuitDoes)
+{
+    linkGameData();
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QFile::remove(QStringLiteral("config.cfg"));
+        testsupport::writeFile(QStringLiteral("autoexec"), "playMovie 0\nbloodLevel 2\nbind x flash\n");
+        QProcess game;
+        game.setProcessChannelMode(QProcess::MergedChannels);
+        game.start(QString::fromUtf8(PELTORIN_EXE), QStringList());
+        ASSERT_TRUE(game.waitForStarted(10000));
+        QByteArray output;
+        QElapsedTimer clock;
+        clock.start();
+        while (!output.contains("execing autoexec") && clock.elapsed() < 30000 && game.state() == QProcess::Running) {
+            game.waitForReadyRead(200);
+            output += game.readAll();
+        }
+        ASSERT_TRUE(output.contains("execing autoexec")) << output.toStdString();
+        ASSERT_EQ(::kill(pid_t(game.processId()), signal), 0);
+        ASSERT_TRUE(game.waitForFinished(30000));
+        output += game.readAll();
+        EXPECT_EQ(game.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(game.exitCode(), 0) << output.toStdString();
+        const QStringList lines = configLines();
+        EXPECT_TRUE(lines.contains(QStringLiteral("bloodLevel 2"))) << output.toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("bind x flash")));
+    }
 }
 
 // Started outside the folder of its data, or with a damaged "pak0.pak", the
