@@ -317,6 +317,13 @@ void App::startIntro()
         movieSlot(0);
         return;
     }
+    // Without its pictures (no "movie.pak") the intro would be a black screen
+    // for a minute and a half: the menu comes at once, and "once" is kept.
+    if (!MovieWindow::hasPictures(QStringLiteral("intro"))) {
+        consolePrint(QStringLiteral("   the intro's pictures are missing, it is not played"));
+        movieSlot(0);
+        return;
+    }
     if (mode == 2)
         g_appSettings.playMovie = 0;
     intro = new MovieWindow(this, SLOT(movieSlot(int)));

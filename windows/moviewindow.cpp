@@ -3,10 +3,13 @@
 #include "engine/application.h"
 #include "engine/clock.h"
 #include "engine/codec.h"
+#include "engine/pak.h"
 #include "engine/painter.h"
 #include "engine/widgets/textview.h"
 #include "windows/menuapp.h"
 
+#include <QFile>
+#include <QStringList>
 #include <QTimerEvent>
 
 namespace {
@@ -90,6 +93,28 @@ IntroStep introStepAt(qint64 t)
         break; // 0, 3, 5, 7: a black pause
     }
     return s;
+}
+
+bool MovieWindow::hasPictures(const QString &name)
+{
+    QStringList pictures;
+    if (name == QLatin1String("intro")) {
+        for (int phase = 0; phase < IntroStep::PhaseCount; ++phase) {
+            int start = 0;
+            for (int p = 0; p < phase; ++p)
+                start += introPhaseLength(p);
+            const QString picture = introStepAt(start).picture;
+            if (!picture.isEmpty())
+                pictures.append(picture);
+        }
+    } else {
+        pictures.append(movieFramePath(name, 0));
+    }
+    for (const QString &picture : qAsConst(pictures)) {
+        if (QFile::exists(picture) || findPakEntry(picture))
+            return true;
+    }
+    return false;
 }
 
 MovieWindow::MovieWindow(QObject *receiver, const char *slot) : GDialog(0, receiver, slot)

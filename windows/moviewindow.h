@@ -47,6 +47,11 @@ public:
     explicit MovieWindow(QObject *receiver = nullptr, const char *slot = nullptr);
     ~MovieWindow() override;
 
+    // Whether the movie has a picture to show, loose or in an archive: for
+    // the intro any of its phases' pictures, for another movie its first
+    // frame.
+    static bool hasPictures(const QString &name);
+
     // Starts the movie: every window closed, the dialog shown and focused,
     // a 10 ms step timer.
     void play(const QString &name);

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "engine/displaymodes.h"
 #include "engine/glwindow.h"
+#include "engine/pak.h"
 #include "engine/widget.h"
 #include "engine/events.h"
 #include "tests/support/test_support.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -21,11 +23,22 @@ namespace apptest {
 
 class AppWindowFixture : public ::testing::Test {
 protected:
+    // The archives the application opened stay registered after it; the
+    // next test starts without them.
+    ~AppWindowFixture() override
+    {
+        app.reset();
+        closeAllPaks();
+    }
+
     // Starts the application; without the intro the main menu is up at once.
     void start(bool intro, const QByteArray &autoexec = QByteArray())
     {
-        for (const char *file : {"pak0.pak", "movie.pak", "music.pak", "lang"})
-            ASSERT_TRUE(QFile::link(testsupport::runFile(QString::fromLatin1(file)), QString::fromLatin1(file)));
+        for (const char *file : {"pak0.pak", "movie.pak", "music.pak", "lang"}) {
+            if (!leaveOut.contains(QString::fromLatin1(file))) {
+                ASSERT_TRUE(QFile::link(testsupport::runFile(QString::fromLatin1(file)), QString::fromLatin1(file)));
+            }
+        }
         testsupport::writeFile(QStringLiteral("autoexec"),
                                QByteArray("r_fullscreen 0\nr_mode 7\n") + (intro ? "" : "playMovie 0\n") + autoexec);
         app = std::make_unique<App>(argc, argv);
@@ -72,6 +85,8 @@ protected:
     char arg0[5] = "test";
     char *argv[2] = {arg0, nullptr};
     std::unique_ptr<App> app;
+    // The files of the run directory start() does not put beside the game.
+    QStringList leaveOut;
     // The display-mode layer start() gives the application instead of the
     // display's own, when set.
     std::unique_ptr<DisplayModes> displayLayer;

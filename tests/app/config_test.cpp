@@ -410,6 +410,8 @@ TEST_F(AppFixture, WriteConfigAppendsCfgAndSaysWhenItCannotWrite)
 
 TEST_F(AppFixture, IntroOnceBecomesNever)
 {
+    // A picture of the intro: without any it is not played.
+    testsupport::writeFile(QStringLiteral("movie/intro/game.jpg"), "picture");
     run(QStringLiteral("playMovie 2"));
     app->startIntro();
     EXPECT_EQ(g_appSettings.playMovie, 0);

@@ -84,9 +84,9 @@ int meanShineBetweenTextAndButtons(const QImage &shown, const GMessageBox &box)
 
 class MenusInTheApp : public apptest::AppWindowFixture {
 protected:
-    void start(bool intro)
+    void start(bool intro, const QByteArray &autoexec = QByteArray())
     {
-        AppWindowFixture::start(intro);
+        AppWindowFixture::start(intro, autoexec);
         menu = app->mainWindow;
         ASSERT_NE(menu, nullptr);
     }
@@ -160,6 +160,21 @@ TEST_F(MenusInTheApp, TheIntroPlaysAtStartAndAKeyEndsItIntoTheMenu)
     EXPECT_EQ(currentPage(), menu);
     EXPECT_FALSE(app->music.isNull()); // the menu music follows
     EXPECT_EQ(app->music.streamState(), Sound::Playing);
+}
+
+// Without its pictures (no "movie.pak") the intro was a minute and a half
+// of a black and silent screen: it is left out, the menu and its music come
+// at once, and a "once" stays for a start that has them.
+TEST_F(MenusInTheApp, WithoutItsPicturesTheIntroIsLeftOutForTheMenu)
+{
+    leaveOut = QStringList{QStringLiteral("movie.pak")};
+    start(true, "playMovie 2\n");
+    EXPECT_EQ(app->intro, nullptr);
+    EXPECT_EQ(currentPage(), menu);
+    EXPECT_FALSE(app->music.isNull());
+    EXPECT_EQ(app->music.streamState(), Sound::Playing);
+    EXPECT_EQ(app->playMovie(), 2);
+    EXPECT_TRUE(console->lines.contains(QStringLiteral("   the intro's pictures are missing, it is not played")));
 }
 
 TEST_F(MenusInTheApp, ANewQuestFromTheMainMenuToTheRunningGame)

@@ -84,6 +84,8 @@ TEST(GameProcess, QuitFromAutoexecEndsWithStatusZeroAndADefaultConfig)
 TEST(GameProcess, IntroOncePlaysOnceAndIsWrittenAsNever)
 {
     linkGameData();
+    // The intro's pictures: without them it is not played.
+    ASSERT_TRUE(QFile::link(testsupport::runFile(QStringLiteral("movie.pak")), QStringLiteral("movie.pak")));
     testsupport::writeFile(QStringLiteral("autoexec"), "playMovie 2\nquit\n");
     testsupport::writeFile(QStringLiteral("config.cfg"), "playMovie 2\nbind x flash\n");
     GameRun run = runGame();
