@@ -16,6 +16,7 @@ constexpr int SignalCount = int(sizeof QuitSignals / sizeof QuitSignals[0]);
 // the notifier reads it on the main thread.
 int g_pipe[2] = {-1, -1};
 struct sigaction g_previous[SignalCount];
+struct sigaction g_previousPipe;
 std::unique_ptr<QSocketNotifier> g_notifier;
 std::function<void()> g_onQuit;
 
@@ -63,6 +64,10 @@ void installQuitSignals(std::function<void()> onQuit)
     action.sa_flags = SA_RESTART;
     for (int i = 0; i < SignalCount; ++i)
         sigaction(QuitSignals[i], &action, &g_previous[i]);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &g_previousPipe);
 }
 
 void removeQuitSignals()
@@ -71,6 +76,7 @@ void removeQuitSignals()
         return;
     for (int i = 0; i < SignalCount; ++i)
         sigaction(QuitSignals[i], &g_previous[i], nullptr);
+    sigaction(SIGPIPE, &g_previousPipe, nullptr);
     g_notifier.reset();
     g_onQuit = nullptr;
     closePipe();

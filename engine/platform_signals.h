@@ -8,7 +8,9 @@
 #include <functional>
 
 // Installs the handlers; onQuit runs from the event loop on the first of
-// these signals. Replaces an earlier installation.
+// these signals. Replaces an earlier installation. Also ignores SIGPIPE: a
+// console line written to a pipe whose reader went (a launcher that logged
+// the output and closed) fails instead of ending the game.
 void installQuitSignals(std::function<void()> onQuit);
-// Puts back the handlers that were there before.
+// Puts back the handlers that were there before, SIGPIPE's too.
 void removeQuitSignals();

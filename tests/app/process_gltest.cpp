@@ -435,6 +435,32 @@ TEST(GameProcess, CtrlCKillAndLogoutEndItAsQuitDoes)
     }
 }
 
+// A launcher that logs the game's output and goes away left it writing its
+// console lines into a pipe without a reader: the next line killed it, and
+// the session's settings with it. The lines now go nowhere and the game
+// plays on to its "quit".
+TEST(GameProcess, OutputToAPipeWithoutAReaderDoesNotEndIt)
+{
+    linkGameData();
+    testsupport::writeFile(QStringLiteral("autoexec"), "playMovie 0\nbloodLevel 2\nquit\n");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(fds[1], STDOUT_FILENO);
+        ::execl(PELTORIN_EXE, PELTORIN_EXE, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    ::close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_TRUE(configLines().contains(QStringLiteral("bloodLevel 2")));
+}
+
 // Started outside the folder of its data, or with a damaged "pak0.pak", the
 // game opened on an empty red page without a word or a button on it. It now
 // stops at start-up: the reason on standard error and in a message box, then
