@@ -115,14 +115,13 @@ App::App(int &argc, char **argv)
 
 // The translation file is read by its exact name from the working folder.
 // QTranslator trusts what it is given, so the file is checked first; a file
-// that fails leaves the game untranslated, which the console says once it
-// exists (initialize).
+// that is missing or fails leaves the game untranslated, which the console
+// says once it exists (initialize).
 void App::loadTranslation()
 {
     FileError error = FileError::None;
     if (!readRegularFile(QStringLiteral("lang"), MaxTranslationFileSize, m_translation, &error)) {
-        if (error != FileError::Missing)
-            m_translationProblem = fileErrorText(error);
+        m_translationProblem = fileErrorText(error);
         return;
     }
     if (loadTranslationFile(m_translator, m_translation, &m_translationProblem))

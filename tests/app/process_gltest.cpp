@@ -193,13 +193,19 @@ TEST(GameProcess, TheRecordingOfAKilledGameBecomesTheLastReplay)
 }
 
 // A 36-byte "lang" whose context table has size 0 killed the game with
-// SIGFPE at start: it now starts untranslated and says so.
-TEST(GameProcess, ACorruptLangStartsUntranslated)
+// SIGFPE at start: it now starts untranslated and says so. Without a "lang"
+// the menus showed their bare keys ("e1m1name") with no word on why.
+TEST(GameProcess, ACorruptOrMissingLangStartsUntranslatedAndSaysSo)
 {
     linkGameData();
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PELTORIN_SOURCE_DIR "/tests/data/faults/lang-zero-table.qm"), QStringLiteral("lang")));
     testsupport::writeFile(QStringLiteral("autoexec"), "quit\n");
-    const GameRun run = runGame();
+    GameRun run = runGame();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("   lang: cannot open, the game runs untranslated")))
+        << run.output.toStdString();
+
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PELTORIN_SOURCE_DIR "/tests/data/faults/lang-zero-table.qm"), QStringLiteral("lang")));
+    run = runGame();
     EXPECT_FALSE(run.crashed) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("   lang: bad context table, the game runs untranslated")))
