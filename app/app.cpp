@@ -189,17 +189,23 @@ void App::checkGameData()
         return;
     const QString pak = QStringLiteral("pak0.pak");
     const QString folder = QDir::toNativeSeparators(QDir::currentPath());
+    const QFileInfo info(pak);
     QString text;
-    if (!QFileInfo::exists(pak))
+    if (!info.exists() && info.isSymLink())
+        text = QStringLiteral("The game's data was not found: %1 in %2 links to %3, which does not exist.")
+                   .arg(pak, folder, info.symLinkTarget());
+    else if (!info.exists())
         text = QStringLiteral("The game's data was not found: there is no %1 in %2. "
-                              "Start the game in the folder that holds its data.");
-    else if (!QFileInfo(pak).isReadable())
-        text = QStringLiteral("The game's data cannot be read: %1 in %2 may not be read.");
+                              "Start the game in the folder that holds its data.").arg(pak, folder);
+    else if (!info.isReadable())
+        text = QStringLiteral("The game's data cannot be read: %1 in %2 may not be read.").arg(pak, folder);
     else if (m_unreadableArchives.contains(pak))
-        text = QStringLiteral("The game's data cannot be read: %1 in %2 is damaged or is not a game archive.");
+        text = QStringLiteral("The game's data cannot be read: %1 in %2 is damaged or is not a game archive.")
+                   .arg(pak, folder);
     else
-        text = QStringLiteral("The game's fonts are missing from %1 in %2: the archive is damaged or incomplete.");
-    fatalStartupError(text.arg(pak, folder));
+        text = QStringLiteral("The game's fonts are missing from %1 in %2: the archive is damaged or incomplete.")
+                   .arg(pak, folder);
+    fatalStartupError(text);
 }
 
 void App::reportArchives()

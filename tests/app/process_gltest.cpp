@@ -510,11 +510,13 @@ TEST(GameStartup, WithoutItsDataItSaysWhyAndExitsWithOne)
          "The game's data cannot be read: pak0\\.pak in .*[/]cut is damaged or is not a game archive\\."},
         {"a pipe", [] { ASSERT_EQ(mkfifo("pak0.pak", 0600), 0); },
          "The game's data cannot be read: pak0\\.pak in .*[/]pipe is damaged or is not a game archive\\."},
+        {"a link to nothing", [] { ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent/pak0.pak"), QStringLiteral("pak0.pak"))); },
+         "The game's data was not found: pak0\\.pak in .*[/]link links to /nonexistent/pak0\\.pak, which does not exist\\."},
         {"an archive of something else",
          [] { ASSERT_TRUE(testsupport::writeZip(QStringLiteral("pak0.pak"), {{QStringLiteral("readme.txt"), "hello"}})); },
          "The game's fonts are missing from pak0\\.pak in .*[/]other: the archive is damaged or incomplete\\."},
     };
-    const char *const folders[] = {"nodata", "cut", "pipe", "other"};
+    const char *const folders[] = {"nodata", "cut", "pipe", "link", "other"};
     const QString home = QDir::currentPath();
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case &c = cases[i];
