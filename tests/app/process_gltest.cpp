@@ -278,6 +278,7 @@ TEST(GameProcess, TheWindowOfAModeIsThatManyPixelsWhateverTheDesktopScaling)
     ASSERT_GE(desktop.width(), 800);
     ASSERT_GE(desktop.height(), 600);
     const QRect centred(QPoint((desktop.width() - 800) / 2, (desktop.height() - 600) / 2), QSize(800, 600));
+    linkGameData();
     testsupport::writeFile(QStringLiteral("autoexec"), "playMovie 0\nr_fullscreen 0\nr_mode 7\n");
     for (const char *scaling : {"QT_SCREEN_SCALE_FACTORS=2", "QT_SCALE_FACTOR=2", "QT_DEVICE_PIXEL_RATIO=2",
                                 "QT_SCREEN_SCALE_FACTORS=1.5"}) {
@@ -368,6 +369,7 @@ public:
 // primary one, wherever that lies, not across the seam between them.
 TEST(GameProcess, TheWindowOpensInTheMiddleOfThePrimaryMonitor)
 {
+    linkGameData();
     testsupport::writeFile(QStringLiteral("autoexec"), "playMovie 0\nr_fullscreen 0\nr_mode 9\n");
     const QRect left(0, 0, 1280, 1024);
     const QRect right(1280, 0, 1280, 1024);
