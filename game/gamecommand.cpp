@@ -96,18 +96,27 @@ ChatWords splitChat(const QString &text)
 
 void filterAims(CommandList &commands)
 {
-    std::map<uint32_t, bool> seen; // players whose newest aim is kept
+    // Each player's newest aim takes the place of his first one, and his
+    // other aims go: what he did after his first aim of the frame (a throw
+    // at the crosshair) meets the aim he has at the frame's end, never the
+    // one he had before the frame, should the mouse move again after it.
+    std::map<uint32_t, size_t> newest; // player -> index of his newest aim
+    for (size_t i = commands.size(); i-- > 0;)
+        if (commands[i].kind == CmdAim && !newest.count(commands[i].player))
+            newest[commands[i].player] = i;
+    std::map<uint32_t, bool> placed; // players whose aim is kept
     CommandList kept;
     kept.reserve(commands.size());
-    for (auto it = commands.rbegin(); it != commands.rend(); ++it) {
-        if (it->kind == CmdAim) {
-            if (seen[it->player])
+    for (GameCommand &c : commands) {
+        if (c.kind == CmdAim) {
+            if (placed[c.player])
                 continue;
-            seen[it->player] = true;
+            placed[c.player] = true;
+            kept.push_back(commands[newest[c.player]]);
+            continue;
         }
-        kept.push_back(std::move(*it));
+        kept.push_back(std::move(c));
     }
-    std::reverse(kept.begin(), kept.end());
     commands = std::move(kept);
 }
 

@@ -503,6 +503,8 @@ TEST_F(InGame, AGrenadeThrownAtOnceAfterAFlickFliesAtTheCrosshair)
         moveTo(f.then);
         app->glWindow->input.mousePress(Qt::RightButton);
         app->glWindow->input.mouseRelease(Qt::RightButton);
+        // The mouse goes on a little before the frame ends.
+        moveTo(f.then + QPoint(8, 8));
         run(25);
         const WorldObject *grenade = nullptr;
         for (int32_t id = 1; id < ObjectTableSize && !grenade; ++id) {

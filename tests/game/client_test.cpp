@@ -558,7 +558,7 @@ TEST_F(ClientTest, AGameKilledMidGameKeepsTheLastReplayAndItsFlushedFrames)
     EXPECT_EQ(client->frameCount, 2 * ReplayWriter::FlushFrames) << "every flushed frame plays";
 }
 
-TEST_F(ClientTest, OnlyEachPlayersNewestAimRunsAndIsRecorded)
+TEST_F(ClientTest, OnlyEachPlayersNewestAimRunsInThePlaceOfHisFirstAndIsRecorded)
 {
     startNetwork(2);
     ASSERT_TRUE(tickWith({GameCommand(1, CmdAim, aimPayload(30 << 16, 30 << 16)),
@@ -570,8 +570,9 @@ TEST_F(ClientTest, OnlyEachPlayersNewestAimRunsAndIsRecorded)
     CommandList recorded;
     ASSERT_NO_FATAL_FAILURE(readFirstRecordedFrame(recorded));
     ASSERT_EQ(recorded.size(), 2u);
-    EXPECT_EQ(recorded[0].player, 2u);
-    EXPECT_EQ(recorded[1].data, aimPayload(32 << 16, 32 << 16));
+    EXPECT_EQ(recorded[0].player, 1u);
+    EXPECT_EQ(recorded[0].data, aimPayload(32 << 16, 32 << 16));
+    EXPECT_EQ(recorded[1].player, 2u);
 }
 
 // --- the end of a game ---------------------------------------------------------------

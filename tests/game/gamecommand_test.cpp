@@ -297,20 +297,25 @@ TEST(GameCommand, ChatWords)
     }
 }
 
-TEST(GameCommand, AimFilterKeepsEachPlayersNewestAim)
+// Each player's newest aim stands where his first one stood: a throw sent
+// between two moves of the mouse meets the newer aim, not the last frame's.
+TEST(GameCommand, AimFilterKeepsEachPlayersNewestAimInThePlaceOfHisFirst)
 {
     CommandList commands = {
+        {2, CmdFireOn},
         {1, CmdAim, aimPayload(2048, 0)},
-        {1, CmdFireOn},
+        {1, CmdGrenade},
         {2, CmdAim, aimPayload(4096, 0)},
         {1, CmdAim, aimPayload(6144, 0)},
         {2, CmdFireOff},
+        {1, CmdAim, aimPayload(8192, 0)},
     };
     filterAims(commands);
     const CommandList expected = {
-        {1, CmdFireOn},
+        {2, CmdFireOn},
+        {1, CmdAim, aimPayload(8192, 0)},
+        {1, CmdGrenade},
         {2, CmdAim, aimPayload(4096, 0)},
-        {1, CmdAim, aimPayload(6144, 0)},
         {2, CmdFireOff},
     };
     EXPECT_EQ(commands, expected);
