@@ -64,6 +64,16 @@ protected:
         app->glWindow->input.mousePress(button);
         app->glWindow->input.mouseRelease(button);
     }
+    // A double click at p, as the window system gives it: a click, then the
+    // double click's press and its release.
+    void doubleClickAt(const QPoint &p)
+    {
+        moveTo(p);
+        app->glWindow->input.mousePress(Qt::LeftButton);
+        app->glWindow->input.mouseRelease(Qt::LeftButton);
+        app->glWindow->input.mouseDoubleClick(Qt::LeftButton);
+        app->glWindow->input.mouseRelease(Qt::LeftButton);
+    }
     void key(QEvent::Type type, int storedKey, const QString &text = QString())
     {
         QKeyEvent e(type, storedKey, Qt::NoModifier, text);

@@ -89,11 +89,7 @@ protected:
             if (!static_cast<ReplayListItem *>(it)->path.endsWith(text))
                 continue;
             const QPoint top = list->viewport()->globalRect().topLeft();
-            moveTo(top + QPoint(200, list->itemTop(it) - list->contentsY() + it->height() / 2));
-            app->glWindow->input.mousePress(Qt::LeftButton);
-            app->glWindow->input.mouseRelease(Qt::LeftButton);
-            app->glWindow->input.mouseDoubleClick(Qt::LeftButton);
-            app->glWindow->input.mouseRelease(Qt::LeftButton);
+            doubleClickAt(top + QPoint(200, list->itemTop(it) - list->contentsY() + it->height() / 2));
             return true;
         }
         QStringList lines;

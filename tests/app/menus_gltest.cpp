@@ -134,11 +134,7 @@ protected:
             item = item->next();
         if (!item)
             return false;
-        moveTo(list->viewport()->globalRect().topLeft() + QPoint(200, list->itemTop(item) + item->height() / 2));
-        app->glWindow->input.mousePress(Qt::LeftButton);
-        app->glWindow->input.mouseRelease(Qt::LeftButton);
-        app->glWindow->input.mouseDoubleClick(Qt::LeftButton);
-        app->glWindow->input.mouseRelease(Qt::LeftButton);
+        doubleClickAt(list->viewport()->globalRect().topLeft() + QPoint(200, list->itemTop(item) + item->height() / 2));
         settle(100);
         return true;
     }

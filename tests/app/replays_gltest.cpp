@@ -234,11 +234,7 @@ TEST_F(ReplaysInTheApp, AReplaysScreenshotLeavesOutTheMousePointer)
     click(replays->otherButton());
     GListBox *list = replays->list();
     ASSERT_EQ(list->count(), 1);
-    moveTo(list->viewport()->globalRect().topLeft() + QPoint(200, 50));
-    app->glWindow->input.mousePress(Qt::LeftButton);
-    app->glWindow->input.mouseRelease(Qt::LeftButton);
-    app->glWindow->input.mouseDoubleClick(Qt::LeftButton);
-    app->glWindow->input.mouseRelease(Qt::LeftButton);
+    doubleClickAt(list->viewport()->globalRect().topLeft() + QPoint(200, 50));
     run(200);
     ASSERT_EQ(app->client->mode, Client::ReplayMode);
     ASSERT_EQ(currentPage(), app->client);
@@ -308,11 +304,7 @@ TEST_F(ReplaysInTheApp, AReplayWhoseMapIsMissingIsToldOnceOverTheMenu)
             click(replays->benchmarkButton());
         GListBox *list = replays->list();
         ASSERT_EQ(list->count(), 1);
-        moveTo(list->viewport()->globalRect().topLeft() + QPoint(200, 50));
-        app->glWindow->input.mousePress(Qt::LeftButton);
-        app->glWindow->input.mouseRelease(Qt::LeftButton);
-        app->glWindow->input.mouseDoubleClick(Qt::LeftButton);
-        app->glWindow->input.mouseRelease(Qt::LeftButton);
+        doubleClickAt(list->viewport()->globalRect().topLeft() + QPoint(200, 50));
         run(300);
         shot(benchmark ? "replay-no-map-benchmark" : "replay-no-map");
         QStringList boxes;
