@@ -63,11 +63,6 @@ void loadWithEffects(Loader load)
     g_effectsOn = was;
 }
 
-bool gameFileExists(const QString &path)
-{
-    return QFile::exists(path) || findPakEntry(path);
-}
-
 // The toolkit for a window whose sizes are the display's own pixels: the
 // video modes are pixel sizes and the game scales its drawing to the window
 // itself, so a desktop's scaling of programs (per-screen factors, a global

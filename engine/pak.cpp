@@ -173,6 +173,11 @@ PakArchive *findPakEntry(const QString &name)
     return g_pakEntries.value(name, nullptr);
 }
 
+bool gameFileExists(const QString &path)
+{
+    return QFile::exists(path) || findPakEntry(path);
+}
+
 void closeAllPaks()
 {
     g_pakEntries.clear();
@@ -206,7 +211,7 @@ void noteGameFileRequest(const QString &path, bool decoded)
         return;
     GameFileRequest request;
     request.path = path;
-    request.found = findPakEntry(path) || QFile::exists(path);
+    request.found = gameFileExists(path);
     request.decoded = decoded;
     g_gameFileWatcher(request);
 }

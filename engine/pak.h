@@ -43,6 +43,8 @@ constexpr qint64 MaxPakEntrySize = 256ll * 1024 * 1024;
 bool openPak(const QString &path);
 // The archive that supplies name (looked up with case), or null.
 PakArchive *findPakEntry(const QString &name);
+// Whether the game can load path: a loose file of that name, or an entry.
+bool gameFileExists(const QString &path);
 // Closes and forgets every archive.
 void closeAllPaks();
 

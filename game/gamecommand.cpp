@@ -100,22 +100,23 @@ void filterAims(CommandList &commands)
     // other aims go: what he did after his first aim of the frame (a throw
     // at the crosshair) meets the aim he has at the frame's end, never the
     // one he had before the frame, should the mouse move again after it.
-    std::map<uint32_t, size_t> newest; // player -> index of his newest aim
+    // Player -> index of his newest aim, until that aim is placed.
+    std::map<uint32_t, size_t> newest;
     for (size_t i = commands.size(); i-- > 0;)
         if (commands[i].kind == CmdAim && !newest.count(commands[i].player))
             newest[commands[i].player] = i;
-    std::map<uint32_t, bool> placed; // players whose aim is kept
     CommandList kept;
     kept.reserve(commands.size());
     for (GameCommand &c : commands) {
-        if (c.kind == CmdAim) {
-            if (placed[c.player])
-                continue;
-            placed[c.player] = true;
-            kept.push_back(commands[newest[c.player]]);
+        if (c.kind != CmdAim) {
+            kept.push_back(std::move(c));
             continue;
         }
-        kept.push_back(std::move(c));
+        const auto unplaced = newest.find(c.player);
+        if (unplaced == newest.end())
+            continue;
+        kept.push_back(commands[unplaced->second]);
+        newest.erase(unplaced);
     }
     commands = std::move(kept);
 }

@@ -8,8 +8,6 @@
 #include "engine/widgets/textview.h"
 #include "windows/menuapp.h"
 
-#include <QFile>
-#include <QStringList>
 #include <QTimerEvent>
 
 namespace {
@@ -97,22 +95,15 @@ IntroStep introStepAt(qint64 t)
 
 bool MovieWindow::hasPictures(const QString &name)
 {
-    QStringList pictures;
-    if (name == QLatin1String("intro")) {
-        for (int phase = 0; phase < IntroStep::PhaseCount; ++phase) {
-            int start = 0;
-            for (int p = 0; p < phase; ++p)
-                start += introPhaseLength(p);
-            const QString picture = introStepAt(start).picture;
-            if (!picture.isEmpty())
-                pictures.append(picture);
-        }
-    } else {
-        pictures.append(movieFramePath(name, 0));
-    }
-    for (const QString &picture : qAsConst(pictures)) {
-        if (QFile::exists(picture) || findPakEntry(picture))
+    if (name != QLatin1String("intro"))
+        return gameFileExists(movieFramePath(name, 0));
+    // Each phase's picture, taken at the phase's start.
+    int start = 0;
+    for (int phase = 0; phase < IntroStep::PhaseCount; ++phase) {
+        const QString picture = introStepAt(start).picture;
+        if (!picture.isEmpty() && gameFileExists(picture))
             return true;
+        start += introPhaseLength(phase);
     }
     return false;
 }

@@ -1,7 +1,6 @@
 #include "windows/statswindow.h"
 
 #include "engine/codec.h"
-
 #include "engine/painter.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"

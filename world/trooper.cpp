@@ -393,6 +393,11 @@ void Trooper::requestAutoSwitch(int32_t slot)
         autoSwitchSlot = slot;
 }
 
+float Trooper::angleToAim() const
+{
+    return vectorAngle(float(int64_t(aimX) - int64_t(x)), float(int64_t(aimY) - int64_t(y)));
+}
+
 void Trooper::throwGrenade()
 {
     // A dead hand throws nothing and sets off nothing.
@@ -414,8 +419,7 @@ void Trooper::throwGrenade()
         return;
     // Toward the aim point as it stands now: an aim that came in this tick
     // (the mouse swung just before the throw) has not turned him yet.
-    const float toAim = vectorAngle(float(int64_t(aimX) - int64_t(x)), float(int64_t(aimY) - int64_t(y)));
-    Grenade *grenade = spawnShot<Grenade>(id, x, y, toAim);
+    Grenade *grenade = spawnShot<Grenade>(id, x, y, angleToAim());
     if (!grenade)
         return; // the object table is full: the grenade stays in the pouch
     --grenades;
@@ -701,7 +705,7 @@ int Trooper::update()
         return WorldObject::update();
     }
 
-    heading = vectorAngle(float(int64_t(aimX) - int64_t(x)), float(int64_t(aimY) - int64_t(y)));
+    heading = angleToAim();
 
     updateItems();
 

@@ -157,6 +157,8 @@ public:
     int32_t autoSwitchSlot = 0;
 
 private:
+    // The angle from the soldier to his aim point: the way he faces.
+    float angleToAim() const;
     void updateItems();
     void updateAbilities();
     void updatePickUp();
