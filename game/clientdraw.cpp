@@ -202,7 +202,9 @@ Trooper *Client::followedTrooper() const
 
 ViewTransform Client::view() const
 {
-    return ViewTransform::make(viewScale, cameraX, cameraY, currentMapRect());
+    // The ground's bottom edge shows above the HUD's bars, so that a soldier
+    // there is not drawn under them.
+    return ViewTransform::make(viewScale, cameraX, cameraY, currentMapRect(), ViewTransform::Height - BarY);
 }
 
 void Client::worldPointAt(int x, int y, int32_t &worldX, int32_t &worldY) const

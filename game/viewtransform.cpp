@@ -9,30 +9,38 @@
 
 namespace {
 
-// One axis: the view spans `view` drawing units, its middle at half of it.
-int32_t axisOffset(double s, int64_t camera, int64_t left, int64_t size, int view)
+// One axis: the view spans `view` drawing units, its middle at half of it;
+// `band` of them at the low end (the map's left or bottom) may lie beyond the
+// ground.
+int32_t axisOffset(double s, int64_t camera, int64_t left, int64_t size, int view, int band = 0)
 {
     const double span = double(view) / s; // world units the view covers
-    if (double(size) < span)
-        return truncToInt(std::round(double(view / 2) / s - double(size) / 2.0 - double(left)));
+    const double beyond = double(band) / s;
+    if (double(size) < span - beyond) {
+        // Centred, then lifted clear of the band if it reaches into it.
+        const double centred = std::round(double(view / 2) / s - double(size) / 2.0 - double(left));
+        return truncToInt(std::max(centred, std::ceil(beyond - double(left))));
+    }
     const double wanted = std::round(double(view / 2) / s - double(camera));
-    // The view's left edge (-offset) stays at or right of the map's left,
-    // its right edge (span - offset) at or left of the map's right.
-    const double highest = -double(left);
+    // The view's left edge (-offset) stays at or right of the map's left
+    // less the band, its right edge (span - offset) at or left of the map's
+    // right.
+    const double highest = std::floor(beyond - double(left));
     const double lowest = std::ceil(span - double(left + size));
     return truncToInt(std::clamp(wanted, std::min(lowest, highest), highest));
 }
 
 } // namespace
 
-ViewTransform ViewTransform::make(float scale, int32_t cameraX, int32_t cameraY, const ViewMapRect &map)
+ViewTransform ViewTransform::make(float scale, int32_t cameraX, int32_t cameraY, const ViewMapRect &map,
+                                  int bottomBand)
 {
     ViewTransform v;
     v.s = scale * 0.00001f;
     if (!(v.s > 0.0f))
         v.s = 0.00032f;
     v.offsetX = axisOffset(double(v.s), cameraX, map.left, map.width, Width);
-    v.offsetY = axisOffset(double(v.s), cameraY, map.bottom, map.height, Height);
+    v.offsetY = axisOffset(double(v.s), cameraY, map.bottom, map.height, Height, std::max(bottomBand, 0));
     return v;
 }
 

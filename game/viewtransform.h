@@ -19,7 +19,11 @@ struct ViewTransform {
     float s = 0.00032f;
     int32_t offsetX = 0, offsetY = 0;
 
-    static ViewTransform make(float scale, int32_t cameraX, int32_t cameraY, const ViewMapRect &map);
+    // bottomBand: drawing units at the bottom of the view that something is
+    // drawn over (the HUD's bars): the view may go that far below the ground,
+    // so that the ground's bottom edge can show above them.
+    static ViewTransform make(float scale, int32_t cameraX, int32_t cameraY, const ViewMapRect &map,
+                              int bottomBand = 0);
 
     // Drawing-space position of a world point.
     double screenX(int64_t worldX) const { return double(s) * double(worldX + offsetX); }

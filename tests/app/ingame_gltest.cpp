@@ -32,6 +32,7 @@
 #include "windows/lobbywindows.h"
 #include "world/game.h"
 #include "world/item.h"
+#include "world/map.h"
 #include "world/objectfactory.h"
 #include "world/projectile.h"
 #include "world/trooper.h"
@@ -248,6 +249,35 @@ TEST_F(InGame, TheMovementKeysWalkTheSoldierTheirWayOnTheScreen)
             EXPECT_LT(std::abs(across), along / 4.0) << dx << ", " << dy;
         }
     }
+}
+
+// e1m2 starts the soldier near the ground's bottom edge, where the view stops
+// scrolling: at every scale he stays drawn clear of the HUD's bars, there
+// and after he has walked back to the very edge.
+TEST_F(InGame, TheSoldierAtTheGroundsBottomEdgeStaysClearOfTheHud)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 2));
+    const int barsTop = 2680;
+    for (const float scale : {32.0f, 10.0f, 120.0f}) {
+        app->client->viewScale = scale;
+        for (const bool walked : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("scale %1%2").arg(double(scale)).arg(walked ? ", walked back" : "").toStdString());
+            if (walked) {
+                key(QEvent::KeyPress, 'S');
+                run(3000);
+                key(QEvent::KeyRelease, 'S');
+                run(300);
+            }
+            app->glWindow->repaint();
+            const ViewTransform v = app->client->view();
+            const double half = 3.5 * Cell * v.s; // the soldier's drawn half size
+            EXPECT_LE(drawn(v, soldier->x, soldier->y).y() + half, barsTop);
+            // What lies below the ground is hidden behind the bars' row.
+            EXPECT_GE(v.screenY(g_map.groundY), barsTop - 1);
+        }
+    }
+    // Walked back to the edge, he stands where the ground ends.
+    EXPECT_LE(soldier->y - g_map.groundY, (soldier->footprint + 1) * Cell);
 }
 
 // Pick-ups laid at the soldier's feet: each one he takes is named among the

@@ -91,6 +91,39 @@ TEST(ViewTransformTable, CentresNarrowMapsAndKeepsTheViewOnWideOnes)
     }
 }
 
+// With a band of 320 drawing units (the HUD's bars) at the bottom: a tall
+// ground's bottom edge stops at the band's top instead of the view's bottom;
+// a low ground whose centred place reaches into the band is lifted clear of
+// it; one that fits above the band is centred as before, and the band leaves
+// the top edge and the sides alone.
+TEST(ViewTransformTable, TheGroundsBottomEdgeStopsAboveABottomBand)
+{
+    const double s = 0.00032;
+    const int band = 320;
+    struct Case {
+        const char *name;
+        ViewMapRect map;
+        double cameraY; // cells
+        double bottom, top; // where the ground's bottom and top edges land
+    };
+    const double h400 = 400 * Cell * s, h60 = 60 * Cell * s, h130 = 130 * Cell * s;
+    const Case cases[] = {
+        {"a tall ground, camera at its bottom", ground(600, 400), 21, 3000 - band, 3000 - band - h400},
+        {"a tall ground, camera at its top", ground(600, 400), 419, h400, 0},
+        {"a low ground fits above the band: centred", ground(600, 60), 30, 1500 + h60 / 2, 1500 - h60 / 2},
+        {"a ground too tall to centre clear of the band: lifted", ground(600, 130), 21, 3000 - band,
+         3000 - band - h130},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ViewTransform v = ViewTransform::make(32.0f, int32_t(300 * Cell), int32_t(c.cameraY * Cell), c.map, band);
+        EXPECT_NEAR(v.screenY(c.map.bottom), c.bottom, 0.01);
+        EXPECT_NEAR(v.screenY(c.map.bottom + c.map.height), c.top, 0.01);
+        const ViewTransform plain = ViewTransform::make(32.0f, int32_t(300 * Cell), int32_t(c.cameraY * Cell), c.map);
+        EXPECT_EQ(v.offsetX, plain.offsetX);
+    }
+}
+
 TEST(ViewTransformTable, TheAimIsTheWorldPointUnderTheCursor)
 {
     // World y grows upward, drawing y downward: the cursor above the middle
