@@ -232,8 +232,9 @@ bool Trooper::takePerk(int32_t perk)
     --perkPoints;
     ++perkLevel[perk];
     // A dead soldier stays at health 0 (it is counted dead and lies on layer 0).
+    // One held above his maximum by adrenalin keeps what he has.
     if (perk == PerkHealth && health != 0.0f)
-        health = std::min(health + 20.0f, maxHealth());
+        health = std::max(health, std::min(health + 20.0f, maxHealth()));
     return true;
 }
 

@@ -29,6 +29,8 @@
 #include "windows/mainwindow.h"
 #include "windows/replaywidget.h"
 #include "windows/statswindow.h"
+#include "windows/personwindow.h"
+#include "engine/widgets/listbox.h"
 #include "windows/lobbywindows.h"
 #include "world/game.h"
 #include "world/item.h"
@@ -978,5 +980,44 @@ INSTANTIATE_TEST_SUITE_P(Missions, Flashlight, ::testing::Values(FlashCase{1, 2,
                          [](const ::testing::TestParamInfo<FlashCase> &info) {
                              return "e" + std::to_string(info.param.episode) + "m" + std::to_string(info.param.mission);
                          });
+
+// The health perk taken while adrenalin holds the soldier above his maximum
+// raises the maximum and leaves him the health he had: it never takes any.
+TEST_F(InGame, TheHealthPerkNeverLowersTheSoldiersHealth)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    soldier->invulnerable = true;
+    soldier->addExperience(float(g_levelThresholds[31])); // level 32
+    soldier->perkLevel[PerkAdrenalin] = 5;
+    ASSERT_GT(soldier->perkPoints, 0);
+    type('E'); // adrenalin: +50 at once at its fifth level
+    run(500);
+    ASSERT_TRUE(soldier->adrenalinActive);
+    ASSERT_GT(soldier->health, 140.0f);
+
+    type(' ');
+    GameWindows *windows = app->lobbyWindows->gameWindows();
+    PersonWindow *person = windows->personWindow();
+    ASSERT_TRUE(runUntil([&] { return app->client->paused; }));
+    run(500);
+    const float before = soldier->health;
+    // The health perk's line in the list, clicked.
+    int y = 0;
+    GListBoxItem *line = person->perkList()->firstItem();
+    while (line && static_cast<PerkListItem *>(line)->perk() != PerkHealth) {
+        y += line->height();
+        line = line->next();
+    }
+    ASSERT_NE(line, nullptr);
+    const QRect list = person->perkList()->globalRect();
+    ASSERT_LT(y + line->height(), list.height());
+    moveTo(QPoint(list.x() + 300, list.y() + y + line->height() / 2));
+    app->glWindow->input.mousePress(Qt::LeftButton);
+    app->glWindow->input.mouseRelease(Qt::LeftButton);
+    run(100);
+    ASSERT_EQ(soldier->perkLevel[PerkHealth], 1);
+    EXPECT_EQ(soldier->maxHealth(), 120.0f);
+    EXPECT_EQ(soldier->health, before);
+}
 
 } // namespace
