@@ -288,7 +288,9 @@ bool Trooper::takeTimedItem(int32_t code)
     }
     const int32_t save = perkIndex(perkLevel[PerkBonusSave], 4);
     const int32_t d = int32_t(float(g_itemDurations[code]) * g_bonusSaveFactor[save]);
-    itemTime[i] = std::min(itemTime[i] + d, 2 * d);
+    // An entry that ran out stays listed for a moment below 0: what is left
+    // of it is nothing, not a debt on the new one.
+    itemTime[i] = std::min(std::max(itemTime[i], 0) + d, 2 * d);
     if (code == ItemDetector)
         detectorTimer = itemTime[i];
     else if (code == ItemShield)

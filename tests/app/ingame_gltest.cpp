@@ -1020,4 +1020,37 @@ TEST_F(InGame, TheHealthPerkNeverLowersTheSoldiersHealth)
     EXPECT_EQ(soldier->health, before);
 }
 
+// A timed item taken again just after the last one ran out (its entry is
+// still listed for a moment) gives its whole time, as a first one does: its
+// row on the HUD starts full.
+TEST_F(InGame, AnItemTakenJustAfterTheLastRanOutGivesItsWholeTime)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    soldier->invulnerable = true;
+    const double args[1] = {0};
+    const auto take = [&](int32_t kind) {
+        WorldObject *o = createObject(kind, 0, args, 1);
+        ASSERT_NE(o, nullptr);
+        o->setPosition(soldier->x, soldier->y);
+        const int32_t id = o->id;
+        run(100);
+        ASSERT_EQ(itemById(id), nullptr) << "kind " << kind << " lies untaken";
+    };
+    for (int32_t kind : {KindStimpack, KindShield}) {
+        SCOPED_TRACE(kind);
+        const int32_t code = kind - KindStimpack;
+        ASSERT_NO_FATAL_FAILURE(take(kind));
+        const int entry = soldier->itemIndex(code);
+        ASSERT_GE(entry, 0);
+        const int32_t full = soldier->itemTime[entry];
+        EXPECT_GT(full, g_itemDurations[code] - 100);
+        run(g_itemDurations[code]);
+        ASSERT_TRUE(runUntil([&] { return soldier->itemTime[soldier->itemIndex(code)] < -400; }));
+        ASSERT_FALSE(soldier->hasItem(code));
+        ASSERT_NO_FATAL_FAILURE(take(kind));
+        EXPECT_TRUE(soldier->hasItem(code));
+        EXPECT_EQ(soldier->itemTime[soldier->itemIndex(code)], full);
+    }
+}
+
 } // namespace
