@@ -80,11 +80,15 @@ void destroyData(GTextureData *d)
             t->madeFor = nullptr;
         }
     } else {
+        // A texture left to its target goes now: once off the target's
+        // list, the target would no longer delete it.
+        bool leftToTarget = false;
         if (d->madeFor) {
             auto &list = d->madeFor->madeHere;
             list.erase(std::remove(list.begin(), list.end(), d), list.end());
+            leftToTarget = true;
         }
-        if (d->ownsTexture && d->id) {
+        if ((d->ownsTexture || leftToTarget) && d->id) {
             const GLuint id = d->id;
             glWithContext(d->context, [id] { glDeleteTextures(1, &id); });
         }

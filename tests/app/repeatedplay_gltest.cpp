@@ -1,0 +1,139 @@
+// One run of the whole application under Xvfb in which a player does the
+// same thing again and again: starts a mission and leaves it, changes the
+// video mode in a game. Each round must leave the application as the first
+// one did: no GL textures, sounds or windows left over from the rounds
+// before.
+
+#include "engine/clock.h"
+#include "engine/sound.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/page.h"
+#include "game/client.h"
+#include "game/gamesetup.h"
+#include "tests/app/app_window_fixture.h"
+#include "windows/loadingwindow.h"
+#include "windows/statswindow.h"
+#include "world/game.h"
+
+#include <QDir>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <functional>
+
+namespace {
+
+class RepeatedPlay : public apptest::AppWindowFixture {
+protected:
+    void TearDown() override
+    {
+        if (app && app->client && app->client->running)
+            app->client->stopGame(-1);
+    }
+    // Runs the game for ms of game-clock time in 25 ms steps.
+    void run(int ms)
+    {
+        for (int t = 0; t < ms; t += 25) {
+            clock.advance(25);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        app->glWindow->repaint();
+    }
+    template <typename Condition> bool runUntil(Condition done)
+    {
+        for (int t = 0; t < 4000 && !done(); t += 25)
+            run(25);
+        return done();
+    }
+    // A one-player quest's mission (episode 0: survival) started as the
+    // loading window's button starts it, in the application already running.
+    void play(int episode, int mission)
+    {
+        g_gameSetup.clear();
+        SetupPlayer *p = g_gameSetup.addPlayer(1);
+        p->name = QStringLiteral("Trooper");
+        p->person = 0;
+        if (episode > 0)
+            p->mission(episode * 100 + mission)->available = 1;
+        g_gameSetup.name = QStringLiteral("quest01");
+        QDir().mkpath(QStringLiteral("replays/quest01"));
+        app->client->startGame(episode, mission);
+        auto *loading = qobject_cast<LoadingWindow *>(page(LoadingPage));
+        ASSERT_NE(loading, nullptr);
+        run(200);
+        ASSERT_TRUE(loading->playButton->isVisible());
+        click(loading->playButton);
+        ASSERT_TRUE(app->client->running);
+        run(1000);
+    }
+    // The soldier dies, the defeat box is answered and the statistics page
+    // goes back to the menu.
+    void loseAndLeave()
+    {
+        app->client->suicide();
+        ASSERT_TRUE(runUntil([&] { return app->client->endRequest == Client::EndLost; }));
+        run(500);
+        type(GKey::Return);
+        run(200);
+        auto *stats = qobject_cast<StatsWindow *>(currentPage());
+        ASSERT_NE(stats, nullptr);
+        click(stats->menuButton());
+        run(300);
+        ASSERT_FALSE(app->client->running);
+    }
+    // The GL texture names alive in the window's context.
+    int liveTextures()
+    {
+        app->glWindow->makeCurrent();
+        QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+        int n = 0;
+        for (GLuint id = 1; id < 20000; ++id)
+            n += gl->glIsTexture(id) ? 1 : 0;
+        return n;
+    }
+
+    ManualClock clock{1000};
+};
+
+// A mission started and left, a mode change inside a running game: the
+// second and later rounds hold no more textures than the first left.
+TEST_F(RepeatedPlay, RoundsLeaveNoTexturesBehind)
+{
+    struct Case {
+        const char *name;
+        bool inMission; // the rounds run inside one mission
+        std::function<void()> round;
+    };
+    const Case cases[] = {
+        {"a quest mission lost and left to the menu", false,
+         [this] {
+             play(1, 1);
+             loseAndLeave();
+         }},
+        {"survival lost and left to the menu", false,
+         [this] {
+             play(0, 1);
+             loseAndLeave();
+         }},
+        {"the video mode changed in a mission", true,
+         [this] {
+             app->videoModeAboutToChange();
+             app->videoModeChanged();
+             run(100);
+         }},
+    };
+    start(false);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.inMission)
+            ASSERT_NO_FATAL_FAILURE(play(1, 1));
+        ASSERT_NO_FATAL_FAILURE(c.round());
+        const int afterFirst = liveTextures();
+        for (int round = 2; round <= 4; ++round)
+            ASSERT_NO_FATAL_FAILURE(c.round());
+        EXPECT_EQ(liveTextures(), afterFirst);
+        if (c.inMission)
+            ASSERT_NO_FATAL_FAILURE(loseAndLeave());
+    }
+}
+
+} // namespace
