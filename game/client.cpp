@@ -212,6 +212,10 @@ void Client::stopGame(int pageNumber)
     g_map.unload();
     clearMissionMessage();
     followedUnit = 0;
+    // The windows go at once; the next game's pause slides them in from
+    // their hidden places.
+    stopStepTimer(PauseTimer);
+    pauseSlide = 0;
     m_windowsShown = false;
     emit gameWindowsHidden();
     if (pageNumber != -1) {

@@ -11,7 +11,10 @@
 #include "game/client.h"
 #include "game/gamesetup.h"
 #include "tests/app/app_window_fixture.h"
+#include "game/commandline.h"
+#include "windows/gamewindows.h"
 #include "windows/loadingwindow.h"
+#include "windows/lobbywindows.h"
 #include "windows/statswindow.h"
 #include "world/game.h"
 
@@ -133,6 +136,30 @@ TEST_F(RepeatedPlay, RoundsLeaveNoTexturesBehind)
         EXPECT_EQ(liveTextures(), afterFirst);
         if (c.inMission)
             ASSERT_NO_FATAL_FAILURE(loseAndLeave());
+    }
+}
+
+// A game left while paused, from the console: the next game's pause slides
+// its windows in from their hidden places as the first pause did, instead
+// of showing them at once where the last game left them.
+TEST_F(RepeatedPlay, ThePauseWindowsSlideInAgainAfterAGameLeftPaused)
+{
+    start(false);
+    const GameWindows::Slide person = app->lobbyWindows->gameWindows()->slides().first();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(play(1, 1));
+        type(' ');
+        ASSERT_TRUE(runUntil([&] { return app->client->paused; }));
+        // A tick into the pause the person window is on its way in.
+        run(25);
+        EXPECT_TRUE(person.widget->isVisible());
+        EXPECT_LT(person.widget->geometry().topLeft().x(), person.shown.x()) << "already in place";
+        ASSERT_TRUE(runUntil([&] { return person.widget->geometry().topLeft() == person.shown; }));
+        execCommand(QStringLiteral("disconnect"));
+        run(300);
+        ASSERT_FALSE(app->client->running);
+        EXPECT_FALSE(person.widget->isVisible());
     }
 }
 
