@@ -215,8 +215,8 @@ void ConsoleWidget::execSlot()
     const QString typed = edit->text();
     if (typed.isEmpty())
         return;
-    if (historyPosition < history.size())
-        history.removeLast();
+    // A line recalled from the history and run again is added as the newest;
+    // the lines after it stay.
     history.append(typed);
     historyPosition = history.size();
     if (console)

@@ -157,6 +157,17 @@ TEST_F(ConsoleWindow, HistoryWalksTypedLines)
     EXPECT_TRUE(edit().text().isEmpty());
     // The typed line shows on the console.
     EXPECT_TRUE(printed(QStringLiteral("\\bloodLevel 3")));
+
+    // An older line run again comes back first, and the lines typed after
+    // it are still there.
+    key(GKey::Up);
+    key(GKey::Up);
+    ASSERT_EQ(edit().text(), QStringLiteral("\\bloodLevel 3"));
+    key(GKey::Return);
+    for (const char *line : {"\\bloodLevel 3", "\\effectLevel 2", "\\bloodLevel 3"}) {
+        key(GKey::Up);
+        EXPECT_EQ(edit().text(), QLatin1String(line));
+    }
 }
 
 TEST_F(ConsoleWindow, BackslashQuitQuitsAndPlainWordsOutsideAGameDoNothing)
