@@ -227,9 +227,14 @@ void InputRouter::wheel(const QPoint &pixel, int delta, Qt::Orientation orientat
     const QPoint pos(int(pixel.x() * double(ScreenUnitsX) / w), int(pixel.y() * double(ScreenUnitsY) / h));
     GWheelEvent event(pos, delta, gApp->buttons, modifiers, orientation);
     if (GWidget *t = target()) {
+        // A turn the target takes is its own (a list scrolls, the key-binding
+        // dialog binds the wheel): running the wheel's binding as well would
+        // run the very command just bound to it. One it lets pass, such as
+        // the game view holding the mouse while the fire button is down,
+        // still changes the weapon.
         GWheelEvent copy(event, pos - t->mapToGlobal());
-        QCoreApplication::sendEvent(t, &copy);
-        if (gApp)
+        const bool taken = QCoreApplication::sendEvent(t, &copy);
+        if (!taken && gApp)
             gApp->unhandledWheel(&event);
         return;
     }

@@ -30,6 +30,7 @@
 #include "windows/loadingwindow.h"
 #include "windows/lobbywindows.h"
 #include "windows/mainwindow.h"
+#include "windows/menuart.h"
 #include "windows/moviewindow.h"
 #include "windows/multiwindow.h"
 #include "windows/optionswidget.h"
@@ -277,6 +278,37 @@ TEST_F(MenusInTheApp, KeyBindingsChosenInTheOptionsReachTheConfig)
     click(o->defaultsButton);
     EXPECT_EQ(forward->keyName, QStringLiteral("w"));
     EXPECT_TRUE(configLines().contains(QStringLiteral("bind w +moveForward")));
+}
+
+// The wheel turn that binds a row is the key-binding dialog's: it binds the
+// command and does not run it too (the game would quit, or take a picture).
+TEST_F(MenusInTheApp, TheWheelTurnThatBindsARowDoesNotRunItsCommand)
+{
+    start(false);
+    click(menu->buttons[4]); // "options"
+    OptionsWidget *o = menu->options;
+    click(o->pageButtons[OptionsWidget::ControlsPageId]);
+    o->bindView->scrollTo(0, o->bindView->contentsHeight()); // the last rows
+    const struct {
+        const char *command;
+        int delta;
+        const char *key;
+    } turns[] = {{"quit", 120, "wheelUp"}, {"screenshot", -120, "wheelDown"}};
+    for (const auto &t : turns) {
+        SCOPED_TRACE(t.command);
+        KeyBindRow *row = o->rows.value(QString::fromLatin1(t.command));
+        ASSERT_NE(row, nullptr);
+        click(row);
+        auto *dialog = KeyBindWindow::existing();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->isVisible());
+        app->glWindow->input.wheel(QPoint(400, 300), t.delta);
+        EXPECT_TRUE(dialog->isHidden());
+        EXPECT_EQ(row->keyName, QString::fromLatin1(t.key));
+        settle(50);
+    }
+    EXPECT_FALSE(app->quitRequested()) << "the turn ran \"quit\"";
+    EXPECT_FALSE(QFile::exists(QStringLiteral("shot000001.jpg"))) << "the turn ran \"screenshot\"";
 }
 
 // The console and the binding rows under the mouse: while the console is

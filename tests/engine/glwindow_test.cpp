@@ -258,13 +258,18 @@ TEST_F(Routing, WheelOverTheGamePageGoesToTheHookButAListKeepsIt)
                                       "app:wheel 1900,1900 -120"}));
 }
 
-TEST_F(Routing, WheelWithATargetAlsoReachesTheHook)
+// A target gets the wheel wherever it turns; the hook gets it too unless the
+// target took it (a dialog that binds the wheel must not run that binding).
+TEST_F(Routing, WheelWithATargetReachesTheHookUnlessTheTargetTakesIt)
 {
     auto *dialog = makeWindow(log, "dialog", QRect(1000, 1000, 1000, 1000),
                               GWidget::Modal | GWidget::StayOnTop);
-    dialog->acceptWheel = true;
     input.wheel(QPoint(0, 0), 120);
     EXPECT_EQ(log.lines, QStringList({"dialog:wheel -1000,-1000", "app:wheel 0,0 120"}));
+    log.clear();
+    dialog->acceptWheel = true;
+    input.wheel(QPoint(0, 0), 120);
+    EXPECT_EQ(log.lines, QStringList({"dialog:wheel -1000,-1000"}));
 }
 
 TEST_F(Routing, MoveClaimsTheHoverOnTheFirstWindowThatHandlesIt)
