@@ -279,6 +279,27 @@ void InputRouter::key(QKeyEvent *event)
     }
 }
 
+void InputRouter::dropLostButtons(Qt::MouseButtons held)
+{
+    if (!gApp || !(gApp->buttons & ~held))
+        return;
+    // Where the button came up is not known: it comes up off the drawing
+    // space, so that what its press began ends (a drag, a repeating arrow,
+    // the grab, the binding's release) without a click on what lies under
+    // the cursor now.
+    const QPoint cursor(gApp->cursorX, gApp->cursorY);
+    gApp->cursorX = gApp->cursorY = -1;
+    for (int bit = 0; bit < 32 && gApp; ++bit) {
+        const auto button = Qt::MouseButton(1u << bit);
+        if ((gApp->buttons & button) && !(held & button))
+            mouseRelease(button);
+    }
+    if (gApp) {
+        gApp->cursorX = cursor.x();
+        gApp->cursorY = cursor.y();
+    }
+}
+
 void InputRouter::syntheticMove()
 {
     if (!gApp)
@@ -431,6 +452,8 @@ void GLWindow::leaveEvent(QEvent *) {}
 void GLWindow::mousePressEvent(QMouseEvent *event)
 {
     input.setWindowSize(size());
+    // (A button pressed again whose release was lost is let go first.)
+    input.dropLostButtons(event->buttons() & ~Qt::MouseButtons(event->button()));
     input.mousePress(event->button(), event->modifiers());
     event->accept();
 }
@@ -438,6 +461,7 @@ void GLWindow::mousePressEvent(QMouseEvent *event)
 void GLWindow::mouseReleaseEvent(QMouseEvent *event)
 {
     input.setWindowSize(size());
+    input.dropLostButtons(event->buttons() | event->button());
     input.mouseRelease(event->button(), event->modifiers());
     event->accept();
 }
@@ -445,6 +469,7 @@ void GLWindow::mouseReleaseEvent(QMouseEvent *event)
 void GLWindow::mouseDoubleClickEvent(QMouseEvent *event)
 {
     input.setWindowSize(size());
+    input.dropLostButtons(event->buttons() & ~Qt::MouseButtons(event->button()));
     input.mouseDoubleClick(event->button(), event->modifiers());
     event->accept();
 }
@@ -452,6 +477,7 @@ void GLWindow::mouseDoubleClickEvent(QMouseEvent *event)
 void GLWindow::mouseMoveEvent(QMouseEvent *event)
 {
     input.setWindowSize(size());
+    input.dropLostButtons(event->buttons());
     input.mouseMove(event->pos(), event->modifiers());
     event->accept();
 }
@@ -459,6 +485,7 @@ void GLWindow::mouseMoveEvent(QMouseEvent *event)
 void GLWindow::wheelEvent(QWheelEvent *event)
 {
     input.setWindowSize(size());
+    input.dropLostButtons(event->buttons());
     const QPoint angle = event->angleDelta();
     const bool horizontal = angle.y() == 0 && angle.x() != 0;
     input.wheel(event->position().toPoint(), horizontal ? angle.x() : angle.y(),

@@ -51,6 +51,10 @@ public:
                Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // A key press or release, its key already in the stored form.
     void key(QKeyEvent *event);
+    // Ends, as releases here, the buttons held by the router that the window
+    // system says were let go: their releases went elsewhere while the
+    // window was away (minimised or hidden with a button down).
+    void dropLostButtons(Qt::MouseButtons held);
     // A move to the current cursor position that does not move the cursor:
     // hover and cursor follow widgets that move under a still mouse.
     void syntheticMove();

@@ -45,6 +45,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -309,6 +310,42 @@ TEST_F(MenusInTheApp, TheWheelTurnThatBindsARowDoesNotRunItsCommand)
     }
     EXPECT_FALSE(app->quitRequested()) << "the turn ran \"quit\"";
     EXPECT_FALSE(QFile::exists(QStringLiteral("shot000001.jpg"))) << "the turn ran \"screenshot\"";
+}
+
+// The player presses a menu button and the window goes away before he lets
+// go (minimised, or hidden as a full-screen window is when it loses the
+// focus): the release goes to another window. Back in the game, the button
+// pressed before does not click by itself when the pointer comes back over
+// it, and the first click on another button works.
+TEST_F(MenusInTheApp, AReleaseLostWhileTheWindowWasAwayCostsNoClick)
+{
+    start(false);
+    // As the window system gives them: window pixels and the buttons held.
+    const auto native = [this](QEvent::Type type, const GWidget *w, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPoint c = w->globalRect().center();
+        QMouseEvent e(type, QPointF(c.x() / 5, c.y() / 5), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(app->glWindow, &e);
+    };
+    GButton *replays = menu->buttons[5];
+    GButton *options = menu->buttons[4];
+    native(QEvent::MouseMove, replays, Qt::NoButton, Qt::NoButton);
+    native(QEvent::MouseButtonPress, replays, Qt::LeftButton, Qt::LeftButton);
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(app->glWindow, &out);
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(app->glWindow, &in);
+
+    native(QEvent::MouseMove, replays, Qt::NoButton, Qt::NoButton);
+    settle(50);
+    EXPECT_TRUE(menu->sidePanel->isHidden() || menu->sidePanel->visibleWidget() != menu->replays)
+        << "the lost release clicked the button";
+
+    native(QEvent::MouseMove, options, Qt::NoButton, Qt::NoButton);
+    native(QEvent::MouseButtonPress, options, Qt::LeftButton, Qt::LeftButton);
+    native(QEvent::MouseButtonRelease, options, Qt::LeftButton, Qt::NoButton);
+    settle(50);
+    EXPECT_TRUE(menu->sidePanel->isVisible());
+    EXPECT_EQ(menu->sidePanel->visibleWidget(), menu->options) << "the first click back was lost";
 }
 
 // The console and the binding rows under the mouse: while the console is
