@@ -134,9 +134,14 @@ void KeyBindRow::leaveEvent(QEvent *)
 
 void KeyBindRow::mousePressEvent(GMouseEvent *)
 {
-    // The dialog takes the next key: the row must not keep it.
+    // The dialog takes the next key and button: the row must not keep them.
+    // (The opening click's release then reaches the dialog, which knows it
+    // for the opening click's; held by the row, the dialog took the next
+    // click's release for it and the first click bound nothing.)
     if (isKeyboardGrabber())
         releaseKeyboard();
+    if (isMouseGrabber())
+        releaseMouse();
     KeyBindWindow::instance()->open(description, command, keyName);
 }
 

@@ -348,6 +348,39 @@ TEST_F(MenusInTheApp, AReleaseLostWhileTheWindowWasAwayCostsNoClick)
     EXPECT_EQ(menu->sidePanel->visibleWidget(), menu->options) << "the first click back was lost";
 }
 
+
+// The click that opens the key-binding dialog binds nothing; the next click
+// binds its button at once, wherever in the dialog it lands.
+TEST_F(MenusInTheApp, TheFirstClickInTheKeyBindingDialogBindsItsButton)
+{
+    start(false);
+    click(menu->buttons[4]); // "options"
+    OptionsWidget *o = menu->options;
+    click(o->pageButtons[OptionsWidget::ControlsPageId]);
+    const struct {
+        const char *command;
+        Qt::MouseButton button;
+        const char *key;
+    } clicks[] = {{"+moveRight", Qt::LeftButton, "mouse1"},
+                  {"flash", Qt::RightButton, "mouse2"},
+                  {"special", Qt::MiddleButton, "mouse3"}};
+    for (const auto &c : clicks) {
+        SCOPED_TRACE(c.key);
+        KeyBindRow *row = o->rows.value(QString::fromLatin1(c.command));
+        ASSERT_NE(row, nullptr);
+        click(row);
+        auto *dialog = KeyBindWindow::existing();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_NE(row->keyName, QString::fromLatin1(c.key)) << "the opening click bound";
+        moveTo(dialog->globalRect().topLeft() + QPoint(200, 200));
+        app->glWindow->input.mousePress(c.button);
+        app->glWindow->input.mouseRelease(c.button);
+        EXPECT_TRUE(dialog->isHidden());
+        EXPECT_EQ(row->keyName, QString::fromLatin1(c.key));
+    }
+}
+
 // The console and the binding rows under the mouse: while the console is
 // open it keeps every key, wherever the mouse rests; once it closes the
 // hovered row takes the keys again (Delete unbinds).
