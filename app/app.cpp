@@ -525,11 +525,32 @@ void App::unhandledMouseRelease(GMouseEvent *event)
 
 void App::unhandledWheel(GWheelEvent *event)
 {
-    // A turn is a press and its release at once: the wheel sends no release
-    // of its own, so a "+" command bound to it would never end.
-    const int code = event->delta() < 0 ? MouseKey::WheelDown : MouseKey::WheelUp;
-    runBinding(code, true);
-    runBinding(code, false);
+    // The bindings name the wheel turned up and down: a wheel tilted, or a
+    // touchpad swiped, sideways changes nothing.
+    if (event->orientation() != Qt::Vertical)
+        return;
+    // A step of the wheel is 120 (eighths of a degree); smooth wheels and
+    // touchpads turn in parts of one. The parts of a turn add up and each
+    // whole step runs the binding once, so one notch is one weapon however
+    // many parts it comes in. Turning back, or a pause, drops what is left.
+    constexpr int Step = 120;
+    constexpr int MostAtOnce = 10 * Step;
+    constexpr qint64 TurnGapMs = 500;
+    const qint64 now = Clock::now();
+    const int delta = qBound(-MostAtOnce, event->delta(), MostAtOnce);
+    if (now - m_wheelTime > TurnGapMs || now < m_wheelTime || (delta < 0) != (m_wheelRest < 0))
+        m_wheelRest = 0;
+    m_wheelTime = now;
+    m_wheelRest += delta;
+    while (m_wheelRest >= Step || m_wheelRest <= -Step) {
+        const bool down = m_wheelRest < 0;
+        m_wheelRest += down ? Step : -Step;
+        // A step is a press and its release at once: the wheel sends no
+        // release of its own, so a "+" command bound to it would never end.
+        const int code = down ? MouseKey::WheelDown : MouseKey::WheelUp;
+        runBinding(code, true);
+        runBinding(code, false);
+    }
 }
 
 void App::runBinding(int code, bool press)

@@ -167,6 +167,10 @@ private:
     QString m_translationProblem; // why "lang" was not taken, for the console
     QStringList m_unreadableArchives; // present, yet not opened as archives
     std::set<int> m_held;
+    // The wheel's turn under way: what its parts added up to short of a
+    // whole step, and when its last part came.
+    int m_wheelRest = 0;
+    qint64 m_wheelTime = 0;
     // The release being routed ran its binding in keyReleaseFilter.
     bool m_releaseRun = false;
     int m_execDepth = 0;

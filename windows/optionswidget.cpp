@@ -246,6 +246,9 @@ void KeyBindWindow::mouseReleaseEvent(GMouseEvent *event)
 void KeyBindWindow::wheelEvent(GWheelEvent *event)
 {
     event->accept();
+    // Only the wheel turned up or down has a name (and a binding that runs).
+    if (event->orientation() != Qt::Vertical || event->delta() == 0)
+        return;
     bindKey(event->delta() > 0 ? QStringLiteral("wheelUp") : QStringLiteral("wheelDown"));
 }
 

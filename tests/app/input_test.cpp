@@ -2,6 +2,7 @@
 // releases, auto-repeat ignored, the mouse codes, and a key during a timed
 // replay run asking it to stop.
 
+#include "engine/clock.h"
 #include "game/clientstate.h"
 #include "game/gamecommand.h"
 #include "tests/app/app_fixture.h"
@@ -102,6 +103,37 @@ TEST_F(Input, AWheelTurnBoundToAPlusCommandAlsoLetsGo)
     GWheelEvent down(QPoint(1, 1), -120, Qt::NoButton);
     app->unhandledWheel(&down);
     EXPECT_EQ(takeKinds(), (std::vector<uint32_t>{CmdFireOn, CmdFireOff}));
+}
+
+// A wheel's step is 120 (eighths of a degree). Smooth wheels and touchpads
+// turn in parts of a step: one notch changes the weapon once, however many
+// parts it comes in; a wheel tilted or a touchpad swiped sideways changes
+// nothing.
+TEST_F(Input, TheWheelChangesTheWeaponOncePerStepWhateverItsParts)
+{
+    ManualClock clock(1000);
+    const auto turn = [this, &clock](std::initializer_list<int> parts, Qt::Orientation orientation = Qt::Vertical) {
+        for (const int delta : parts) {
+            GWheelEvent e(QPoint(1, 1), delta, Qt::NoButton, Qt::NoModifier, orientation);
+            app->unhandledWheel(&e);
+            clock.advance(10);
+        }
+        clock.advance(2000); // the turn is over
+        return takeKinds();
+    };
+    using Kinds = std::vector<uint32_t>;
+    EXPECT_EQ(turn({120}), Kinds{CmdNextWeapon});
+    EXPECT_EQ(turn({-120, -120}), (Kinds{CmdPreviousWeapon, CmdPreviousWeapon}));
+    EXPECT_EQ(turn({240}), (Kinds{CmdNextWeapon, CmdNextWeapon})) << "two steps at once";
+    EXPECT_EQ(turn({30, 30, 30, 30}), Kinds{CmdNextWeapon}) << "a high-resolution wheel's notch";
+    EXPECT_EQ(turn({15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15}),
+              (Kinds{CmdNextWeapon, CmdNextWeapon}));
+    EXPECT_EQ(turn({-40, -50, -40}), Kinds{CmdPreviousWeapon}) << "a touchpad's swipe";
+    EXPECT_EQ(turn({60, -60, 60, -60}), Kinds{}) << "back and forth within a step";
+    EXPECT_EQ(turn({90}), Kinds{}) << "less than a step";
+    EXPECT_EQ(turn({90}), Kinds{}) << "a part left from a turn before is not kept";
+    EXPECT_EQ(turn({0}), Kinds{});
+    EXPECT_EQ(turn({120, -120}, Qt::Horizontal), Kinds{}) << "sideways";
 }
 
 TEST_F(Input, AKeyStopsATimedReplayRun)

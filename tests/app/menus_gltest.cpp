@@ -283,6 +283,7 @@ TEST_F(MenusInTheApp, KeyBindingsChosenInTheOptionsReachTheConfig)
 
 // The wheel turn that binds a row is the key-binding dialog's: it binds the
 // command and does not run it too (the game would quit, or take a picture).
+// A wheel tilted sideways binds nothing.
 TEST_F(MenusInTheApp, TheWheelTurnThatBindsARowDoesNotRunItsCommand)
 {
     start(false);
@@ -303,6 +304,8 @@ TEST_F(MenusInTheApp, TheWheelTurnThatBindsARowDoesNotRunItsCommand)
         auto *dialog = KeyBindWindow::existing();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(dialog->isVisible());
+        app->glWindow->input.wheel(QPoint(400, 300), t.delta, Qt::Horizontal);
+        EXPECT_TRUE(dialog->isVisible()) << "the wheel tilted sideways has no name";
         app->glWindow->input.wheel(QPoint(400, 300), t.delta);
         EXPECT_TRUE(dialog->isHidden());
         EXPECT_EQ(row->keyName, QString::fromLatin1(t.key));
