@@ -588,8 +588,12 @@ void OptionsWidget::bindChanged(const QString &command)
             row->refresh();
         return;
     }
-    if (KeyBindRow *row = rows.value(command))
-        row->refresh();
+    // Commands are named in any case ("bind x +moveforward" binds the row's
+    // "+moveForward").
+    for (KeyBindRow *row : qAsConst(rows)) {
+        if (row->command.compare(command, Qt::CaseInsensitive) == 0)
+            row->refresh();
+    }
 }
 
 void OptionsWidget::makeDefaults()

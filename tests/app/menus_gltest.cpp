@@ -384,6 +384,29 @@ TEST_F(MenusInTheApp, TheFirstClickInTheKeyBindingDialogBindsItsButton)
     }
 }
 
+// Commands are looked up without regard to case, so a binding typed in the
+// console in any case is the row's: the open options show its key at once.
+TEST_F(MenusInTheApp, TheRowsShowBindingsTypedInAnyCase)
+{
+    start(false);
+    click(menu->buttons[4]); // "options"
+    OptionsWidget *o = menu->options;
+    click(o->pageButtons[OptionsWidget::ControlsPageId]);
+    const struct {
+        const char *line;
+        const char *command;
+        const char *key;
+    } lines[] = {{"bind x +moveforward", "+moveForward", "x"},
+                 {"bind j WEAPON 2", "weapon 2", "j"},
+                 {"unbind mouse2", "grenade", ""},
+                 {"bind mouse3 Grenade", "grenade", "mouse3"}};
+    for (const auto &l : lines) {
+        SCOPED_TRACE(l.line);
+        execCommand(QString::fromLatin1(l.line));
+        EXPECT_EQ(o->rows.value(QString::fromLatin1(l.command))->keyName, QString::fromLatin1(l.key));
+    }
+}
+
 // The console and the binding rows under the mouse: while the console is
 // open it keeps every key, wherever the mouse rests; once it closes the
 // hovered row takes the keys again (Delete unbinds).
