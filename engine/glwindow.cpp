@@ -289,10 +289,10 @@ void InputRouter::dropLostButtons(Qt::MouseButtons held)
     // the cursor now.
     const QPoint cursor(gApp->cursorX, gApp->cursorY);
     gApp->cursorX = gApp->cursorY = -1;
-    for (int bit = 0; bit < 32 && gApp; ++bit) {
-        const auto button = Qt::MouseButton(1u << bit);
-        if ((gApp->buttons & button) && !(held & button))
-            mouseRelease(button);
+    // (Only bits the router holds become buttons: each was a real button.)
+    for (uint bit = 1; bit != 0 && gApp; bit <<= 1) {
+        if (uint(gApp->buttons) & ~uint(held) & bit)
+            mouseRelease(Qt::MouseButton(bit));
     }
     if (gApp) {
         gApp->cursorX = cursor.x();
