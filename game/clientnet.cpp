@@ -514,7 +514,9 @@ void ClientNet::readLost(const char *data, int length)
     const QString name = e->name;
     if (e->setupKey != 0 && m_setupOpen)
         freeSeat(e->setupKey);
-    if (m_client->running) {
+    // Only a game still being played stops: once it has ended the players
+    // stay on its result and statistics, which tell them who left.
+    if (m_client->running && m_client->endRequest == Client::NoEnd) {
         stopNetwork();
         // The hosting player is back at the menu: the server must not stay
         // behind, holding the port and turning every joiner away.
@@ -522,6 +524,12 @@ void ClientNet::readLost(const char *data, int length)
             g_server->shutdown();
         const QString text = trClient("lost player %1").arg(name);
         emit m_client->messageBoxShown(text);
+        emit messageShown(text);
+        showMessageBox(text, nullptr, nullptr, GMessageBox::Ok);
+    } else if (m_client->running && currentPage() != page(StatsPage)) {
+        // The game has ended and its box is still up: told here, as the
+        // statistics would tell it.
+        const QString text = trClient("lost player %1").arg(name);
         emit messageShown(text);
         showMessageBox(text, nullptr, nullptr, GMessageBox::Ok);
     }

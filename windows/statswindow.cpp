@@ -164,12 +164,21 @@ void StatsWindow::pageShown()
         if (!m_quest)
             furtherText = tr("save replay");
         break;
-    case Client::NetworkMode:
-        replay = m_quest ? !won : true;
-        further = m_quest ? won : true;
+    case Client::NetworkMode: {
+        // Playing on waits for every player of the game to be ready: not
+        // when one has left.
+        int seated = 0;
+        for (uint32_t s = 1; s < uint32_t(PlayerTable::Size); ++s) {
+            const PlayerEntry *e = g_players.entry(s);
+            seated += e && g_gameSetup.player(int(e->setupKey)) ? 1 : 0;
+        }
+        const bool everyone = seated == g_gameSetup.playerCount();
+        replay = everyone && (m_quest ? !won : true);
+        further = m_quest ? everyone && won : true;
         if (!m_quest)
             furtherText = tr("save replay");
         break;
+    }
     default: // a replay played back (or a game already stopped): nothing to go on to
         break;
     }

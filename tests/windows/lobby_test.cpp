@@ -338,6 +338,49 @@ TEST_F(LobbyTest, APlayerWhoLeavesAfterTheGameClosesTheReplay)
     EXPECT_TRUE(stats->continueButton()->isEnabled()) << "saving the replay needs nobody";
 }
 
+// The same, with the game ended as a game ends (its defeat through the tick,
+// the box answered): the one who left does not take the others' statistics
+// away. They stay on them, hear who left, and can still save the replay.
+TEST_F(LobbyTest, APlayerWhoLeavesAfterTheEndLeavesTheOthersOnTheirStatistics)
+{
+    std::unique_ptr<prototest::Peer> other;
+    ASSERT_NO_FATAL_FAILURE(playWithBeta(other));
+    client->endRequest = Client::EndLost;
+    CommandList none;
+    EXPECT_FALSE(client->tick(none)) << "the tick ends the game";
+    client->endSlot(0);
+    auto *stats = qobject_cast<StatsWindow *>(page(StatsPage));
+    ASSERT_NE(stats, nullptr);
+    ASSERT_EQ(currentPage(), stats);
+
+    other->close();
+    EXPECT_TRUE(waitFor([&] { return messageText() == QStringLiteral("lost player beta"); })) << messageText().toStdString();
+    EXPECT_EQ(currentPage(), stats) << "thrown from the statistics";
+    EXPECT_FALSE(stats->replayButton()->isEnabled());
+    EXPECT_TRUE(stats->continueButton()->isEnabled()) << "saving the replay needs nobody";
+}
+
+// One leaves while the other still reads the defeat box: he is told, and
+// the statistics that follow offer no replay that would wait for him.
+TEST_F(LobbyTest, APlayerWhoLeavesDuringTheEndBoxIsToldAndTheReplayIsClosed)
+{
+    std::unique_ptr<prototest::Peer> other;
+    ASSERT_NO_FATAL_FAILURE(playWithBeta(other));
+    client->endRequest = Client::EndLost;
+    CommandList none;
+    EXPECT_FALSE(client->tick(none)) << "the tick ends the game";
+    PageWidget *ended = currentPage();
+    other->close();
+    EXPECT_TRUE(waitFor([&] { return messageText() == QStringLiteral("lost player beta"); })) << messageText().toStdString();
+    EXPECT_EQ(currentPage(), ended) << "thrown from the game's end";
+    client->endSlot(0);
+    auto *stats = qobject_cast<StatsWindow *>(page(StatsPage));
+    ASSERT_NE(stats, nullptr);
+    ASSERT_EQ(currentPage(), stats);
+    EXPECT_FALSE(stats->replayButton()->isEnabled());
+    EXPECT_TRUE(stats->continueButton()->isEnabled()) << "saving the replay needs nobody";
+}
+
 // Behind the port is a server this game cannot join: another program,
 // another version, or one that rejects us. The connect window says no game
 // was found there (the console tells which), instead of "initializing".
