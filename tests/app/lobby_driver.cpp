@@ -14,7 +14,16 @@
 // mission again with "replay", and the second game is played to frame 300
 // (its digest at frame 200).
 //
-// peltorin-lobby-driver host|join [quest]
+// Options after the role: "players=N" (the host's game for N, default 2),
+// "seat=K" and "name=X" (the seat taken and the player's name), and
+// "control": once playing, the driver does what the lines appended to
+// "control.txt" ask ("console <command> [argument]", "key <character>",
+// "click suicide|ready|send|wait|box|menu|replay|continue", "chat <text>",
+// "replay <file>" (played at once),
+// "finish", "exit") and writes "state.txt" every poll: its page, the game's
+// state, the shown boxes and the waiting window.
+//
+// peltorin-lobby-driver host|join [quest] [players=N] [seat=K] [name=X] [control]
 
 #include "app/app.h"
 #include "engine/glwindow.h"
@@ -39,6 +48,9 @@
 #include "engine/widgets/messagebox.h"
 #include "engine/widgets/label.h"
 #include "world/digest.h"
+
+#include "engine/console.h"
+#include "windows/clientswindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -121,26 +133,43 @@ template <typename T> T *pageAs(int number)
     return qobject_cast<T *>(page(number));
 }
 
+// The persons of the first two seats; the others keep the first.
+int personOf(int seat)
+{
+    return seat <= 2 ? seat + 1 : 0;
+}
+
 const PlayerEntry *own()
 {
     return g_client ? g_players.entry(g_client->ownSlot) : nullptr;
 }
 
+struct Options {
+    bool host = false;
+    bool quest = false;
+    bool control = false;
+    int players = 2;
+    int seat = 0;
+    QString name;
+};
+
 class Driver : public QObject {
 public:
-    Driver(bool hosting, bool quest) : m_host(hosting), m_quest(quest)
+    explicit Driver(const Options &o) : m_host(o.host), m_quest(o.quest), m_control(o.control)
     {
-        const int seat = m_host ? 1 : 2;
-        const QString name = m_host ? QStringLiteral("Ann") : QStringLiteral("Bo");
+        const int seat = o.seat > 0 ? o.seat : m_host ? 1 : 2;
+        const QString name = !o.name.isEmpty() ? o.name : m_host ? QStringLiteral("Ann") : QStringLiteral("Bo");
+        const int players = o.players;
+        const bool quest = o.quest;
         const auto onMenu = [] { return currentPage() && currentPage() == page(MainPage); };
         if (m_host) {
             m_steps.push_back({"main menu", onMenu, [quest] { click(pageAs<MainWindow>(MainPage)->buttons[quest ? 0 : 1]); }});
             m_steps.push_back({"a game for two",
                                [] { return pageAs<MainWindow>(MainPage)->newQuest && pageAs<MainWindow>(MainPage)->newQuest->isVisible(); },
-                               [name] {
+                               [name, players] {
                                    NewQuestWindow *q = pageAs<MainWindow>(MainPage)->newQuest;
                                    retype(q->nameEdit, name);
-                                   while (q->players != 2)
+                                   for (int i = 0; i < 20 && q->players != players; ++i)
                                        click(q->playersButton);
                                    click(q->okButton);
                                }});
@@ -165,12 +194,15 @@ public:
                                MultiWindow *lobby = pageAs<MultiWindow>(MultiPage);
                                choose(lobby->personBox(), seat + 1);
                            }});
-        m_steps.push_back({"person", [seat] { return g_gameSetup.player(seat) && g_gameSetup.player(seat)->person == seat + 1; },
-                           [seat] { choose(pageAs<MultiWindow>(MultiPage)->colorBox(), seat); }});
+        m_steps.push_back({"person", [seat] { return g_gameSetup.player(seat) && g_gameSetup.player(seat)->person == personOf(seat); },
+                           [seat] {
+                               if (seat <= 2)
+                                   choose(pageAs<MultiWindow>(MultiPage)->colorBox(), seat);
+                           }});
         m_steps.push_back({"colour",
                            [seat] {
                                const SetupPlayer *p = g_gameSetup.player(seat);
-                               return p && p->colour == MultiWindow::Presets[seat - 1];
+                               return p && (seat > 2 || p->colour == MultiWindow::Presets[seat - 1]);
                            },
                            [] { click(pageAs<MultiWindow>(MultiPage)->readyButton()); }});
         m_steps.push_back({"ready", [] { return own() && own()->ready; }, [] {}});
@@ -184,6 +216,8 @@ public:
         m_steps.push_back({"playing", [] { return currentPage() == page(GamePage) && g_client->running; }, [this] {
                                m_chat = pageAs<MultiWindow>(MultiPage)->chatLines();
                            }});
+        if (m_control)
+            return;
         if (m_quest)
             addDefeatAndReplay();
         m_steps.push_back({"frames", [] { return g_client->frameCount >= LeaveFrame; }, [this] {
@@ -263,6 +297,10 @@ public:
             const bool going = previous ? previous() : missionStep();
             if (g_client->frameCount == DigestFrame)
                 m_digest = worldDigest();
+            if (m_control && g_client->frameCount % 100 == 0) {
+                m_lastDigest = worldDigest();
+                m_lastDigestFrame = g_client->frameCount;
+            }
             return going;
         };
     }
@@ -293,6 +331,11 @@ private:
             installDigest();
             m_digestInstalled = true;
         }
+        if (m_control) {
+            if (m_next >= m_steps.size())
+                runControl();
+            writeState();
+        }
         if (m_next >= m_steps.size())
             return;
         const Step &s = m_steps[m_next];
@@ -305,6 +348,101 @@ private:
         }
         if (m_clock.elapsed() > 90000)
             fail(s.name);
+    }
+
+    // The lines appended to "control.txt" since the last poll.
+    void runControl()
+    {
+        QFile in(QStringLiteral("control.txt"));
+        if (!in.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray all = in.readAll();
+        if (all.size() <= m_controlRead)
+            return;
+        const int end = all.lastIndexOf('\n') + 1;
+        if (end <= m_controlRead)
+            return;
+        const QList<QByteArray> lines = all.mid(m_controlRead, end - m_controlRead).split('\n');
+        m_controlRead = end;
+        for (const QByteArray &raw : lines) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (!line.isEmpty())
+                control(line);
+        }
+    }
+
+    void control(const QString &line)
+    {
+        m_log << QStringLiteral("control %1 at %2 ms").arg(line).arg(m_clock.elapsed());
+        const QString word = line.section(QLatin1Char(' '), 0, 0);
+        const QString rest = line.section(QLatin1Char(' '), 1);
+        GameWindows *w = static_cast<App *>(gApp)->lobbyWindows->gameWindows();
+        if (word == QLatin1String("console")) {
+            console->execute(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1));
+        } else if (word == QLatin1String("key")) {
+            type(rest.at(0).toUpper().unicode(), rest.left(1));
+        } else if (word == QLatin1String("chat")) {
+            retype(w->chatLine(), rest);
+            type(GKey::Return);
+        } else if (word == QLatin1String("click")) {
+            if (rest == QLatin1String("suicide"))
+                click(w->suicideButton());
+            else if (rest == QLatin1String("ready"))
+                click(w->clientsWindow()->readyButton());
+            else if (rest == QLatin1String("send"))
+                click(w->sendButton());
+            else if (rest == QLatin1String("wait") && w->waitWindow())
+                click(w->waitWindow()->disconnectButton());
+            else if (rest == QLatin1String("box") && shownBox())
+                type(GKey::Return);
+            else if (auto *stats = pageAs<StatsWindow>(StatsPage)) {
+                if (rest == QLatin1String("menu"))
+                    click(stats->menuButton());
+                else if (rest == QLatin1String("replay"))
+                    click(stats->replayButton());
+                else if (rest == QLatin1String("continue"))
+                    click(stats->continueButton());
+            }
+        } else if (word == QLatin1String("replay")) {
+            // Played at once, without drawing: the state shows where it ended.
+            g_client->playReplay(rest, true, false, false);
+        } else if (word == QLatin1String("finish")) {
+            finish();
+        } else if (word == QLatin1String("exit")) {
+            QCoreApplication::exit(0);
+        }
+    }
+
+    void writeState()
+    {
+        QStringList lines;
+        lines << QStringLiteral("step=%1").arg(m_next < m_steps.size() ? QLatin1String(m_steps[m_next].name) : QLatin1String("control"));
+        int shown = -1;
+        for (int n = 0; n < PageCount; ++n)
+            if (page(n) && page(n) == currentPage())
+                shown = n;
+        lines << QStringLiteral("page=%1").arg(shown);
+        lines << QStringLiteral("mode=%1").arg(g_client->mode);
+        lines << QStringLiteral("running=%1").arg(int(g_client->running));
+        lines << QStringLiteral("paused=%1").arg(int(g_client->paused));
+        lines << QStringLiteral("frame=%1").arg(g_client->frameCount);
+        lines << QStringLiteral("end=%1").arg(g_client->endRequest);
+        lines << QStringLiteral("players=%1").arg(g_players.count());
+        for (GWidget *wd : gApp->windows)
+            if (auto *box = qobject_cast<GMessageBox *>(wd); box && box->isVisible())
+                lines << QStringLiteral("box=") + box->textLabel()->text();
+        GameWindows *w = static_cast<App *>(gApp)->lobbyWindows->gameWindows();
+        if (w->waitWindow() && w->waitWindow()->isVisible())
+            lines << QStringLiteral("wait=") + w->waitWindow()->label()->text();
+        lines << QStringLiteral("digestframe=%1").arg(m_lastDigestFrame);
+        lines << QStringLiteral("digest=%1").arg(m_lastDigest, 16, 16, QLatin1Char('0'));
+        QFile out(QStringLiteral("state.tmp"));
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            out.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+            out.close();
+            QFile::remove(QStringLiteral("state.txt"));
+            QFile::rename(QStringLiteral("state.tmp"), QStringLiteral("state.txt"));
+        }
     }
 
     void fail(const char *step)
@@ -348,6 +486,10 @@ private:
 
     const bool m_host;
     const bool m_quest;
+    const bool m_control;
+    int m_controlRead = 0;
+    uint64_t m_lastDigest = 0;
+    int m_lastDigestFrame = 0;
     QString m_gameName, m_restartedName, m_result;
     bool m_replayEnabled = false, m_continueEnabled = false;
     std::vector<Step> m_steps;
@@ -365,10 +507,23 @@ private:
 
 int main(int argc, char **argv)
 {
-    const bool hosting = argc > 1 && QByteArray(argv[1]) == "host";
-    const bool quest = argc > 2 && QByteArray(argv[2]) == "quest";
+    Options o;
+    o.host = argc > 1 && QByteArray(argv[1]) == "host";
+    for (int i = 2; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "quest")
+            o.quest = true;
+        else if (a == "control")
+            o.control = true;
+        else if (a.startsWith("players="))
+            o.players = a.mid(8).toInt();
+        else if (a.startsWith("seat="))
+            o.seat = a.mid(5).toInt();
+        else if (a.startsWith("name="))
+            o.name = QString::fromUtf8(a.mid(5));
+    }
     App app(argc, argv);
-    Driver driver(hosting, quest);
+    Driver driver(o);
     QTimer::singleShot(0, &driver, [&driver] { driver.start(); });
     return app.run();
 }
