@@ -280,6 +280,10 @@ public:
         std::function<QString()> findFreeQuestName;
     } hooks;
 
+    // The game has reached its end (its result box or statistics are up) and
+    // is not stopped yet.
+    bool endReached() const { return running && endRequest != NoEnd; }
+
     // --- fields -----------------------------------------------------------------
     int mode = NoMode;
     int endRequest = NoEnd;

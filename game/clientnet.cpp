@@ -234,8 +234,15 @@ void ClientNet::connectionLost(const QString &line)
 {
     const bool wasAccepted = m_state == Accepted;
     consolePrint(line);
-    emit m_client->lostConnection();
-    stopNetwork();
+    if (wasAccepted && m_client->endReached()) {
+        // The game has ended: its result and statistics stay (the replay
+        // can still be saved); only the connection goes.
+        close();
+        emit m_client->lostConnection();
+    } else {
+        emit m_client->lostConnection();
+        stopNetwork();
+    }
     if (!wasAccepted)
         return; // the connect window, still open, shows it
     // The lobby or the game is gone and the menu is back: say why.
@@ -516,7 +523,7 @@ void ClientNet::readLost(const char *data, int length)
         freeSeat(e->setupKey);
     // Only a game still being played stops: once it has ended the players
     // stay on its result and statistics, which tell them who left.
-    if (m_client->running && m_client->endRequest == Client::NoEnd) {
+    if (m_client->running && !m_client->endReached()) {
         stopNetwork();
         // The hosting player is back at the menu: the server must not stay
         // behind, holding the port and turning every joiner away.
@@ -526,7 +533,7 @@ void ClientNet::readLost(const char *data, int length)
         emit m_client->messageBoxShown(text);
         emit messageShown(text);
         showMessageBox(text, nullptr, nullptr, GMessageBox::Ok);
-    } else if (m_client->running && currentPage() != page(StatsPage)) {
+    } else if (m_client->endReached() && currentPage() != page(StatsPage)) {
         // The game has ended and its box is still up: told here, as the
         // statistics would tell it.
         const QString text = trClient("lost player %1").arg(name);

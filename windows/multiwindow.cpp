@@ -222,7 +222,11 @@ MultiWindow::MultiWindow() : PageWidget(MultiPage)
         connect(g_client, &Client::lostClient, this, &MultiWindow::lostClient);
         connect(g_client, &Client::clientMessage, this, &MultiWindow::clientMessage);
         connect(g_client, &Client::serverMessage, this, &MultiWindow::serverMessage);
-        connect(g_client, &Client::lostConnection, this, &MultiWindow::cancel);
+        connect(g_client, &Client::lostConnection, this, [this] {
+            // After a game's end its statistics stay up; their "menu" leaves.
+            if (!g_client->endReached())
+                cancel();
+        });
     }
 }
 

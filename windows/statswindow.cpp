@@ -128,6 +128,8 @@ StatsWindow::StatsWindow() : PageWidget(StatsPage)
     connect(m_continue, &GButton::clicked, this, &StatsWindow::saveContinueSlot);
     if (g_client)
         connect(g_client, &Client::lostClient, this, &StatsWindow::lostClient);
+    if (g_client)
+        connect(g_client, &Client::lostConnection, this, &StatsWindow::lostConnection);
     m_hints = new HintWatcher(m_hint, this);
     m_hints->watch(m_menu, tr("back to menu"));
     m_hints->watch(m_replay, tr("replay mission"));
@@ -172,7 +174,8 @@ void StatsWindow::pageShown()
             const PlayerEntry *e = g_players.entry(s);
             seated += e && g_gameSetup.player(int(e->setupKey)) ? 1 : 0;
         }
-        const bool everyone = seated == g_gameSetup.playerCount();
+        const bool everyone = seated == g_gameSetup.playerCount() && g_clientNet
+            && g_clientNet->connectionState() == ClientNet::Accepted;
         replay = everyone && (m_quest ? !won : true);
         further = m_quest ? everyone && won : true;
         if (!m_quest)
@@ -271,6 +274,17 @@ void StatsWindow::lostClient(int slot)
         m_continue->setEnabled(false);
     const PlayerEntry *e = g_players.entry(uint32_t(slot));
     showMessageBox(tr("lost player %1").arg(e ? e->name : QString()), nullptr, nullptr, GMessageBox::Ok);
+}
+
+void StatsWindow::lostConnection()
+{
+    // The server is gone: nobody is there to play on with (the box that
+    // says so is the network side's).
+    if (currentPage() != this || m_mode != Client::NetworkMode)
+        return;
+    m_replay->setEnabled(false);
+    if (m_quest)
+        m_continue->setEnabled(false);
 }
 
 void StatsWindow::saveContinueSlot()

@@ -90,6 +90,8 @@ public slots:
     void movieSlot(int);
     // A player left after a network game.
     void lostClient(int slot);
+    // The connection to the server was lost after a network game.
+    void lostConnection();
 
 private:
     GLabel *m_episode;

@@ -381,6 +381,39 @@ TEST_F(LobbyTest, APlayerWhoLeavesDuringTheEndBoxIsToldAndTheReplayIsClosed)
     EXPECT_TRUE(stats->continueButton()->isEnabled()) << "saving the replay needs nobody";
 }
 
+// The host leaves after the end (his "menu" closes his server): the others
+// keep the game's end and statistics, told the connection is lost; only what
+// needs the server, playing again, closes.
+TEST_F(LobbyTest, TheHostLeavingAfterTheEndLeavesTheOthersOnTheirStatistics)
+{
+    for (const bool onStatistics : {true, false}) {
+        std::unique_ptr<prototest::Peer> other;
+        ASSERT_NO_FATAL_FAILURE(playWithBeta(other));
+        client->endRequest = Client::EndLost;
+        CommandList none;
+        EXPECT_FALSE(client->tick(none)) << "the tick ends the game";
+        if (onStatistics)
+            client->endSlot(0);
+        PageWidget *ended = currentPage();
+        server->shutdown();
+        EXPECT_TRUE(waitFor([&] { return messageText() == QStringLiteral("lost connection"); }))
+            << onStatistics << ": " << messageText().toStdString();
+        EXPECT_EQ(currentPage(), ended) << onStatistics << ": thrown from the game's end";
+        closeBoxes();
+        client->endSlot(0);
+        auto *stats = qobject_cast<StatsWindow *>(page(StatsPage));
+        ASSERT_NE(stats, nullptr);
+        ASSERT_EQ(currentPage(), stats) << onStatistics;
+        EXPECT_FALSE(stats->replayButton()->isEnabled()) << onStatistics;
+        EXPECT_TRUE(stats->continueButton()->isEnabled()) << onStatistics << ": saving the replay needs nobody";
+        // "menu" still leaves for the main menu.
+        clickOn(stats->menuButton());
+        EXPECT_EQ(currentPage(), page(MainPage)) << onStatistics;
+        EXPECT_EQ(client->mode, Client::NoMode) << onStatistics;
+        EXPECT_FALSE(client->running) << onStatistics;
+    }
+}
+
 // Behind the port is a server this game cannot join: another program,
 // another version, or one that rejects us. The connect window says no game
 // was found there (the console tells which), instead of "initializing".
