@@ -537,6 +537,7 @@ void ClientNet::readLost(const char *data, int length)
         // The game has ended and its box is still up: told here, as the
         // statistics would tell it.
         const QString text = trClient("lost player %1").arg(name);
+        emit m_client->messageBoxShown(text);
         emit messageShown(text);
         showMessageBox(text, nullptr, nullptr, GMessageBox::Ok);
     }
