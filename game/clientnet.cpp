@@ -128,6 +128,7 @@ void ClientNet::connectToHost(const QString &host)
     m_client->stopNetwork();
     m_client->ownSlot = 0;
     m_client->mode = Client::NetworkMode;
+    m_goneAfterEnd = false;
     if (!hosting())
         g_gameSetup.clear();
     m_state = NotConnected;
@@ -237,6 +238,7 @@ void ClientNet::connectionLost(const QString &line)
     if (wasAccepted && m_client->endReached()) {
         // The game has ended: its result and statistics stay (the replay
         // can still be saved); only the connection goes.
+        m_goneAfterEnd = true;
         close();
         emit m_client->lostConnection();
     } else {
@@ -409,6 +411,7 @@ void ClientNet::read(int id, char *data, int length)
             m_waiting = false;
             emit waitingEnded();
         }
+        m_goneAfterEnd = false;
         m_client->startNetworkGame(seed, period);
         break;
     }
@@ -533,7 +536,10 @@ void ClientNet::readLost(const char *data, int length)
         emit m_client->messageBoxShown(text);
         emit messageShown(text);
         showMessageBox(text, nullptr, nullptr, GMessageBox::Ok);
-    } else if (m_client->endReached() && currentPage() != page(StatsPage)) {
+    }
+    if (m_client->endReached())
+        m_goneAfterEnd = true;
+    if (m_client->endReached() && currentPage() != page(StatsPage)) {
         // The game has ended and its box is still up: told here, as the
         // statistics would tell it.
         const QString text = trClient("lost player %1").arg(name);

@@ -57,6 +57,9 @@ public:
     void sendMessage(int id, const QByteArray &payload);
 
     int connectionState() const { return m_state; }
+    // A player of the last game (or the server) went after its end: playing
+    // on with the same players cannot be.
+    bool playerGoneAfterEnd() const { return m_goneAfterEnd; }
     // The set-up-open flag of the last server hello (person and colour choice).
     uint8_t setupOpen() const { return m_setupOpen; }
     bool isWaiting() const { return m_waiting; }
@@ -137,6 +140,7 @@ private:
     int m_state = NotConnected;
     uint8_t m_setupOpen = 1;
     bool m_waiting = false;
+    bool m_goneAfterEnd = false;
     // When the last complete message from the server arrived.
     qint64 m_lastHeard = 0;
     QBasicTimer m_watchTimer;

@@ -168,14 +168,8 @@ void StatsWindow::pageShown()
         break;
     case Client::NetworkMode: {
         // Playing on waits for every player of the game to be ready: not
-        // when one has left.
-        int seated = 0;
-        for (uint32_t s = 1; s < uint32_t(PlayerTable::Size); ++s) {
-            const PlayerEntry *e = g_players.entry(s);
-            seated += e && g_gameSetup.player(int(e->setupKey)) ? 1 : 0;
-        }
-        const bool everyone = seated == g_gameSetup.playerCount() && g_clientNet
-            && g_clientNet->connectionState() == ClientNet::Accepted;
+        // when one went after the end, before this page came up.
+        const bool everyone = !(g_clientNet && g_clientNet->playerGoneAfterEnd());
         replay = everyone && (m_quest ? !won : true);
         further = m_quest ? everyone && won : true;
         if (!m_quest)
