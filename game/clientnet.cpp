@@ -537,15 +537,15 @@ void ClientNet::readLost(const char *data, int length)
         emit messageShown(text);
         showMessageBox(text, nullptr, nullptr, GMessageBox::Ok);
     }
-    if (m_client->endReached())
+    if (m_client->endReached()) {
         m_goneAfterEnd = true;
-    if (m_client->endReached() && currentPage() != page(StatsPage)) {
-        // The game has ended and its box is still up: told here, as the
-        // statistics would tell it.
-        const QString text = trClient("lost player %1").arg(name);
-        emit m_client->messageBoxShown(text);
-        emit messageShown(text);
-        showMessageBox(text, nullptr, nullptr, GMessageBox::Ok);
+        // Its box still up: told here, as the statistics would tell it.
+        if (currentPage() != page(StatsPage)) {
+            const QString text = trClient("lost player %1").arg(name);
+            emit m_client->messageBoxShown(text);
+            emit messageShown(text);
+            showMessageBox(text, nullptr, nullptr, GMessageBox::Ok);
+        }
     }
     emit m_client->lostClient(int(slot));
     g_players.remove(slot);
