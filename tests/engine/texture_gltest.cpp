@@ -189,6 +189,36 @@ TEST_F(RenderTarget, TexturesMadeForATargetGoWithIt)
     EXPECT_TRUE(glIsTexture(fresh.id()));
 }
 
+// A texture left to its target whose last handle goes while the target
+// lives: the target no longer knows it, so it must not stay behind.
+TEST_F(RenderTarget, ATextureLeftToItsTargetDoesNotOutliveIt)
+{
+    const unsigned char rgba[4] = {255, 255, 255, 255};
+    GLuint leftId = 0, copiedId = 0;
+    {
+        GTexture target(16, 16, 0);
+        GPainter painter;
+        painter.setTarget(target);
+        GTexture left(rgba, 1, 1);
+        GTexture copied(rgba, 1, 1);
+        painter.setTarget(GTexture::nullTexture());
+        leftId = left.id();
+        copiedId = copied.id();
+        left.setOwnsTexture(false);
+        left.clear();
+        EXPECT_FALSE(glIsTexture(leftId)) << "no handle and no target to delete it";
+
+        // While a copy still names it, it stays.
+        GTexture copy = copied;
+        copied.setOwnsTexture(false);
+        copied.clear();
+        EXPECT_TRUE(glIsTexture(copiedId));
+        copy.clear();
+        EXPECT_FALSE(glIsTexture(copiedId));
+    }
+    EXPECT_FALSE(glIsTexture(leftId));
+}
+
 TEST_F(Texture, CopiesShareOneGlTexture)
 {
     const unsigned char rgba[4] = {9, 8, 7, 6};

@@ -428,3 +428,42 @@ TEST_F(MapGroundOrientation, PiecesBeyondTheCoordinateRangeStayWhereTheMapPutsTh
     ASSERT_TRUE(far->stampTexture.isNull());
     EXPECT_EQ(differingPixels(ground, viewOf([] {})), 0);
 }
+
+// Mission after mission: what a map made inside its render targets (the
+// stamps of its hidden areas, its ceilings' shadows, the blood and light
+// pictures of the hooks) leaves with the map, not only the targets.
+TEST_F(MapGroundTest, UnloadingTheMapFreesEveryTextureMadeForItsTargets)
+{
+    const unsigned char rgba[4] = {255, 255, 255, 255};
+    GTexture stampOfHook, spriteOfHook;
+    g_mapHooks.buildStampTextures = [&] { stampOfHook = GTexture(rgba, 1, 1); };
+    g_mapHooks.releaseStampTextures = [&] {
+        stampOfHook.setOwnsTexture(false);
+        stampOfHook.clear();
+    };
+    g_mapHooks.buildLightSprites = [&] { spriteOfHook = GTexture(rgba, 1, 1); };
+    g_mapHooks.releaseLightSprites = [&] {
+        spriteOfHook.setOwnsTexture(false);
+        spriteOfHook.clear();
+    };
+    for (int game = 1; game <= 2; ++game) {
+        ASSERT_TRUE(g_map.load(QStringLiteral("ground")));
+        HiddenArea *secret = g_hiddenAreas.value(QStringLiteral("secret"));
+        ASSERT_NE(secret, nullptr);
+        ASSERT_EQ(g_ceilings.size(), 1);
+        const struct {
+            const char *what;
+            GLuint id;
+        } made[] = {{"ground target", g_groundTarget.id()},
+                    {"shadow target", g_shadowTarget.id()},
+                    {"hidden area's stamp", secret->stampTexture.id()},
+                    {"ceiling's shadow", g_ceilings[0]->shadowTexture.id()},
+                    {"stamp of the hook", stampOfHook.id()},
+                    {"light sprite of the hook", spriteOfHook.id()}};
+        for (const auto &m : made)
+            ASSERT_TRUE(glIsTexture(m.id)) << m.what << " in game " << game;
+        g_map.unload();
+        for (const auto &m : made)
+            EXPECT_FALSE(glIsTexture(m.id)) << m.what << " outlived the map of game " << game;
+    }
+}
