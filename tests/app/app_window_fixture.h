@@ -4,6 +4,7 @@
 // "lang", and driven by synthetic input through its GL window.
 
 #include "app/app.h"
+#include "engine/clock.h"
 #include "engine/displaymodes.h"
 #include "engine/glwindow.h"
 #include "engine/pak.h"
@@ -100,6 +101,31 @@ protected:
     // The display-mode layer start() gives the application instead of the
     // display's own, when set.
     std::unique_ptr<DisplayModes> displayLayer;
+};
+
+// The application on a manual game clock, for tests that play: the game
+// advances only as run() moves the clock.
+class ClockedAppFixture : public AppWindowFixture {
+protected:
+    // Runs the game for ms of game-clock time in 25 ms steps.
+    void run(int ms)
+    {
+        for (int t = 0; t < ms; t += 25) {
+            clock.advance(25);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        app->glWindow->repaint();
+    }
+    // Runs the game in 25 ms steps until the condition holds, for at most
+    // limitMs of game-clock time.
+    template <typename Condition> bool runUntil(Condition done, int limitMs = 2000)
+    {
+        for (int t = 0; t < limitMs && !done(); t += 25)
+            run(25);
+        return done();
+    }
+
+    ManualClock clock{1000};
 };
 
 } // namespace apptest

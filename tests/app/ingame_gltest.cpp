@@ -58,7 +58,7 @@ QVector<QPoint> differingPixels(const QImage &a, const QImage &b)
 
 constexpr double Cell = 65536.0;
 
-class InGame : public apptest::AppWindowFixture {
+class InGame : public apptest::ClockedAppFixture {
 protected:
     void TearDown() override
     {
@@ -152,23 +152,6 @@ protected:
         }
         return nullptr;
     }
-    // Runs the game for ms of game-clock time in 25 ms steps.
-    void run(int ms)
-    {
-        for (int t = 0; t < ms; t += 25) {
-            clock.advance(25);
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        app->glWindow->repaint();
-    }
-    // Runs the game in 25 ms steps until the condition holds, for at most
-    // two seconds of game-clock time.
-    template <typename Condition> bool runUntil(Condition done)
-    {
-        for (int t = 0; t < 2000 && !done(); t += 25)
-            run(25);
-        return done();
-    }
     // Where the view draws a world point (drawing space).
     QPointF drawn(const ViewTransform &v, double x, double y) const
     {
@@ -218,7 +201,6 @@ protected:
         return "";
     }
 
-    ManualClock clock{1000};
     Trooper *soldier = nullptr;
 };
 

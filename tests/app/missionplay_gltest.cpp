@@ -21,7 +21,7 @@
 
 namespace {
 
-class MissionPlay : public apptest::AppWindowFixture {
+class MissionPlay : public apptest::ClockedAppFixture {
 protected:
     void TearDown() override
     {
@@ -31,15 +31,6 @@ protected:
         g_gameName.clear();
         g_episode = 0;
         g_missionNumber = 0;
-    }
-    // Runs the application for ms of game-clock time in 25 ms steps.
-    void run(int ms)
-    {
-        for (int t = 0; t < ms; t += 25) {
-            clock.advance(25);
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        app->glWindow->repaint();
     }
     QImage shot(const QString &name) { return gltest::shownFrame(*app, name); }
     // The texts of the message boxes on screen, the one on top last.
@@ -52,8 +43,6 @@ protected:
         }
         return texts;
     }
-
-    ManualClock clock{1000};
 };
 
 // A map script that fails while the game runs (a statement it cannot run, a

@@ -25,27 +25,12 @@
 
 namespace {
 
-class RepeatedPlay : public apptest::AppWindowFixture {
+class RepeatedPlay : public apptest::ClockedAppFixture {
 protected:
     void TearDown() override
     {
         if (app && app->client && app->client->running)
             app->client->stopGame(-1);
-    }
-    // Runs the game for ms of game-clock time in 25 ms steps.
-    void run(int ms)
-    {
-        for (int t = 0; t < ms; t += 25) {
-            clock.advance(25);
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        app->glWindow->repaint();
-    }
-    template <typename Condition> bool runUntil(Condition done)
-    {
-        for (int t = 0; t < 4000 && !done(); t += 25)
-            run(25);
-        return done();
     }
     // A one-player quest's mission (episode 0: survival) started as the
     // loading window's button starts it, in the application already running.
@@ -73,7 +58,7 @@ protected:
     void loseAndLeave()
     {
         app->client->suicide();
-        ASSERT_TRUE(runUntil([&] { return app->client->endRequest == Client::EndLost; }));
+        ASSERT_TRUE(runUntil([&] { return app->client->endRequest == Client::EndLost; }, 4000));
         run(500);
         type(GKey::Return);
         run(200);
@@ -93,8 +78,6 @@ protected:
             n += gl->glIsTexture(id) ? 1 : 0;
         return n;
     }
-
-    ManualClock clock{1000};
 };
 
 // A mission started and left, a mode change inside a running game: the
@@ -150,12 +133,12 @@ TEST_F(RepeatedPlay, ThePauseWindowsSlideInAgainAfterAGameLeftPaused)
         SCOPED_TRACE(round);
         ASSERT_NO_FATAL_FAILURE(play(1, 1));
         type(' ');
-        ASSERT_TRUE(runUntil([&] { return app->client->paused; }));
+        ASSERT_TRUE(runUntil([&] { return app->client->paused; }, 4000));
         // A tick into the pause the person window is on its way in.
         run(25);
         EXPECT_TRUE(person.widget->isVisible());
         EXPECT_LT(person.widget->geometry().topLeft().x(), person.shown.x()) << "already in place";
-        ASSERT_TRUE(runUntil([&] { return person.widget->geometry().topLeft() == person.shown; }));
+        ASSERT_TRUE(runUntil([&] { return person.widget->geometry().topLeft() == person.shown; }, 4000));
         execCommand(QStringLiteral("disconnect"));
         run(300);
         ASSERT_FALSE(app->client->running);
