@@ -359,9 +359,13 @@ void GLWindow::resizeGL(int width, int height)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -70.0f);
-    if (gApp) {
+    // The cursor starts in the bottom right corner. Later sizes (a video
+    // mode change) leave it where the player put it: its place is in
+    // drawing units, the same at every size.
+    if (gApp && !cursorPlaced) {
         gApp->cursorX = ScreenUnitsX;
         gApp->cursorY = ScreenUnitsY;
+        cursorPlaced = true;
     }
 }
 

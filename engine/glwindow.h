@@ -116,4 +116,5 @@ private:
     void routeKey(QKeyEvent *event);
 
     bool initialized = false;
+    bool cursorPlaced = false; // the first size has put the cursor in its corner
 };

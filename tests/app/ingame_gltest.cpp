@@ -264,6 +264,29 @@ TEST_F(InGame, TheSoldierAtTheGroundsBottomEdgeStaysClearOfTheHud)
     EXPECT_LE(soldier->y - g_map.groundY, (soldier->footprint + 1) * Cell);
 }
 
+// The crosshair stays where the player left it when the video mode changes
+// in a game, instead of jumping to the bottom right corner until the mouse
+// moves.
+TEST_F(InGame, TheCrosshairStaysPutThroughAVideoModeChange)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    const QPoint aim(1500, 1000);
+    moveTo(aim);
+    run(100);
+    ASSERT_EQ(QPoint(app->cursorX, app->cursorY), aim);
+    App::execCommand(QStringLiteral("r_mode 6"), false);
+    App::execCommand(QStringLiteral("vid_restart"), false);
+    for (int i = 0; i < 20 && app->glWindow->size() == QSize(800, 600); ++i)
+        settle(50);
+    ASSERT_NE(app->glWindow->size(), QSize(800, 600));
+    run(100);
+    EXPECT_EQ(QPoint(app->cursorX, app->cursorY), aim);
+    App::execCommand(QStringLiteral("r_mode 7"), false);
+    App::execCommand(QStringLiteral("vid_restart"), false);
+    for (int i = 0; i < 20 && app->glWindow->size() != QSize(800, 600); ++i)
+        settle(50);
+}
+
 // Pick-ups laid at the soldier's feet: each one he takes is named among the
 // HUD's messages while item messages are on (as they are by default), and
 // none is named with them off.
