@@ -524,28 +524,25 @@ void ClientNet::readLost(const char *data, int length)
     const QString name = e->name;
     if (e->setupKey != 0 && m_setupOpen)
         freeSeat(e->setupKey);
-    // Only a game still being played stops: once it has ended the players
-    // stay on its result and statistics, which tell them who left.
-    if (m_client->running && !m_client->endReached()) {
+    const auto tell = [this, &name] {
+        const QString text = trClient("lost player %1").arg(name);
+        emit m_client->messageBoxShown(text);
+        emit messageShown(text);
+        showMessageBox(text, nullptr, nullptr, GMessageBox::Ok);
+    };
+    if (m_client->endReached()) {
+        // The game has ended: the players stay on its result and statistics.
+        // Its box still up, they are told here, as the statistics would.
+        m_goneAfterEnd = true;
+        if (currentPage() != page(StatsPage))
+            tell();
+    } else if (m_client->running) {
         stopNetwork();
         // The hosting player is back at the menu: the server must not stay
         // behind, holding the port and turning every joiner away.
         if (hosting())
             g_server->shutdown();
-        const QString text = trClient("lost player %1").arg(name);
-        emit m_client->messageBoxShown(text);
-        emit messageShown(text);
-        showMessageBox(text, nullptr, nullptr, GMessageBox::Ok);
-    }
-    if (m_client->endReached()) {
-        m_goneAfterEnd = true;
-        // Its box still up: told here, as the statistics would tell it.
-        if (currentPage() != page(StatsPage)) {
-            const QString text = trClient("lost player %1").arg(name);
-            emit m_client->messageBoxShown(text);
-            emit messageShown(text);
-            showMessageBox(text, nullptr, nullptr, GMessageBox::Ok);
-        }
+        tell();
     }
     emit m_client->lostClient(int(slot));
     g_players.remove(slot);

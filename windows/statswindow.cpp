@@ -261,11 +261,8 @@ void StatsWindow::lostClient(int slot)
     // Playing the mission again, or going on to the next, waits for every
     // player of the game to be ready: without the one who left it never
     // would. Those ways close, and the others hear who left.
-    if (currentPage() != this || m_mode != Client::NetworkMode)
+    if (!closePlayingOn())
         return;
-    m_replay->setEnabled(false);
-    if (m_quest)
-        m_continue->setEnabled(false);
     const PlayerEntry *e = g_players.entry(uint32_t(slot));
     showMessageBox(tr("lost player %1").arg(e ? e->name : QString()), nullptr, nullptr, GMessageBox::Ok);
 }
@@ -274,11 +271,17 @@ void StatsWindow::lostConnection()
 {
     // The server is gone: nobody is there to play on with (the box that
     // says so is the network side's).
+    closePlayingOn();
+}
+
+bool StatsWindow::closePlayingOn()
+{
     if (currentPage() != this || m_mode != Client::NetworkMode)
-        return;
+        return false;
     m_replay->setEnabled(false);
     if (m_quest)
         m_continue->setEnabled(false);
+    return true;
 }
 
 void StatsWindow::saveContinueSlot()

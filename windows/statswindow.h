@@ -94,6 +94,10 @@ public slots:
     void lostConnection();
 
 private:
+    // A network game's statistics close playing on (replay, a quest's
+    // continue): some player is gone. False when this page is not up for one.
+    bool closePlayingOn();
+
     GLabel *m_episode;
     GLabel *m_mission;
     GLabel *m_result;
