@@ -9,10 +9,16 @@
 #include "engine/glwindow.h"
 #include "engine/pak.h"
 #include "engine/widget.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/page.h"
+#include "game/client.h"
+#include "game/gamesetup.h"
 #include "engine/events.h"
 #include "tests/support/test_support.h"
+#include "windows/loadingwindow.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -123,6 +129,31 @@ protected:
         for (int t = 0; t < limitMs && !done(); t += 25)
             run(25);
         return done();
+    }
+    // A one-player quest ("quest01") whose player may play the mission,
+    // started as the loading window's button starts it. Episode 0 is
+    // survival.
+    void playQuestMission(int episode, int mission, const QString &name = QStringLiteral("Trooper"))
+    {
+        g_gameSetup.clear();
+        SetupPlayer *p = g_gameSetup.addPlayer(1);
+        p->name = name;
+        p->person = 0;
+        if (episode > 0)
+            p->mission(episode * 100 + mission)->available = 1;
+        g_gameSetup.name = QStringLiteral("quest01");
+        QDir().mkpath(QStringLiteral("replays/quest01"));
+        app->client->startGame(episode, mission);
+        auto *loading = qobject_cast<LoadingWindow *>(page(LoadingPage));
+        ASSERT_NE(loading, nullptr);
+        ASSERT_EQ(currentPage(), loading);
+        run(200);
+        ASSERT_TRUE(loading->playButton->isVisible()) << loading->playButton->text().toStdString();
+        click(loading->playButton);
+        ASSERT_EQ(currentPage(), app->client) << currentPage()->metaObject()->className() << " "
+                                              << loading->playButton->text().toStdString() << " windows "
+                                              << app->windows.size();
+        ASSERT_TRUE(app->client->running);
     }
 
     ManualClock clock{1000};

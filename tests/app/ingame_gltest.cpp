@@ -101,31 +101,12 @@ protected:
         EXPECT_EQ(soldier->x, x);
         EXPECT_EQ(soldier->y, y);
     }
-    // A quest whose first player may play the mission, started as the
-    // loading window's button starts it.
-    // Episode 0 is survival.
+    // The application started, then a quest's mission played (see
+    // playQuestMission).
     void play(int episode, int mission, const QString &name = QStringLiteral("Trooper"))
     {
         start(false);
-        g_gameSetup.clear();
-        SetupPlayer *p = g_gameSetup.addPlayer(1);
-        p->name = name;
-        p->person = 0;
-        if (episode > 0)
-            p->mission(episode * 100 + mission)->available = 1;
-        g_gameSetup.name = QStringLiteral("quest01");
-        QDir().mkpath(QStringLiteral("replays/quest01"));
-        app->client->startGame(episode, mission);
-        auto *loading = qobject_cast<LoadingWindow *>(page(LoadingPage));
-        ASSERT_NE(loading, nullptr);
-        ASSERT_EQ(currentPage(), loading);
-        run(200);
-        ASSERT_TRUE(loading->playButton->isVisible()) << loading->playButton->text().toStdString();
-        click(loading->playButton);
-        ASSERT_EQ(currentPage(), app->client) << currentPage()->metaObject()->className() << " "
-                                              << loading->playButton->text().toStdString() << " windows "
-                                              << app->windows.size();
-        ASSERT_TRUE(app->client->running);
+        ASSERT_NO_FATAL_FAILURE(playQuestMission(episode, mission, name));
         run(500);
         soldier = app->client->followedTrooper();
         ASSERT_NE(soldier, nullptr);

@@ -32,25 +32,11 @@ protected:
         if (app && app->client && app->client->running)
             app->client->stopGame(-1);
     }
-    // A one-player quest's mission (episode 0: survival) started as the
-    // loading window's button starts it, in the application already running.
+    // A quest's mission played (see playQuestMission) in the application
+    // already running.
     void play(int episode, int mission)
     {
-        g_gameSetup.clear();
-        SetupPlayer *p = g_gameSetup.addPlayer(1);
-        p->name = QStringLiteral("Trooper");
-        p->person = 0;
-        if (episode > 0)
-            p->mission(episode * 100 + mission)->available = 1;
-        g_gameSetup.name = QStringLiteral("quest01");
-        QDir().mkpath(QStringLiteral("replays/quest01"));
-        app->client->startGame(episode, mission);
-        auto *loading = qobject_cast<LoadingWindow *>(page(LoadingPage));
-        ASSERT_NE(loading, nullptr);
-        run(200);
-        ASSERT_TRUE(loading->playButton->isVisible());
-        click(loading->playButton);
-        ASSERT_TRUE(app->client->running);
+        ASSERT_NO_FATAL_FAILURE(playQuestMission(episode, mission));
         run(1000);
     }
     // The soldier dies, the defeat box is answered and the statistics page
@@ -110,15 +96,17 @@ TEST_F(RepeatedPlay, RoundsLeaveNoTexturesBehind)
     start(false);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.inMission)
+        if (c.inMission) {
             ASSERT_NO_FATAL_FAILURE(play(1, 1));
+        }
         ASSERT_NO_FATAL_FAILURE(c.round());
         const int afterFirst = liveTextures();
         for (int round = 2; round <= 4; ++round)
             ASSERT_NO_FATAL_FAILURE(c.round());
         EXPECT_EQ(liveTextures(), afterFirst);
-        if (c.inMission)
+        if (c.inMission) {
             ASSERT_NO_FATAL_FAILURE(loseAndLeave());
+        }
     }
 }
 
