@@ -269,6 +269,9 @@ void MultiWindow::pageShown()
     m_difficulty->setText(gameText(QStringLiteral("dif%1").arg(g_gameSetup.difficulty)));
     m_sharedExp->setEnabled(false);
     sharedExpChanged();
+    // A new connection: the server starts every player in white, whatever
+    // colour the player had in an earlier lobby.
+    m_ownColour->colour = White;
     const bool open = setupOpen();
     for (GWidget *w : {static_cast<GWidget *>(m_personCaption), static_cast<GWidget *>(m_person),
                        static_cast<GWidget *>(m_colorCaption), static_cast<GWidget *>(m_color),

@@ -5,8 +5,9 @@
 // colour, declares itself ready, waits out the countdown, presses "play" on
 // the loading page and plays. At frame 200 it notes the world digest, at
 // frame 300 it leaves and writes "result.txt": the digest, the recording's
-// seed and players, and the lobby's chat. The host leaves after the other
-// player has written its result.
+// seed and players (name, person, colour), the person and colour of the
+// soldier the player leads, and the lobby's chat. The host leaves after the
+// other players have written their results.
 //
 // With "quest" as the second argument the host starts a two-player quest
 // instead: at frame 100 the host pauses, both players take the suicide
@@ -15,7 +16,10 @@
 // (its digest at frame 200).
 //
 // Options after the role: "players=N" (the host's game for N, default 2),
-// "seat=K" and "name=X" (the seat taken and the player's name), and
+// "seat=K" and "name=X" (the seat taken and the player's name; each seat
+// has its own person and colour, the fourth's mixed in the colour dialog),
+// "others=A,B" (the other players' folders, whose results the host waits
+// for; default "join"), and
 // "control": once playing, the driver does what the lines appended to
 // "control.txt" ask ("console <command> [argument]", "key <character>",
 // "click suicide|ready|send|wait|box|menu|replay|continue", "chat <text>",
@@ -23,14 +27,16 @@
 // "finish", "exit") and writes "state.txt" every poll: its page, the game's
 // state, the shown boxes and the waiting window.
 //
-// peltorin-lobby-driver host|join [quest] [players=N] [seat=K] [name=X] [control]
+// peltorin-lobby-driver host|join [quest] [players=N] [seat=K] [name=X] [others=A,B] [control]
 
 #include "app/app.h"
 #include "engine/glwindow.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/colordialog.h"
 #include "engine/widgets/combobox.h"
 #include "engine/widgets/lineedit.h"
 #include "engine/widgets/page.h"
+#include "engine/widgets/slider.h"
 #include "game/client.h"
 #include "game/clientnet.h"
 #include "game/clientstate.h"
@@ -48,6 +54,7 @@
 #include "engine/widgets/messagebox.h"
 #include "engine/widgets/label.h"
 #include "world/digest.h"
+#include "world/trooper.h"
 
 #include "engine/console.h"
 #include "windows/clientswindow.h"
@@ -133,10 +140,51 @@ template <typename T> T *pageAs(int number)
     return qobject_cast<T *>(page(number));
 }
 
-// The persons of the first two seats; the others keep the first.
-int personOf(int seat)
+// What the player of each seat chooses: a person of the box and a colour,
+// the preset of the colour box's entry or, for the fourth seat, a colour
+// mixed in the colour dialog (yellow: its blue taken out).
+struct Choice {
+    int person;
+    int colourEntry; // 0: mixed in the dialog
+    GColor colour;
+};
+
+Choice choiceOf(int seat)
 {
-    return seat <= 2 ? seat + 1 : 0;
+    switch (seat) {
+    case 1:
+        return {2, 1, MultiWindow::Presets[0]};
+    case 2:
+        return {3, 2, MultiWindow::Presets[1]};
+    case 3:
+        return {1, 3, MultiWindow::Presets[2]};
+    default:
+        return {0, 0, GColor(1.0f, 1.0f, 0.0f, 1.0f)};
+    }
+}
+
+QString colourText(const GColor &c)
+{
+    return QStringLiteral("%1,%2,%3").arg(double(c.r)).arg(double(c.g)).arg(double(c.b));
+}
+
+// Drags a slider's bar to its left end, as a player takes a colour's part
+// out in the colour dialog.
+void dragToLeft(GSlider *slider)
+{
+    const QRect r = slider->globalRect();
+    moveTo(r.center());
+    window()->input.mousePress(Qt::LeftButton);
+    moveTo(QPoint(r.left() + 5, r.center().y()));
+    window()->input.mouseRelease(Qt::LeftButton);
+}
+
+GColorDialog *shownColourDialog()
+{
+    for (GWidget *w : gApp->windows)
+        if (auto *d = qobject_cast<GColorDialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
 }
 
 const PlayerEntry *own()
@@ -151,6 +199,9 @@ struct Options {
     int players = 2;
     int seat = 0;
     QString name;
+    // The folders of the other players, beside the host's: it leaves when
+    // each has written its result.
+    QStringList others{QStringLiteral("join")};
 };
 
 class Driver : public QObject {
@@ -190,19 +241,32 @@ public:
                                return false;
                            },
                            [seat] { click(pageAs<MultiWindow>(MultiPage)->seatButtons().at(seat - 1)); }});
-        m_steps.push_back({"seat", [seat] { return own() && own()->setupKey == uint32_t(seat); }, [seat] {
+        const Choice choice = choiceOf(seat);
+        m_steps.push_back({"seat", [seat] { return own() && own()->setupKey == uint32_t(seat); }, [choice] {
                                MultiWindow *lobby = pageAs<MultiWindow>(MultiPage);
-                               choose(lobby->personBox(), seat + 1);
+                               choose(lobby->personBox(), choice.person);
                            }});
-        m_steps.push_back({"person", [seat] { return g_gameSetup.player(seat) && g_gameSetup.player(seat)->person == personOf(seat); },
-                           [seat] {
-                               if (seat <= 2)
-                                   choose(pageAs<MultiWindow>(MultiPage)->colorBox(), seat);
+        m_steps.push_back({"person",
+                           [seat, choice] {
+                               return g_gameSetup.player(seat) && g_gameSetup.player(seat)->person == choice.person;
+                           },
+                           [choice] {
+                               MultiWindow *lobby = pageAs<MultiWindow>(MultiPage);
+                               if (choice.colourEntry != 0)
+                                   choose(lobby->colorBox(), choice.colourEntry);
+                               else
+                                   click(lobby->customColorButton());
                            }});
+        if (choice.colourEntry == 0)
+            m_steps.push_back({"colour dialog", [] { return shownColourDialog() != nullptr; }, [] {
+                                   GColorDialog *d = shownColourDialog();
+                                   dragToLeft(d->slider(2));
+                                   click(d->okButton());
+                               }});
         m_steps.push_back({"colour",
-                           [seat] {
+                           [seat, choice] {
                                const SetupPlayer *p = g_gameSetup.player(seat);
-                               return p && (seat > 2 || p->colour == MultiWindow::Presets[seat - 1]);
+                               return p && p->colour == choice.colour;
                            },
                            [] { click(pageAs<MultiWindow>(MultiPage)->readyButton()); }});
         m_steps.push_back({"ready", [] { return own() && own()->ready; }, [] {}});
@@ -215,6 +279,9 @@ public:
                            [] { click(pageAs<LoadingWindow>(LoadingPage)->playButton); }});
         m_steps.push_back({"playing", [] { return currentPage() == page(GamePage) && g_client->running; }, [this] {
                                m_chat = pageAs<MultiWindow>(MultiPage)->chatLines();
+                               // The soldier this player leads, as the world made him.
+                               if (const Trooper *t = own() ? trooperById(int32_t(own()->unit)) : nullptr)
+                                   m_own = QStringLiteral("%1 %2").arg(t->person).arg(colourText(t->color));
                            }});
         if (m_control)
             return;
@@ -228,7 +295,13 @@ public:
         // not have played the frames it has yet: the host stays until the
         // other has written its result.
         if (m_host)
-            m_steps.push_back({"the other's result", [] { return QFile::exists(QStringLiteral("../join/result.txt")); },
+            m_steps.push_back({"the others' results",
+                               [others = o.others] {
+                                   for (const QString &other : others)
+                                       if (!QFile::exists(QStringLiteral("../%1/result.txt").arg(other)))
+                                           return false;
+                                   return true;
+                               },
                                [this] { finish(); }});
     }
 
@@ -463,7 +536,12 @@ private:
         lines << QStringLiteral("replay=%1").arg(error);
         lines << QStringLiteral("seed=%1").arg(reader.header().randomState);
         for (const auto &p : reader.header().setup.players)
-            lines << QStringLiteral("player=%1 %2 %3").arg(p.first).arg(p.second.name).arg(p.second.person);
+            lines << QStringLiteral("player=%1 %2 %3 %4")
+                         .arg(p.first)
+                         .arg(p.second.name)
+                         .arg(p.second.person)
+                         .arg(colourText(p.second.colour));
+        lines << QStringLiteral("own=") + m_own;
         for (const QString &c : m_chat)
             lines << QStringLiteral("chat=") + c;
         if (m_quest) {
@@ -498,6 +576,7 @@ private:
     QElapsedTimer m_clock;
     QElapsedTimer m_stepClock;
     QStringList m_chat;
+    QString m_own;
     QStringList m_log;
     uint64_t m_digest = 0;
     bool m_digestInstalled = false;
@@ -521,6 +600,8 @@ int main(int argc, char **argv)
             o.seat = a.mid(5).toInt();
         else if (a.startsWith("name="))
             o.name = QString::fromUtf8(a.mid(5));
+        else if (a.startsWith("others="))
+            o.others = QString::fromUtf8(a.mid(7)).split(QLatin1Char(','), Qt::SkipEmptyParts);
     }
     App app(argc, argv);
     Driver driver(o);

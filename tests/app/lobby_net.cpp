@@ -31,11 +31,12 @@ struct Player {
     }
 };
 
-// A folder of the player's own with the game's archives and a windowed,
-// movie-less configuration.
-void startPlayer(Player &p, const QString &role, const QStringList &extra = QStringList())
+// A folder of the player's own (named for the role unless given) with the
+// game's archives and a windowed, movie-less configuration.
+void startPlayer(Player &p, const QString &role, const QStringList &extra = QStringList(),
+                 const QString &folder = QString())
 {
-    p.dir = QDir::current().absoluteFilePath(role);
+    p.dir = QDir::current().absoluteFilePath(folder.isEmpty() ? role : folder);
     QDir().mkpath(p.dir);
     for (const char *pak : {"pak0.pak", "movie.pak", "music.pak"})
         QFile::link(testsupport::runFile(QLatin1String(pak)), p.dir + QLatin1Char('/') + QLatin1String(pak));
@@ -65,6 +66,16 @@ std::string output(const Player &p)
         .toStdString();
 }
 
+// The recording's players as "name person colour", sorted.
+QStringList seatsOf(const Player &p)
+{
+    QStringList seats;
+    for (const QString &player : p.values(QStringLiteral("player")))
+        seats << player.section(QLatin1Char(' '), 1);
+    seats.sort();
+    return seats;
+}
+
 // A host and a guest, with the driver's extra arguments, played to their
 // ends; both must end well.
 void playHostAndGuest(Player &host, Player &guest, const QStringList &extra = QStringList())
@@ -90,14 +101,13 @@ TEST(LobbyNet, TwoProcessesHostJoinAndPlayTheSameGame)
         const QStringList chat = p->values(QStringLiteral("chat"));
         for (const char *line : {"Server : starting in 3...", "Server : 2...", "Server : 1...", "Server : 0..."})
             EXPECT_TRUE(chat.contains(QLatin1String(line))) << line << "\n" << output(*p);
-        // The seats as taken, each with its person; the recording lists the
-        // players in the order of their connections, whichever came first.
-        QStringList seats;
-        for (const QString &player : p->values(QStringLiteral("player")))
-            seats << player.section(QLatin1Char(' '), 1);
-        seats.sort();
-        EXPECT_EQ(seats, (QStringList{QStringLiteral("Ann 2"), QStringLiteral("Bo 3")})) << output(*p);
+        // The seats as taken, each with its person and colour; the recording
+        // lists the players in the order of their connections, whichever
+        // came first.
+        EXPECT_EQ(seatsOf(*p), (QStringList{QStringLiteral("Ann 2 1,0,0"), QStringLiteral("Bo 3 0,1,0")})) << output(*p);
     }
+    EXPECT_EQ(host.values(QStringLiteral("own")), QStringList{QStringLiteral("2 1,0,0")}) << output(host);
+    EXPECT_EQ(guest.values(QStringLiteral("own")), QStringList{QStringLiteral("3 0,1,0")}) << output(guest);
     ASSERT_EQ(host.values(QStringLiteral("seed")).size(), 1);
     EXPECT_EQ(host.values(QStringLiteral("seed")), guest.values(QStringLiteral("seed")));
     EXPECT_EQ(host.values(QStringLiteral("player")), guest.values(QStringLiteral("player")));
@@ -125,6 +135,46 @@ TEST(LobbyNet, TwoPlayersLoseAQuestMissionAndPlayItAgain)
     ASSERT_EQ(host.values(QStringLiteral("digest")).size(), 1);
     EXPECT_NE(host.values(QStringLiteral("digest")).first(), QStringLiteral("0000000000000000"));
     EXPECT_EQ(host.values(QStringLiteral("digest")), guest.values(QStringLiteral("digest")));
+}
+
+// A survival for four: the host and three who join, each in its own seat,
+// choosing its person and colour in the lobby by mouse (the last player
+// mixes its colour in the colour dialog). Every player's recording holds all
+// four choices in their seats, each player leads the soldier of the person
+// and colour it chose, and all play the same game.
+TEST(LobbyNet, FourPlayersEachPlayThePersonAndColourChosenInTheirSeats)
+{
+    struct Seat {
+        const char *folder, *name, *own;
+    };
+    const Seat seats[] = {{"host", "Ann", "2 1,0,0"}, {"join", "Bo", "3 0,1,0"}, {"join3", "Cid", "1 0,0,1"},
+                          {"join4", "Dee", "0 1,1,0"}};
+    Player players[4];
+    for (int i = 0; i < 4; ++i) {
+        const QStringList extra{QStringLiteral("players=4"), QStringLiteral("seat=%1").arg(i + 1),
+                                QStringLiteral("name=%1").arg(QLatin1String(seats[i].name)),
+                                QStringLiteral("others=join,join3,join4")};
+        startPlayer(players[i], i == 0 ? QStringLiteral("host") : QStringLiteral("join"), extra,
+                    QLatin1String(seats[i].folder));
+        ASSERT_TRUE(players[i].process->waitForStarted(10000));
+    }
+    for (Player &p : players)
+        finishPlayer(p);
+
+    const QStringList chosen{QStringLiteral("Ann 2 1,0,0"), QStringLiteral("Bo 3 0,1,0"), QStringLiteral("Cid 1 0,0,1"),
+                             QStringLiteral("Dee 0 1,1,0")};
+    for (int i = 0; i < 4; ++i) {
+        const Player &p = players[i];
+        EXPECT_EQ(p.process->exitCode(), 0) << output(p);
+        EXPECT_EQ(p.values(QStringLiteral("replay")), QStringList{QStringLiteral("0")}) << output(p);
+        EXPECT_EQ(seatsOf(p), chosen) << output(p);
+        EXPECT_EQ(p.values(QStringLiteral("own")), QStringList{QLatin1String(seats[i].own)}) << output(p);
+        EXPECT_EQ(p.values(QStringLiteral("seed")), players[0].values(QStringLiteral("seed"))) << output(p);
+        EXPECT_EQ(p.values(QStringLiteral("player")), players[0].values(QStringLiteral("player"))) << output(p);
+        EXPECT_EQ(p.values(QStringLiteral("digest")), players[0].values(QStringLiteral("digest"))) << output(p);
+    }
+    ASSERT_EQ(players[0].values(QStringLiteral("digest")).size(), 1);
+    EXPECT_NE(players[0].values(QStringLiteral("digest")).first(), QStringLiteral("0000000000000000"));
 }
 
 } // namespace

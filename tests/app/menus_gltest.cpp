@@ -568,6 +568,64 @@ TEST_F(MenusInTheApp, TheLobbyChatSendsNoBlankLines)
     EXPECT_EQ(currentPage(), menu);
 }
 
+// A player who chose a colour in one lobby and left it starts the next lobby
+// in white, as the server starts every player: the colour box shows that,
+// not the colour of the lobby before, and the seat the player takes there
+// is white too.
+TEST_F(MenusInTheApp, TheColourBoxOfANewLobbyShowsThePlayersNewColour)
+{
+    start(false);
+    ASSERT_NE(g_clientNet, nullptr);
+    g_clientNet->port = 0; // the server takes a free port and the client follows it
+    execCommand(QStringLiteral("name Zoe"));
+    const auto host = [&](int menuButton, int players) {
+        click(menu->buttons[menuButton]);
+        NewQuestWindow *quest = menu->newQuest;
+        ASSERT_NE(quest, nullptr);
+        for (int i = 0; i < 20 && quest->players != players; ++i)
+            click(quest->playersButton);
+        click(quest->okButton);
+        MultiWindow *multi = app->lobbyWindows->multiWindow();
+        ASSERT_NE(multi, nullptr);
+        ASSERT_TRUE(testsupport::waitFor([&] { return currentPage() == multi && g_players.entry(app->client->ownSlot); }));
+    };
+    // Opens the box and clicks its entry of that index.
+    const auto choose = [&](GComboBox *box, int index) {
+        click(box);
+        GComboPopup *popup = box->popup();
+        ASSERT_TRUE(popup && popup->isVisible());
+        GListBoxItem *item = box->item(index);
+        ASSERT_NE(item, nullptr);
+        const int top = popup->itemTop(item) - popup->contentsY();
+        moveTo(popup->viewport()->mapToGlobal(QPoint(popup->viewport()->width() / 2, top + item->height() / 2)));
+        app->glWindow->input.mousePress(Qt::LeftButton);
+        app->glWindow->input.mouseRelease(Qt::LeftButton);
+    };
+    const auto ownColour = [](MultiWindow *multi) {
+        return static_cast<ColorComboItem *>(multi->colorBox()->item(0))->colour;
+    };
+    const GColor white(1, 1, 1, 1), red(1, 0, 0, 1);
+
+    ASSERT_NO_FATAL_FAILURE(host(1, 2)); // a survival for two
+    MultiWindow *multi = app->lobbyWindows->multiWindow();
+    click(multi->seatButtons().at(0));
+    ASSERT_TRUE(testsupport::waitFor([] { return g_gameSetup.player(1)->name == QLatin1String("Zoe"); }));
+    ASSERT_NO_FATAL_FAILURE(choose(multi->colorBox(), 1));
+    ASSERT_TRUE(testsupport::waitFor([&] { return g_gameSetup.player(1)->colour == red; }));
+    EXPECT_EQ(ownColour(multi), red);
+    click(multi->cancelButton());
+    ASSERT_EQ(currentPage(), menu);
+
+    ASSERT_NO_FATAL_FAILURE(host(0, 3)); // a new quest for three
+    EXPECT_EQ(ownColour(multi), white) << "the colour of the lobby before";
+    click(multi->seatButtons().at(2));
+    ASSERT_TRUE(testsupport::waitFor([] { return g_gameSetup.player(3)->name == QLatin1String("Zoe"); }));
+    EXPECT_EQ(g_gameSetup.player(3)->colour, white);
+    EXPECT_EQ(ownColour(multi), white);
+    click(multi->cancelButton());
+    EXPECT_EQ(currentPage(), menu);
+}
+
 // A host typed with its port, as addresses are often passed on ("host:port"),
 // is joined on that port; a host without one on the game's own.
 TEST_F(MenusInTheApp, AHostTypedWithItsPortIsJoinedThere)
