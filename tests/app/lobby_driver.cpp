@@ -6,8 +6,9 @@
 // the loading page and plays. At frame 200 it notes the world digest, at
 // frame 300 it leaves and writes "result.txt": the digest, the recording's
 // seed and players (name, person, colour), the person and colour of the
-// soldier the player leads, and the lobby's chat. The host leaves after the
-// other players have written their results.
+// soldier the player leads, and the lobby's chat. A player leaves once all
+// have played their frames, the host after the others have written their
+// results.
 //
 // With "quest" as the second argument the host starts a two-player quest
 // instead: at frame 100 the host pauses, both players take the suicide
@@ -18,8 +19,10 @@
 // Options after the role: "players=N" (the host's game for N, default 2),
 // "seat=K" and "name=X" (the seat taken and the player's name; each seat
 // has its own person and colour, the fourth's mixed in the colour dialog),
-// "others=A,B" (the other players' folders, whose results the host waits
-// for; default "join"), and
+// "others=A,B" (the folders of the other players beside this one's: a player
+// leaves once every player has played its frames, the host once the others
+// have written their results; default "join" for the host, "host" for the
+// others), and
 // "control": once playing, the driver does what the lines appended to
 // "control.txt" ask ("console <command> [argument]", "key <character>",
 // "click suicide|ready|send|wait|box|menu|replay|continue", "chat <text>",
@@ -199,9 +202,8 @@ struct Options {
     int players = 2;
     int seat = 0;
     QString name;
-    // The folders of the other players, beside the host's: it leaves when
-    // each has written its result.
-    QStringList others{QStringLiteral("join")};
+    // The folders of the other players, beside this one's.
+    QStringList others;
 };
 
 class Driver : public QObject {
@@ -287,22 +289,28 @@ public:
             return;
         if (m_quest)
             addDefeatAndReplay();
-        m_steps.push_back({"frames", [] { return g_client->frameCount >= LeaveFrame; }, [this] {
-                               if (!m_host)
-                                   finish();
+        // Whoever leaves ends the game for the others, who may not have
+        // played the frames it has yet: each notes that it has played them
+        // ("frames.txt"), the others leave once every player has, and the
+        // host stays until the others have written their results.
+        m_steps.push_back({"frames", [] { return g_client->frameCount >= LeaveFrame; }, [] {
+                               QFile marker(QStringLiteral("frames.txt"));
+                               if (marker.open(QIODevice::WriteOnly))
+                                   marker.write("played\n");
                            }});
-        // The host's leaving ends the game for the other player, who may
-        // not have played the frames it has yet: the host stays until the
-        // other has written its result.
+        const auto allHave = [others = o.others](const char *file) {
+            return [others, file] {
+                for (const QString &other : others)
+                    if (!QFile::exists(QStringLiteral("../%1/%2").arg(other, QLatin1String(file))))
+                        return false;
+                return true;
+            };
+        };
         if (m_host)
-            m_steps.push_back({"the others' results",
-                               [others = o.others] {
-                                   for (const QString &other : others)
-                                       if (!QFile::exists(QStringLiteral("../%1/result.txt").arg(other)))
-                                           return false;
-                                   return true;
-                               },
+            m_steps.push_back({"the others' results", allHave("result.txt"),
                                [this] { finish(); }});
+        else
+            m_steps.push_back({"the others' frames", allHave("frames.txt"), [this] { finish(); }});
     }
 
     // Both soldiers dead by their own hands, the defeat, and the mission
@@ -603,6 +611,9 @@ int main(int argc, char **argv)
         else if (a.startsWith("others="))
             o.others = QString::fromUtf8(a.mid(7)).split(QLatin1Char(','), Qt::SkipEmptyParts);
     }
+    if (o.others.isEmpty())
+        o.others << (o.host ? QStringLiteral("join") : QStringLiteral("host"));
+    QFile::remove(QStringLiteral("frames.txt"));
     App app(argc, argv);
     Driver driver(o);
     QTimer::singleShot(0, &driver, [&driver] { driver.start(); });

@@ -41,7 +41,8 @@ void startPlayer(Player &p, const QString &role, const QStringList &extra = QStr
     for (const char *pak : {"pak0.pak", "movie.pak", "music.pak"})
         QFile::link(testsupport::runFile(QLatin1String(pak)), p.dir + QLatin1Char('/') + QLatin1String(pak));
     testsupport::writeFile(p.dir + QStringLiteral("/config.cfg"), "playMovie 0\nr_fullscreen 0\n");
-    QFile::remove(p.dir + QStringLiteral("/result.txt"));
+    for (const char *file : {"/result.txt", "/frames.txt"})
+        QFile::remove(p.dir + QLatin1String(file));
     p.process = std::make_unique<QProcess>();
     p.process->setWorkingDirectory(p.dir);
     p.process->setProcessChannelMode(QProcess::MergedChannels);
@@ -151,9 +152,13 @@ TEST(LobbyNet, FourPlayersEachPlayThePersonAndColourChosenInTheirSeats)
                           {"join4", "Dee", "0 1,1,0"}};
     Player players[4];
     for (int i = 0; i < 4; ++i) {
+        QStringList others;
+        for (int j = 0; j < 4; ++j)
+            if (j != i)
+                others << QLatin1String(seats[j].folder);
         const QStringList extra{QStringLiteral("players=4"), QStringLiteral("seat=%1").arg(i + 1),
                                 QStringLiteral("name=%1").arg(QLatin1String(seats[i].name)),
-                                QStringLiteral("others=join,join3,join4")};
+                                QStringLiteral("others=") + others.join(QLatin1Char(','))};
         startPlayer(players[i], i == 0 ? QStringLiteral("host") : QStringLiteral("join"), extra,
                     QLatin1String(seats[i].folder));
         ASSERT_TRUE(players[i].process->waitForStarted(10000));
