@@ -3,12 +3,11 @@
 // its own input router: the host starts the game from the main menu, the
 // other player joins through "connect"; each takes a seat, a person and a
 // colour, declares itself ready, waits out the countdown, presses "play" on
-// the loading page and plays. At frame 200 it notes the world digest, at
-// frame 300 it leaves and writes "result.txt": the digest, the recording's
-// seed and players (name, person, colour), the person and colour of the
-// soldier the player leads, and the lobby's chat. A player leaves once all
-// have played their frames, the host after the others have written their
-// results.
+// the loading page and plays. At frame 200 it notes the world digest; once
+// it and every other player have played 300 frames it leaves (the host only
+// after the others have written their results) and writes "result.txt": the
+// digest, the recording's seed and players (name, person, colour), the
+// person and colour of the soldier the player leads, and the lobby's chat.
 //
 // With "quest" as the second argument the host starts a two-player quest
 // instead: at frame 100 the host pauses, both players take the suicide
