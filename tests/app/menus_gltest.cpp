@@ -456,20 +456,25 @@ TEST_F(MenusInTheApp, TheOpenConsoleKeepsTheKeysOverTheBindingRows)
 
 // While the console slides away (1.5 s at its usual speed) the page under
 // it is the player's: a key reaches its binding, a click its button, and
-// the focused name line gets the keys back.
-TEST_F(MenusInTheApp, AClosingConsoleLetsKeysAndClicksThroughAtOnce)
+// the focused name line gets the keys back. The slide runs on the manual
+// clock, so each stage is seen however slowly the machine draws.
+class ConsoleSlideInTheApp : public apptest::ClockedAppFixture {};
+
+TEST_F(ConsoleSlideInTheApp, AClosingConsoleLetsKeysAndClicksThroughAtOnce)
 {
     start(false);
+    MainWindow *menu = app->mainWindow;
+    ASSERT_NE(menu, nullptr);
     ConsoleWidget *console = app->consoleWidget;
     ASSERT_EQ(console->speed, 1000);
     execCommand(QStringLiteral("bind j showFPS 1"));
     app->client->showFPS = false;
 
     type(0x60, QStringLiteral("`"));
-    settle(1700);
+    run(1700);
     ASSERT_EQ(console->y(), 0);
     type(0x60, QStringLiteral("`"));
-    settle(20);
+    run(25);
     ASSERT_TRUE(console->isVisible()) << "still sliding";
     type('J', QStringLiteral("j"));
     EXPECT_TRUE(app->client->showFPS) << "the key went to the console";
@@ -489,7 +494,7 @@ TEST_F(MenusInTheApp, AClosingConsoleLetsKeysAndClicksThroughAtOnce)
     typeText(QStringLiteral("y"));
     EXPECT_TRUE(name->hasFocus());
     EXPECT_EQ(name->text(), before + QStringLiteral("y"));
-    settle(1700);
+    run(1700);
     EXPECT_TRUE(console->isHidden());
     EXPECT_TRUE(name->hasFocus());
 }
