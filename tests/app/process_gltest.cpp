@@ -233,8 +233,9 @@ TEST(GameProcess, WithoutASoundDeviceItRunsSilentlyAndSaysSoOnce)
 
 // The game's top-level window on the display (found by its caption) once it
 // is shown and placed, or an empty rectangle when none came within 30 s.
-QRect shownGameWindow(Display *display, QProcess &game)
+QRect shownGameWindow(Display *display, QProcess &game, const QRect &expected)
 {
+    QRect last;
     for (int attempt = 0; attempt < 300 && game.state() == QProcess::Running; ++attempt) {
         Window root = 0;
         Window parent = 0;
@@ -254,11 +255,15 @@ QRect shownGameWindow(Display *display, QProcess &game)
             if (children)
                 XFree(children);
         }
-        if (!found.isNull())
+        // The window may show before the mode of the autoexec is applied:
+        // wait for the expected place, and give the last one seen if never.
+        if (found == expected)
             return found;
+        if (!found.isNull())
+            last = found;
         game.waitForFinished(100);
     }
-    return QRect();
+    return last;
 }
 
 std::string rectText(const QRect &r)
@@ -291,7 +296,7 @@ TEST(GameProcess, TheWindowOfAModeIsThatManyPixelsWhateverTheDesktopScaling)
         game.setProcessEnvironment(environment);
         game.start(QString::fromUtf8(PELTORIN_EXE), QStringList());
         ASSERT_TRUE(game.waitForStarted(10000));
-        const QRect window = shownGameWindow(display, game);
+        const QRect window = shownGameWindow(display, game, centred);
         game.kill();
         game.waitForFinished();
         EXPECT_EQ(rectText(window), rectText(centred)) << game.readAll().toStdString();
@@ -387,10 +392,11 @@ TEST(GameProcess, TheWindowOpensInTheMiddleOfThePrimaryMonitor)
         game.setProcessEnvironment(environment);
         game.start(QString::fromUtf8(PELTORIN_EXE), QStringList());
         ASSERT_TRUE(game.waitForStarted(10000));
-        const QRect window = shownGameWindow(own.display, game);
+        const QRect expected(primary.topLeft() + QPoint(128, 128), QSize(1024, 768));
+        const QRect window = shownGameWindow(own.display, game, expected);
         game.kill();
         game.waitForFinished();
-        EXPECT_EQ(rectText(window), rectText(QRect(primary.topLeft() + QPoint(128, 128), QSize(1024, 768))))
+        EXPECT_EQ(rectText(window), rectText(expected))
             << game.readAll().toStdString();
     }
 }
