@@ -192,7 +192,12 @@ void ReplayWidget::scanOther()
     if (!atRoot)
         new ReplayListItem(m_list, QStringLiteral("[ .. ]"), m_folder + QStringLiteral("/.."), true);
     for (const QString &name : inReadingOrder(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))) {
-        if (QFileInfo::exists(QStringLiteral("%1/%2/quest.sav").arg(m_folder, name)))
+        // A quest is left to the quests list, which shows only the quests
+        // directly under "replays" whose save loads. Any other folder with a
+        // save (one damaged, or written by another version of the game; a
+        // quest moved into a folder of its own) is browsed here, so that its
+        // replays can still be played.
+        if (atRoot && GameSetup().loadQuest(name))
             continue;
         new ReplayListItem(m_list, QStringLiteral("[ %1 ]").arg(name), QStringLiteral("%1/%2").arg(m_folder, name), true);
     }

@@ -63,9 +63,16 @@ TEST_F(ReplayWidgetTest, ListsFollowTheModesAndFolders)
     quest(QStringLiteral("quest01"), 1, 1);
     quest(QStringLiteral("quest02"), 0, 0);
     quest(QStringLiteral("quest03"), 6, 2);
-    // A folder holding a quest save that does not load is no quest and no
-    // plain folder.
+    // A folder whose quest save does not load (damaged, or written by
+    // another version of the game) is no quest: it is browsed as a plain
+    // folder, so the replays in it can still be played.
     testsupport::writeFile(QStringLiteral("replays/broken/quest.sav"), "not a save");
+    testsupport::writeFile(QStringLiteral("replays/broken/e1m1.zvr"), "x");
+    quest(QStringLiteral("older"), 1, 0);
+    QByteArray older = testsupport::readFile(QStringLiteral("replays/older/quest.sav"));
+    older[14] = char(older[14] + 1); // the first version word
+    testsupport::writeFile(QStringLiteral("replays/older/quest.sav"), older);
+    testsupport::writeFile(QStringLiteral("replays/older/e1m2.zvr"), "x");
 
     struct Step {
         const char *name;
@@ -83,16 +90,30 @@ TEST_F(ReplayWidgetTest, ListsFollowTheModesAndFolders)
          },
          {},
          "replays"},
-        {"other: the root", [&] { clickOn(widget->otherButton()); }, {"[ sub ]", "a", "last"}, "replays"},
+        {"other: the root",
+         [&] { clickOn(widget->otherButton()); },
+         {"[ broken ]", "[ older ]", "[ sub ]", "a", "last"},
+         "replays"},
+        {"a quest whose save does not load", [&] { open(QStringLiteral("[ broken ]")); }, {"[ .. ]", "e1m1"},
+         "replays/broken"},
+        {"and out again", [&] { open(QStringLiteral("[ .. ]")); }, {"[ broken ]", "[ older ]", "[ sub ]", "a", "last"},
+         "replays"},
+        {"a quest of another version", [&] { open(QStringLiteral("[ older ]")); }, {"[ .. ]", "e1m2"},
+         "replays/older"},
+        {"out of it", [&] { open(QStringLiteral("[ .. ]")); }, {"[ broken ]", "[ older ]", "[ sub ]", "a", "last"},
+         "replays"},
         {"a sub-folder", [&] { open(QStringLiteral("[ sub ]")); }, {"[ .. ]", "[ deeper ]", "b"}, "replays/sub"},
         {"deeper", [&] { open(QStringLiteral("[ deeper ]")); }, {"[ .. ]", "c"}, "replays/sub/deeper"},
         {"up", [&] { open(QStringLiteral("[ .. ]")); }, {"[ .. ]", "[ deeper ]", "b"}, "replays/sub"},
-        {"back to the root", [&] { open(QStringLiteral("[ .. ]")); }, {"[ sub ]", "a", "last"}, "replays"},
+        {"back to the root",
+         [&] { open(QStringLiteral("[ .. ]")); },
+         {"[ broken ]", "[ older ]", "[ sub ]", "a", "last"},
+         "replays"},
         {"in again, and the mode button", [&] {
              open(QStringLiteral("[ sub ]"));
              clickOn(widget->otherButton());
          },
-         {"[ sub ]", "a", "last"},
+         {"[ broken ]", "[ older ]", "[ sub ]", "a", "last"},
          "replays"},
     };
     for (const Step &s : steps) {
