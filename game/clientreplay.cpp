@@ -151,7 +151,11 @@ void Client::runTimed(bool draw, bool skipPauses)
     QElapsedTimer wall;
     wall.start();
     g_stopReplay = false;
-    while (!g_stopReplay && readReplayFrame()) {
+    // The window closed during the run (its close does not come as a key)
+    // ends the run as a key would: the player is not kept waiting for the
+    // rest of the replay in a game that has gone from the screen.
+    const auto stopAsked = [] { return g_stopReplay || (gApp && gApp->quitAsked()); };
+    while (!stopAsked() && readReplayFrame()) {
         if (timedRunFrame)
             timedRunFrame(frameCount);
         if (draw && !(skipPauses && paused) && gApp) {
@@ -170,7 +174,7 @@ void Client::runTimed(bool draw, bool skipPauses)
     m_timedRun.fullTime = g_fullTime;
     m_timedRun.digest = worldDigest();
     // A damaged replay must not pass for one that ran to its end.
-    if (!g_stopReplay) {
+    if (!stopAsked()) {
         if (m_lastFrame == ReplayReader::Frame::Cut || m_lastFrame == ReplayReader::Frame::BadCommand)
             m_timedRun.badFrame = frameCount + 1;
         else if (m_commandRefused)

@@ -26,6 +26,7 @@
 #include "windows/statswindow.h"
 
 #include <GL/gl.h>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -190,6 +191,39 @@ TEST_F(ReplaysInTheApp, TheBrowserKeepsItsPlaceWhenTheMenuComesBack)
     EXPECT_EQ(list->contentsY(), scrolled);
     ASSERT_NE(list->currentItem(), nullptr);
     EXPECT_EQ(list->currentItem()->text(), chosen);
+}
+
+// The window closed during a benchmark run: the run stops there, as a key
+// would stop it, instead of running the rest of the replay out of sight
+// before the game can quit.
+TEST_F(ReplaysInTheApp, ClosingTheWindowEndsABenchmarkRun)
+{
+    start(false);
+    playSurvivalToStats();
+    ASSERT_GT(framesIn(lastReplayPath()), 100);
+    click(stats()->menuButton());
+    run(200);
+    ASSERT_EQ(currentPage(), app->mainWindow);
+    click(app->mainWindow->buttons[5]);
+    ReplayWidget *replays = app->lobbyWindows->replayWidget();
+    click(replays->otherButton());
+    click(replays->benchmarkButton());
+    ASSERT_TRUE(replays->benchmarkButton()->isOn);
+    GListBox *list = replays->list();
+    ASSERT_EQ(list->count(), 1);
+
+    app->client->timedRunFrame = [this](int frame) {
+        if (frame == 20)
+            QCoreApplication::postEvent(app->glWindow, new QCloseEvent);
+    };
+    doubleClickAt(list->viewport()->globalRect().topLeft() + QPoint(200, 50));
+    app->client->timedRunFrame = nullptr;
+    ASSERT_TRUE(app->quitAsked());
+    const TimedRunResult &bench = app->client->lastTimedRun();
+    EXPECT_GE(bench.frames, 20);
+    EXPECT_LT(bench.frames, 30) << "the benchmark ran on after the window closed";
+    EXPECT_EQ(bench.badFrame, 0) << "a run stopped by the player is no damaged replay";
+    EXPECT_FALSE(app->client->running);
 }
 
 // A cursor no game draws: a magenta square, 300 units wide.
