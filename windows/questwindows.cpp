@@ -559,7 +559,11 @@ void QuestWindow::paintEvent(QPaintEvent *)
         const QByteArray name = toCp1251(player.name.isEmpty() ? tr("Unnamed yet") : player.name);
         const int nameWidth = int(font.width(name) * float(textWidth));
         const int x = centre - (nameWidth + 120) / 2;
-        p.setColor(player.colour.isNull ? GColor(1, 1, 1, 1) : player.colour);
+        // A seat nobody has sat in (no name, no person) has no colour of a
+        // player: new, or as its quest was saved before the lobby, where the
+        // default colour was stored as black, unreadable on this page.
+        const bool freeSeat = player.name.isEmpty() && player.person < 0;
+        p.setColor(player.colour.isNull || freeSeat ? GColor(1, 1, 1, 1) : player.colour);
         p.drawTexture(x, 180, 100, 100, personLogo(player.person));
         p.drawString(x + 120, 200, name);
         ++i;

@@ -107,6 +107,33 @@ TEST_F(MenusGlTest, AMapThatDoesNotLoadReturnsToTheMenu)
     EXPECT_EQ(currentPage(), menu);
 }
 
+// A quest for two made in the new-game dialog is saved before the lobby
+// fills its seats: continued, the quest page names its players "Unnamed
+// yet" in white, as it did before the save, not in the saved seats' colour
+// of four zeros.
+TEST_F(MenusGlTest, AQuestSavedBeforeItsLobbyNamesItsSeatsReadably)
+{
+    g_gameSetup.clear();
+    g_gameSetup.name = QStringLiteral("quest01");
+    for (int i = 1; i <= 2; ++i)
+        g_gameSetup.addPlayer(i)->mission(101)->available = 1;
+    const QRect names(1100, 170, 1800, 140);
+    showPage(QuestPage);
+    shot(QStringLiteral("quest-seats-new"));
+    EXPECT_TRUE(anyBright(names)) << "the new quest's seats";
+    ASSERT_TRUE(g_gameSetup.saveQuest());
+    showPage(menu);
+
+    menu->continueSlot();
+    ASSERT_TRUE(menu->continueWindow->isVisible());
+    ASSERT_EQ(menu->continueWindow->entries.size(), 1);
+    click(menu->continueWindow->entries[0]);
+    ASSERT_EQ(currentPage(), page(QuestPage));
+    ASSERT_EQ(g_gameSetup.playerCount(), 2);
+    shot(QStringLiteral("quest-seats-continued"));
+    EXPECT_TRUE(anyBright(names)) << "the continued quest's seats";
+}
+
 TEST_F(MenusGlTest, ScreensReadWell)
 {
     // Saved quests for the continue list and the quest page.
