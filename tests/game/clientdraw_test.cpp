@@ -12,6 +12,7 @@
 #include "missions/missionworld.h"
 #include "world/effect.h"
 #include "world/effectkinds.h"
+#include "world/game.h"
 #include "world/item.h"
 #include "world/map.h"
 #include "world/mapground.h"
@@ -345,3 +346,36 @@ TEST_F(ClientEffects, AHiddenAreasRevealEndsInItsTimeWithoutAGroundToStampInto)
 }
 
 } // namespace
+
+// Every campaign mission starts its four soldiers where the player sees
+// them: with the camera on a soldier, at the mission's own view scale, his
+// whole footprint lies on the screen and above the HUD's bars.
+TEST_F(ClientDraw, EveryMissionStartsItsSoldiersWholeOnTheScreen)
+{
+    constexpr int HudTop = 2680; // the top of the HUD's bars
+    for (int episode = 1; episode <= EpisodeCount; ++episode) {
+        for (int mission = 1; mission <= g_episodeMissions[episode]; ++mission) {
+            const QString key = QStringLiteral("e%1m%2").arg(episode).arg(mission);
+            SCOPED_TRACE(key.toStdString());
+            g_gameName = key;
+            g_episode = episode;
+            g_missionNumber = mission;
+            startNetwork(4);
+            for (uint32_t slot = 1; slot <= 4; ++slot) {
+                const Trooper *t = unit(slot);
+                ASSERT_NE(t, nullptr);
+                client->cameraX = t->x;
+                client->cameraY = t->y;
+                const ViewTransform v = client->view();
+                const int64_t reach = int64_t(t->footprint) * Cell;
+                EXPECT_GE(v.screenX(t->x - reach), 0.0) << "soldier " << slot << " at " << t->cellX << "," << t->cellY;
+                EXPECT_LE(v.screenX(t->x + reach), double(ViewTransform::Width))
+                    << "soldier " << slot << " at " << t->cellX << "," << t->cellY;
+                EXPECT_GE(v.screenY(t->y + reach), 0.0) << "soldier " << slot << " at " << t->cellX << "," << t->cellY;
+                EXPECT_LE(v.screenY(t->y - reach), double(HudTop))
+                    << "soldier " << slot << " at " << t->cellX << "," << t->cellY;
+            }
+            client->stopNetwork();
+        }
+    }
+}
