@@ -232,7 +232,8 @@ TEST_F(CampaignRules, E4M6OpensItsExitWhenTheBrainCannotBeMade)
 }
 
 // Every map of the archive: each hidden area is named by a wall once its
-// mission (or its script) is laid out, so that opening the wall reveals it.
+// mission (or its script) is laid out, so that opening the wall reveals it,
+// and it covers that wall, so that the opened wall is no longer drawn.
 // "test" is the loader tests' own map, with neither mission nor script.
 TEST_F(CampaignRules, EveryHiddenAreaOfEveryMapIsNamedByAWall)
 {
@@ -255,6 +256,25 @@ TEST_F(CampaignRules, EveryHiddenAreaOfEveryMapIsNamedByAWall)
         areas += int32_t(g_hiddenAreas.size());
         const QStringList faults = hiddenAreaFaults(false);
         EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join('\n'));
+        // The area covers the wall that reveals it: the reveal paints the
+        // opened door as floor, else the door stays drawn where the way is open.
+        for (const mapdesc::Hidden &area : d.description().hidden) {
+            for (int32_t id = g_wallRecords.firstUsed; id; id = g_wallRecords[id].next) {
+                const Wall &wall = g_wallRecords[id];
+                if (wall.hiddenArea != area.name)
+                    continue;
+                for (int32_t e = wall.firstEdge; e; e = g_wallEdges[e].nextInWall) {
+                    const MapPoint &p = g_mapPoints[g_wallEdges[e].pointA];
+                    const int32_t x = (p.x + 0x8000) >> 16, y = (p.y + 0x8000) >> 16; // the nearest cell corner
+                    EXPECT_TRUE(x >= area.cells.x && x <= area.cells.x + area.cells.w && y >= area.cells.y
+                                && y <= area.cells.y + area.cells.h)
+                        << "wall " << qPrintable(wall.name) << " reaches " << x << "," << y << " outside hidden area "
+                        << qPrintable(area.name);
+                    if (e == wall.lastEdge)
+                        break;
+                }
+            }
+        }
         d.finish();
         g_map.unload();
     }

@@ -601,3 +601,36 @@ TEST(MapGenerator, WritesTheMapItsGroundAndHiddenPictures)
 }
 
 } // namespace
+
+namespace {
+
+// A hidden area reaching over the door that reveals it: its picture is the
+// floor with the plain blocks inside drawn as rock, so the reveal paints
+// the opened door as floor and leaves the wall beside it rock.
+TEST(MapGenerator, AHiddenAreasPictureKeepsThePlainBlocksInsideItAsRock)
+{
+    const QByteArray text =
+        "size 80 60\n"
+        "ground cell=4\n"
+        "regions 1 1\n"
+        "block 30,30 40,30 40,36 30,36\n"
+        "door gate 40,33 50,33 width=6\n"
+        "hidden vault 30 22 20 14\n"
+        "use zombie\n";
+    QTemporaryDir data, run;
+    testsupport::writeFile(data.filePath(QStringLiteral("maps/m.txt")), text);
+    const RunResult result = runDatagen(data.path(), run.path());
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    ASSERT_TRUE(openPak(run.filePath(QStringLiteral("pak0.pak"))));
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(gameFile(QStringLiteral("textures/maps/m/vault.jpg"))));
+    ASSERT_EQ(picture.size(), QSize(80, 56));
+    // Cells 30..49 x 22..35, the top row (35) first: the block holds cells
+    // 30..39 x 30..35 (pixels 0..39 x 0..23), the door 40..49 beside it.
+    const int floor = qGray(picture.pixel(20, 44));
+    EXPECT_LT(qGray(picture.pixel(20, 12)), floor - 20) << "the block stays rock";
+    EXPECT_GT(qGray(picture.pixel(60, 12)), floor - 10) << "the door becomes floor";
+    closeAllPaks();
+}
+
+} // namespace

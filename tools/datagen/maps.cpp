@@ -319,6 +319,27 @@ struct Generator {
         return img;
     }
 
+    // A hidden area's picture: its floor, with the plain blocks that reach
+    // into it drawn as rock. An area reaches over the door or wall that
+    // reveals it, so that the reveal paints the opened way as floor while
+    // the rock around it stays rock.
+    QImage hiddenPicture(const Hidden &hd) const
+    {
+        const int w = hd.cells.w * ppc, h = hd.cells.h * ppc;
+        QImage img = floorPicture(w, h, std::max(4, ppc * 2), hd.colour, d.colour2, 7);
+        QPainter painter(&img);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-pixel(hd.cells.x, hd.cells.y + hd.cells.h));
+        for (const Outline &o : d.outlines) {
+            if (o.door || !o.name.isEmpty())
+                continue;
+            painter.setBrush(d.rock);
+            painter.setPen(QPen(d.rock.lighter(160), std::max(1, ppc / 3)));
+            painter.drawPath(path(o.points));
+        }
+        return img;
+    }
+
     QList<OutputFile> make() const
     {
         const QString groundFile = QStringLiteral("textures/maps/%1/ground.jpg").arg(d.key);
@@ -328,8 +349,7 @@ struct Generator {
         out << OutputFile{groundFile, encodeJpeg(ground(), 85), {}};
         for (const Hidden &hd : d.hidden) {
             const int w = hd.cells.w * ppc, h = hd.cells.h * ppc;
-            out << OutputFile{hiddenFile(hd.name, false),
-                              encodeJpeg(floorPicture(w, h, std::max(4, ppc * 2), hd.colour, d.colour2, 7), 85), {}};
+            out << OutputFile{hiddenFile(hd.name, false), encodeJpeg(hiddenPicture(hd), 85), {}};
             QImage mask(w, h, QImage::Format_RGB32);
             const double edge = std::max(2, ppc);
             for (int y = 0; y < h; ++y)
