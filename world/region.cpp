@@ -110,10 +110,13 @@ int Region::update()
         const float cx = (float(x) + float(x2)) * 0.5f, cy = (float(y) + float(y2)) * 0.5f;
         const float hw = (float(x2) - float(x)) * 0.5f, hh = (float(y2) - float(y)) * 0.5f;
         const float base = float(g_gameTime % 3000) * TwoPi / 3000.0f;
+        // The markers tell the player whether the region can fire yet: an
+        // exit waiting for its mission's end circles in dim red.
+        const GColor colour = enabled ? GColor(0.6f, 0.8f, 1.0f, 0.8f) : GColor(1.0f, 0.3f, 0.2f, 0.5f);
         for (int32_t i = 0; i < 3; ++i) {
             const float a = base + float(i) * TwoPi / 3.0f;
             fxGlow(int32_t(cx + std::cos(a) * hw), int32_t(cy + std::sin(a) * hh), 0.0f, 0.0f, 1.5f,
-                   0, 15.0f, GColor(0.6f, 0.8f, 1.0f, 0.8f));
+                   0, 15.0f, colour);
         }
     }
 

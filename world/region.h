@@ -49,7 +49,8 @@ public:
     void setEnabled(bool on);
 
     // --- fields, in declared order ----------------------------------------------
-    bool showParticles = false; // three circling particles mark it (effects on)
+    bool showParticles = false; // three circling particles mark it (effects on): blue while
+                                // enabled, dim red while not (a closed exit)
     int32_t watchMode = WatchAll;
     int32_t requiredCount = 1;
     bool everySoldier = false; // troopers: every living soldier, not requiredCount

@@ -4,7 +4,11 @@
 #include "world/box.h"
 #include "world/damage.h"
 #include "world/monsterkinds.h"
+#include "world/gunfx.h"
 #include "world/region.h"
+
+#include <QColor>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -201,3 +205,44 @@ TEST(RegionTest, ConstructionValuesAndModeZeroDefault)
 }
 
 } // namespace
+
+namespace {
+
+// The colours of the glows asked for, recorded instead of made.
+std::set<QRgb> g_glowColours;
+
+int32_t recordGlow(const EffectRequest &r)
+{
+    if (r.type == EffectGlow)
+        g_glowColours.insert(qRgba(int(r.colour.r * 255), int(r.colour.g * 255), int(r.colour.b * 255),
+                                   int(r.colour.a * 255)));
+    return 0;
+}
+
+} // namespace
+
+// A visible region (an exit) marks itself with circling particles whose
+// colour tells whether it can fire: the player sees the exit open.
+TEST(RegionTest, AVisibleRegionsMarkersShowWhetherItIsOpen)
+{
+    World w;
+    g_effectsOn = true;
+    g_effectMaker = recordGlow;
+    auto *r = static_cast<Region *>(
+        createRegion(90 * Cell, 90 * Cell, 20 * Cell, 20 * Cell, WatchTroopers, 1, true, false, 0));
+    ASSERT_NE(r, nullptr);
+    r->setEnabled(false);
+    g_glowColours.clear();
+    w.run(1);
+    const std::set<QRgb> closed = g_glowColours;
+    r->setEnabled(true);
+    g_glowColours.clear();
+    w.run(1);
+    const std::set<QRgb> open = g_glowColours;
+    g_effectMaker = nullptr;
+    g_effectsOn = false;
+    ASSERT_EQ(closed.size(), 1u);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_GT(qRed(*closed.begin()), qBlue(*closed.begin())) << "closed: red";
+    EXPECT_GT(qBlue(*open.begin()), qRed(*open.begin())) << "open: blue";
+}
