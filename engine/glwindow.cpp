@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QVarLengthArray>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace {
 constexpr int ScreenUnitsX = 4000;
@@ -59,11 +60,44 @@ float FrameRate::frame(qint64 now)
     return sum == 0 ? 0.0f : float(39000.0 / double(sum));
 }
 
+// ---- the drawing area ----
+
+QRect drawingArea(const QSize &window)
+{
+    const qint64 w = window.width(), h = window.height();
+    if (w < 1 || h < 1)
+        return QRect(QPoint(0, 0), window);
+    // Widest: 16:9; narrowest: 5:4.
+    if (w * 9 > h * 16) {
+        const int width = int(std::max<qint64>(1, h * 16 / 9));
+        return QRect(int((w - width) / 2), 0, width, int(h));
+    }
+    if (w * 4 < h * 5) {
+        const int height = int(std::max<qint64>(1, w * 4 / 5));
+        return QRect(0, int((h - height) / 2), int(w), height);
+    }
+    return QRect(0, 0, int(w), int(h));
+}
+
 // ---- InputRouter ----
 
 int InputRouter::toUnits(int value, int units, int size)
 {
     return int(qint64(value) * units / (size < 1 ? 1 : size));
+}
+
+QPoint InputRouter::toDrawing(const QPoint &pixel) const
+{
+    const QRect area = drawingArea(pixelSize);
+    int x = pixel.x() - area.x();
+    int y = pixel.y() - area.y();
+    // Only an axis with bars holds the pixel inside: without them a pixel
+    // off the window (a drag that left it) goes on beyond the edge as before.
+    if (area.x() > 0)
+        x = std::clamp(x, 0, area.width() - 1);
+    if (area.y() > 0)
+        y = std::clamp(y, 0, area.height() - 1);
+    return QPoint(toUnits(x, ScreenUnitsX, area.width()), toUnits(y, ScreenUnitsY, area.height()));
 }
 
 GWidget *InputRouter::target() const
@@ -85,8 +119,9 @@ void InputRouter::mouseMove(const QPoint &pixel, Qt::KeyboardModifiers modifiers
     if (realMouse) {
         gApp->lastCursorX = gApp->cursorX;
         gApp->lastCursorY = gApp->cursorY;
-        gApp->cursorX = toUnits(pixel.x(), ScreenUnitsX, pixelSize.width());
-        gApp->cursorY = toUnits(pixel.y(), ScreenUnitsY, pixelSize.height());
+        const QPoint cursor = toDrawing(pixel);
+        gApp->cursorX = cursor.x();
+        gApp->cursorY = cursor.y();
     }
     const QPoint cursor(gApp->cursorX, gApp->cursorY);
     GMouseEvent event(GEventType::MouseMove, cursor, Qt::NoButton, gApp->buttons, modifiers);
@@ -222,9 +257,7 @@ void InputRouter::wheel(const QPoint &pixel, int delta, Qt::Orientation orientat
 {
     if (!gApp)
         return;
-    const int w = pixelSize.width() < 1 ? 1 : pixelSize.width();
-    const int h = pixelSize.height() < 1 ? 1 : pixelSize.height();
-    const QPoint pos(int(pixel.x() * double(ScreenUnitsX) / w), int(pixel.y() * double(ScreenUnitsY) / h));
+    const QPoint pos = toDrawing(pixel);
     GWheelEvent event(pos, delta, gApp->buttons, modifiers, orientation);
     if (GWidget *t = target()) {
         // A turn the target takes is its own (a list scrolls, the key-binding
@@ -304,10 +337,9 @@ void InputRouter::syntheticMove()
 {
     if (!gApp)
         return;
-    const int w = pixelSize.width();
-    const int h = pixelSize.height();
-    const QPoint pixel(int(qint64(w) * gApp->cursorX / ScreenUnitsX),
-                       int(qint64(h) * gApp->cursorY / ScreenUnitsY));
+    const QRect area = drawingArea(pixelSize);
+    const QPoint pixel(area.x() + int(qint64(area.width()) * gApp->cursorX / ScreenUnitsX),
+                       area.y() + int(qint64(area.height()) * gApp->cursorY / ScreenUnitsY));
     realMouse = false;
     gApp->hoverCandidate = nullptr;
     mouseMove(pixel);
@@ -352,7 +384,7 @@ void GLWindow::initializeGL()
 void GLWindow::resizeGL(int width, int height)
 {
     input.setWindowSize(QSize(width, height));
-    glViewport(0, 0, width, height);
+    setDrawingViewport(QSize(width, height));
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0.0, double(ScreenUnitsX), double(ScreenUnitsY), 0.0, 0.0, 1000.0);
@@ -367,6 +399,13 @@ void GLWindow::resizeGL(int width, int height)
         gApp->cursorY = ScreenUnitsY;
         cursorPlaced = true;
     }
+}
+
+void GLWindow::setDrawingViewport(const QSize &surface)
+{
+    // (OpenGL counts rows from the bottom.)
+    const QRect area = drawingArea(surface);
+    glViewport(area.x(), surface.height() - area.y() - area.height(), area.width(), area.height());
 }
 
 void GLWindow::paintGL()
@@ -424,7 +463,7 @@ QImage GLWindow::grabFrame()
     const int h = surface.height();
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    glViewport(0, 0, w, h);
+    setDrawingViewport(QSize(w, h));
     // What a swap leaves in the buffers is up to the driver: draw the frame
     // again into the back buffer and read that once it is finished.
     drawScene();

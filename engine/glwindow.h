@@ -9,6 +9,8 @@
 #include <QPoint>
 #include <QSize>
 
+#include <QRect>
+
 class GMouseEvent;
 class GWheelEvent;
 class GWidget;
@@ -30,6 +32,14 @@ private:
     bool started = false;
 };
 
+// Where the drawing space lies in a window of the given pixel size. It fills
+// the window of every shape the video modes have, from 5:4 (1280 x 1024) to
+// 16:9 (1920 x 1080), stretched as those modes stretch it; a window wider or
+// taller than these (one the window manager made 21:9, 32:9 or portrait)
+// shows it at the nearest of those shapes, centred between black bars, so
+// that circles stay near round and text keeps its proportions.
+QRect drawingArea(const QSize &window);
+
 // Native input in window pixels, routed through the application's window
 // list and hooks. Needs no GL context: the window hands it native events, and
 // tests drive it directly.
@@ -41,6 +51,9 @@ public:
     // A window coordinate scaled into drawing-space units (value x units /
     // size, truncated); a size below 1 counts as 1.
     static int toUnits(int value, int units, int size);
+    // A window pixel in drawing units through the drawing area; a pixel on a
+    // black bar counts as the drawing area's nearest edge.
+    QPoint toDrawing(const QPoint &pixel) const;
 
     void mouseMove(const QPoint &pixel, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void mousePress(Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -113,6 +126,8 @@ protected:
 private:
     // Every window tree, bottom to top, then the cursor.
     void drawScene();
+    // The viewport on the drawing area of a surface of this size.
+    void setDrawingViewport(const QSize &surface);
     void routeKey(QKeyEvent *event);
 
     bool initialized = false;

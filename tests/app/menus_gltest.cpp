@@ -1046,6 +1046,61 @@ TEST_F(MenusInTheApp, AReplayRemovedAfterTheListShowedItIsToldAsGone)
 // The window's size is not among the display's modes (a window of 800 x
 // 600 on a display that offers 1280 x 1024 alone): the video page shows it
 // beside the offered ones, and choosing it and applying keeps the window.
+// A window the window manager makes much wider or taller than any video mode
+// (32:9, 4:1, portrait) shows the menu at the nearest shape of the modes
+// between black bars instead of stretched across it, and a click lands on the
+// button drawn under it; back at 4:3 the menu fills the window again.
+TEST_F(MenusInTheApp, AWindowMadeWideOrTallKeepsTheMenusShapeAndItsClicks)
+{
+    start(false);
+    struct Case {
+        QSize window;
+        QRect area; // where the drawing space is shown, in pixels
+    };
+    const Case cases[] = {
+        {QSize(1200, 300), QRect(333, 0, 533, 300)},
+        {QSize(1280, 360), QRect(320, 0, 640, 360)}, // 32:9
+        {QSize(400, 900), QRect(0, 290, 400, 320)},
+        {QSize(800, 600), QRect(0, 0, 800, 600)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height());
+        app->glWindow->resize(c.window);
+        settle(100);
+        ASSERT_EQ(app->glWindow->size(), c.window);
+        const QImage shown = shot("menu-in-a-stretched-window");
+        ASSERT_EQ(shown.size(), c.window);
+        // The bars are black, the menu's own red lies beside them.
+        int barLight = 0;
+        int areaRed = 0;
+        for (int y = 0; y < shown.height(); y += 4) {
+            for (int x = 0; x < shown.width(); x += 4) {
+                const QColor p = shown.pixelColor(x, y);
+                if (c.area.contains(x, y))
+                    areaRed = std::max(areaRed, p.red());
+                else
+                    barLight = std::max({barLight, p.red(), p.green(), p.blue()});
+            }
+        }
+        EXPECT_EQ(barLight, 0);
+        EXPECT_GT(areaRed, 100);
+        // The options button where it is drawn: the mouse lands on it.
+        int clicks = 0;
+        const QMetaObject::Connection counted =
+            QObject::connect(menu->buttons[4], &GButton::clicked, [&clicks] { ++clicks; });
+        const QPoint centre = menu->buttons[4]->globalRect().center();
+        const QPoint pixel(c.area.x() + centre.x() * c.area.width() / 4000,
+                           c.area.y() + centre.y() * c.area.height() / 3000);
+        app->glWindow->input.mouseMove(pixel);
+        EXPECT_TRUE(menu->buttons[4]->globalRect().contains(app->cursorX, app->cursorY))
+            << app->cursorX << "," << app->cursorY;
+        app->glWindow->input.mousePress(Qt::LeftButton);
+        app->glWindow->input.mouseRelease(Qt::LeftButton);
+        QObject::disconnect(counted);
+        EXPECT_EQ(clicks, 1);
+    }
+}
+
 TEST_F(MenusInTheApp, TheVideoPageShowsTheWindowSizeTheDisplayDoesNotOffer)
 {
     displayLayer = std::make_unique<FakeDisplayModes>(

@@ -71,6 +71,59 @@ TEST_F(Routing, MoveScalesTheCursorAndRemembersTheLastOne)
     EXPECT_EQ(app.cursorX, 0);
 }
 
+// Every shape of the video modes (5:4 to 16:9) is filled; a window the window
+// manager made wider or taller shows the drawing space at the nearest of
+// those shapes between black bars, and the mouse is read through that area.
+TEST(Scaling, TheDrawingAreaKeepsTheShapesOfTheModes)
+{
+    struct Case {
+        QSize window;
+        QRect area;
+    };
+    const Case cases[] = {
+        {QSize(800, 600), QRect(0, 0, 800, 600)},     {QSize(320, 200), QRect(0, 0, 320, 200)},
+        {QSize(1280, 1024), QRect(0, 0, 1280, 1024)}, {QSize(1920, 1080), QRect(0, 0, 1920, 1080)},
+        {QSize(848, 480), QRect(0, 0, 848, 480)},     {QSize(3840, 2160), QRect(0, 0, 3840, 2160)},
+        {QSize(2560, 1080), QRect(320, 0, 1920, 1080)}, // 21:9
+        {QSize(3840, 1080), QRect(960, 0, 1920, 1080)}, // 32:9
+        {QSize(600, 1000), QRect(0, 260, 600, 480)},    // portrait
+        {QSize(1, 1000), QRect(0, 499, 1, 1)},          {QSize(0, 0), QRect(0, 0, 0, 0)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(drawingArea(c.window), c.area) << c.window.width() << "x" << c.window.height();
+}
+
+TEST_F(Routing, AWideOrTallWindowReadsTheMouseThroughItsDrawingArea)
+{
+    struct Case {
+        QSize window;
+        QPoint pixel, cursor;
+    };
+    const Case cases[] = {
+        {QSize(3840, 1080), QPoint(1920, 540), QPoint(2000, 1500)}, // the middle
+        {QSize(3840, 1080), QPoint(960, 0), QPoint(0, 0)},          // the area's corner
+        {QSize(3840, 1080), QPoint(2879, 1079), QPoint(3997, 2997)},
+        {QSize(3840, 1080), QPoint(100, 540), QPoint(0, 1500)},     // on the left bar
+        {QSize(3840, 1080), QPoint(3800, 540), QPoint(3997, 1500)}, // on the right bar
+        {QSize(3840, 1080), QPoint(1920, 1200), QPoint(2000, 3333)}, // below the window: beyond, as before
+        {QSize(600, 1000), QPoint(300, 500), QPoint(2000, 1500)},
+        {QSize(600, 1000), QPoint(300, 10), QPoint(2000, 0)}, // on the top bar
+        {QSize(600, 1000), QPoint(300, 990), QPoint(2000, 2993)},
+    };
+    for (const Case &c : cases) {
+        input.setWindowSize(c.window);
+        input.mouseMove(c.pixel);
+        EXPECT_EQ(QPoint(app.cursorX, app.cursorY), c.cursor)
+            << c.window.width() << "x" << c.window.height() << " at " << c.pixel.x() << "," << c.pixel.y();
+    }
+    // The wheel reads its place the same way.
+    makeWindow(log, "page", QRect(0, 0, 4000, 3000));
+    input.setWindowSize(QSize(3840, 1080));
+    log.clear();
+    input.wheel(QPoint(100, 540), 120);
+    EXPECT_EQ(log.lines, QStringList({"page:wheel 0,1500", "app:wheel 0,1500 120"}));
+}
+
 TEST_F(Routing, PressUsesTheCursorOfTheLastMoveAndTracksButtons)
 {
     makeWindow(log, "w", QRect(0, 0, 4000, 3000));
