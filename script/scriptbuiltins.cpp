@@ -20,6 +20,7 @@
 #include "world/objectfactory.h"
 #include "world/mapground.h"
 #include "world/random.h"
+#include "world/region.h"
 #include "world/worldobject.h"
 
 #include <cfloat>
@@ -605,6 +606,11 @@ bool ScriptEngine::callBuiltin(int32_t number, const QStringList &arguments, Num
         const int64_t side = 2 * reach + 1;
         if (!payCells(2 * side * side))
             return false;
+        // A region moves its whole rectangle, not only its corner.
+        if (Region *region = object->kind == KindRegion ? regionById(id) : nullptr) {
+            region->moveTo(x << 16, y << 16);
+            return true;
+        }
         object->removeFromGrid();
         object->setPosition(x << 16, y << 16);
         return true;

@@ -48,6 +48,17 @@ void Region::setEnabled(bool on)
     }
 }
 
+void Region::moveTo(int32_t nx, int32_t ny)
+{
+    const int64_t width = int64_t(x2) - x, height = int64_t(y2) - y;
+    removeFromGrid();
+    setPosition(nx, ny);
+    x2 = clampToInt(int64_t(nx) + width);
+    y2 = clampToInt(int64_t(ny) + height);
+    deadline = -1;
+    inside.clear();
+}
+
 bool Region::contains(int32_t px, int32_t py) const
 {
     return px >= x && px <= x2 && py >= y && py <= y2;

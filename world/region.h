@@ -47,6 +47,10 @@ public:
     // as 0, a negative count as 0).
     void setWatch(int32_t mode, int32_t count);
     void setEnabled(bool on);
+    // Moves the rectangle's corner to (x, y), 16.16, keeping its size; a
+    // running stay delay is forgotten, as what stands in the new place is
+    // another crowd.
+    void moveTo(int32_t x, int32_t y);
 
     // --- fields, in declared order ----------------------------------------------
     bool showParticles = false; // three circling particles mark it (effects on): blue while

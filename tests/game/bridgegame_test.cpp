@@ -253,6 +253,47 @@ TEST_F(ScriptedMapTest, AFailingScriptStopsTheGameWithOneBox)
     }
 }
 
+// A region the script makes and then moves with Place, as it moves a
+// creature, watches its new place with its own size: the soldier standing
+// at 30, 44 sets off the region moved onto him, and not the one moved away
+// from him.
+TEST_F(ScriptedMapTest, ARegionMovedByPlaceWatchesItsNewPlace)
+{
+    testsupport::writeFile(QStringLiteral("maps/scripttest.scr"),
+                           "unit onto\n"
+                           "unit away\n"
+                           "int ontoIn = 0\n"
+                           "int awayIn = 0\n"
+                           "slot onStart\n"
+                           "{\n"
+                           "Place(Trooper(1), 30, 44)\n"
+                           "onto = Create(Region, 0, 0, 8, 8)\n"
+                           "RegionFunc(onto, troopers, 1)\n"
+                           "Place(onto, 26, 40)\n"
+                           "Connect(onto, in, ontoEntered)\n"
+                           "away = Create(Region, 26, 40, 8, 8)\n"
+                           "RegionFunc(away, troopers, 1)\n"
+                           "Place(away, 10, 10)\n"
+                           "Connect(away, in, awayEntered)\n"
+                           "}\n"
+                           "slot ontoEntered\n"
+                           "{\n"
+                           "ontoIn ++\n"
+                           "}\n"
+                           "slot awayEntered\n"
+                           "{\n"
+                           "awayIn ++\n"
+                           "}\n");
+    client->startLocalGame();
+    ASSERT_TRUE(client->running) << log.lines.join('\n').toStdString();
+    play(40);
+    EXPECT_TRUE(client->running);
+    EXPECT_EQ(g_scriptEngine.errorLine(), -1) << g_scriptEngine.errorText().toStdString();
+    EXPECT_GE(number("ontoIn"), 1) << "the region moved onto the soldier never fired";
+    EXPECT_EQ(number("awayIn"), 0) << "the region moved away still watched the soldier";
+    client->stopGame(-1);
+}
+
 // --- the replay -------------------------------------------------------------------
 
 // The replay written by hand: seed 2024, the scripted map, one player of
