@@ -68,10 +68,16 @@ void LoadingWindow::pageShown()
         episodeTitle->setText(Game::tr(QStringLiteral("e%1name").arg(g_episode)));
         missionTitle->setText(Game::tr(QStringLiteral("e%1m%2name").arg(g_episode).arg(g_missionNumber)));
         briefing->setText(Game::tr(QStringLiteral("e%1m%2briefing").arg(g_episode).arg(g_missionNumber)));
-    } else {
+    } else if (g_gameName == QLatin1String("survival")) {
         episodeTitle->setText(Game::tr(QStringLiteral("survival")));
         missionTitle->setText(QString());
         briefing->setText(Game::tr(QStringLiteral("survivalbriefing")));
+    } else {
+        // A map of its own (a scripted map played back from a replay): its
+        // name, and no briefing that belongs to another game.
+        episodeTitle->setText(g_gameName);
+        missionTitle->setText(QString());
+        briefing->setText(QString());
     }
     playButton->setText(tr("loading"));
     playButton->setEnabled(true);

@@ -8,6 +8,7 @@
 #include "engine/widgets/label.h"
 #include "engine/widgets/messagebox.h"
 #include "engine/widgets/page.h"
+#include "engine/widgets/textview.h"
 #include "game/client.h"
 #include "game/clientstate.h"
 #include "game/gamesetup.h"
@@ -49,7 +50,8 @@ protected:
 // loop that never ends) stops the game: the player is back in the main menu
 // and a box there tells him where the script failed. One that fails as it
 // starts leaves the map unloaded: "cannot load map" over the loading page,
-// then, in the main menu, where the script failed.
+// then, in the main menu, where the script failed. The loading page names
+// the map, with no survival title nor briefing.
 TEST_F(MissionPlay, AFailingMapScriptIsToldInABoxWhereverTheGameStops)
 {
     struct Case {
@@ -114,6 +116,12 @@ TEST_F(MissionPlay, AFailingMapScriptIsToldInABoxWhereverTheGameStops)
         }
         for (const QString &box : c.boxes) {
             EXPECT_EQ(currentPage(), box == cannotLoad ? static_cast<GWidget *>(loading) : app->mainWindow);
+            if (box == cannotLoad) {
+                // The page names the map, not a game it is not.
+                EXPECT_EQ(loading->episodeTitle->text().toStdString(), "scripttest");
+                EXPECT_EQ(loading->missionTitle->text().toStdString(), "");
+                EXPECT_EQ(loading->briefing->text().toStdString(), "");
+            }
             shot(QStringLiteral("script-error-%1-%2").arg(int(&c - cases)).arg(c.boxes.indexOf(box)));
             EXPECT_EQ(boxTexts(), QStringList{box}) << qPrintable(boxTexts().join(QLatin1Char('|')));
             type(GKey::Return);
