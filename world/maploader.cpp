@@ -347,8 +347,12 @@ bool Map::load(const QString &mapName)
     const bool missionMade = g_mapHooks.createMission && g_mapHooks.createMission(mapName);
     if (!missionMade && (g_mapHooks.createMission || g_mapHooks.startScript)) {
         QByteArray script;
-        if (!readGameFile(QStringLiteral("maps/") + mapName + QStringLiteral(".scr"), script))
+        const QString scriptPath = QStringLiteral("maps/") + mapName + QStringLiteral(".scr");
+        if (!readGameFile(scriptPath, script)) {
+            // A map without a mission of its own is played by its script.
+            consolePrint(QStringLiteral("   can't open file ") + scriptPath);
             return false;
+        }
         const int nul = script.indexOf('\0');
         if (nul >= 0)
             script.truncate(nul);

@@ -294,6 +294,17 @@ TEST_F(ScriptedMapTest, ARegionMovedByPlaceWatchesItsNewPlace)
     client->stopGame(-1);
 }
 
+// A map that has no mission of its own and no script (the archive's "test"
+// map) does not load, and the console names the file it lacks.
+TEST_F(ScriptedMapTest, AMapWithoutItsScriptNamesTheMissingFile)
+{
+    g_gameName = QStringLiteral("test");
+    client->startLocalGame();
+    EXPECT_FALSE(client->running);
+    EXPECT_FALSE(g_map.loaded());
+    EXPECT_EQ(consoleLines(QStringLiteral("   can't open file maps/test.scr")), 1) << log.lines.join('\n').toStdString();
+}
+
 // --- the replay -------------------------------------------------------------------
 
 // The replay written by hand: seed 2024, the scripted map, one player of
