@@ -59,6 +59,12 @@ void ScriptBridge::setRegionEnabled(int32_t regionId, bool enabled)
         region->setEnabled(enabled);
 }
 
+void ScriptBridge::moveRegion(int32_t regionId, int32_t x, int32_t y)
+{
+    if (Region *region = live(regionById(regionId)))
+        region->moveTo(x, y);
+}
+
 void ScriptBridge::spawnerAddUnit(int32_t spawnerId, int32_t kind, int32_t count)
 {
     if (Spawner *spawner = live(spawnerById(spawnerId)))

@@ -19,6 +19,7 @@ public:
     // circling particles (-1 leaves them as they are).
     void setRegionWatch(int32_t regionId, int32_t watchMode, int32_t count, int32_t flag) override;
     void setRegionEnabled(int32_t regionId, bool enabled) override;
+    void moveRegion(int32_t regionId, int32_t x, int32_t y) override;
     void spawnerAddUnit(int32_t spawnerId, int32_t kind, int32_t count) override;
 };
 

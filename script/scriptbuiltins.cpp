@@ -20,7 +20,6 @@
 #include "world/objectfactory.h"
 #include "world/mapground.h"
 #include "world/random.h"
-#include "world/region.h"
 #include "world/worldobject.h"
 
 #include <cfloat>
@@ -607,8 +606,10 @@ bool ScriptEngine::callBuiltin(int32_t number, const QStringList &arguments, Num
         if (!payCells(2 * side * side))
             return false;
         // A region moves its whole rectangle, not only its corner.
-        if (Region *region = object->kind == KindRegion ? regionById(id) : nullptr) {
-            region->moveTo(x << 16, y << 16);
+        if (object->kind == KindRegion) {
+            if (!m_world)
+                return notAvailable(name);
+            m_world->moveRegion(id, x << 16, y << 16);
             return true;
         }
         object->removeFromGrid();

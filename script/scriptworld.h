@@ -34,6 +34,9 @@ public:
     // given, else 0 or 1 for the region's flag.
     virtual void setRegionWatch(int32_t regionId, int32_t watchMode, int32_t count, int32_t flag) = 0;
     virtual void setRegionEnabled(int32_t regionId, bool enabled) = 0;
+    // The Region of that id moves its corner to (x, y), 16.16, keeping its
+    // size (the engine has checked the corner lies on the map).
+    virtual void moveRegion(int32_t regionId, int32_t x, int32_t y) = 0;
     // The Spawner of that id weighs the kind (2..14) with count in its draw.
     virtual void spawnerAddUnit(int32_t spawnerId, int32_t kind, int32_t count) = 0;
 };

@@ -131,6 +131,10 @@ public:
     {
         log << QStringLiteral("enable %1 %2").arg(regionId).arg(enabled ? 1 : 0);
     }
+    void moveRegion(int32_t regionId, int32_t x, int32_t y) override
+    {
+        log << QStringLiteral("move %1 %2 %3").arg(regionId).arg(x).arg(y);
+    }
     void spawnerAddUnit(int32_t spawnerId, int32_t kind, int32_t count) override
     {
         log << QStringLiteral("spawn %1 %2 %3").arg(spawnerId).arg(kind).arg(count);
