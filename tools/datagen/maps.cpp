@@ -310,13 +310,17 @@ struct Generator {
             const QPointF c = pixel(hd.cells.x, hd.cells.y + hd.cells.h);
             painter.fillRect(QRectF(c, QSizeF(hd.cells.w * ppc, hd.cells.h * ppc)), d.rock);
         }
-        for (const Outline &o : d.outlines) {
-            const QColor fill = o.door ? QColor(0x50, 0x68, 0x90) : !o.name.isEmpty() ? QColor(0x6a, 0x52, 0x3a) : d.rock;
-            painter.setBrush(fill);
-            painter.setPen(QPen(fill.lighter(160), std::max(1, ppc / 3)));
-            painter.drawPath(path(o.points));
-        }
+        for (const Outline &o : d.outlines)
+            drawOutline(painter, o, o.door ? QColor(0x50, 0x68, 0x90) : !o.name.isEmpty() ? QColor(0x6a, 0x52, 0x3a) : d.rock);
         return img;
+    }
+
+    // A wall's outline filled in its colour, edged a little lighter.
+    void drawOutline(QPainter &painter, const Outline &o, const QColor &fill) const
+    {
+        painter.setBrush(fill);
+        painter.setPen(QPen(fill.lighter(160), std::max(1, ppc / 3)));
+        painter.drawPath(path(o.points));
     }
 
     // A hidden area's picture: its floor, with the plain blocks that reach
@@ -331,11 +335,8 @@ struct Generator {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(-pixel(hd.cells.x, hd.cells.y + hd.cells.h));
         for (const Outline &o : d.outlines) {
-            if (o.door || !o.name.isEmpty())
-                continue;
-            painter.setBrush(d.rock);
-            painter.setPen(QPen(d.rock.lighter(160), std::max(1, ppc / 3)));
-            painter.drawPath(path(o.points));
+            if (!o.door && o.name.isEmpty())
+                drawOutline(painter, o, d.rock);
         }
         return img;
     }
