@@ -101,6 +101,22 @@ protected:
         ASSERT_EQ(currentPage(), stats());
     }
 
+    // The replay browser opened from the main menu, on its "else" list.
+    ReplayWidget *openOtherReplays()
+    {
+        click(app->mainWindow->buttons[5]);
+        ReplayWidget *replays = app->lobbyWindows->replayWidget();
+        click(replays->otherButton());
+        return replays;
+    }
+    // The statistics' "menu": the main menu is back.
+    void statsToMenu()
+    {
+        click(stats()->menuButton());
+        run(200);
+        ASSERT_EQ(currentPage(), app->mainWindow);
+    }
+
     ManualClock clock{1000};
 };
 
@@ -148,9 +164,7 @@ TEST_F(ReplaysInTheApp, TheBrowserOpenInTheMenuListsTheReplayJustSaved)
     typeText(QStringLiteral("mine"));
     type(GKey::Return);
     ASSERT_TRUE(QFile::exists(QStringLiteral("replays/mine.zvr")));
-    click(stats()->menuButton());
-    run(200);
-    ASSERT_EQ(currentPage(), app->mainWindow);
+    ASSERT_NO_FATAL_FAILURE(statsToMenu());
     ASSERT_TRUE(replays->isVisible());
     shot("replays-back-from-game");
     EXPECT_EQ(replays->lines().join(QLatin1Char('|')).toStdString(), "last|mine");
@@ -163,9 +177,7 @@ TEST_F(ReplaysInTheApp, TheBrowserKeepsItsPlaceWhenTheMenuComesBack)
     for (int i = 0; i < 40; ++i)
         testsupport::writeFile(QStringLiteral("replays/r%1.zvr").arg(i, 2, 10, QLatin1Char('0')), "x");
     start(false);
-    click(app->mainWindow->buttons[5]);
-    ReplayWidget *replays = app->lobbyWindows->replayWidget();
-    click(replays->otherButton());
+    ReplayWidget *replays = openOtherReplays();
     GListBox *list = replays->list();
     ASSERT_EQ(list->count(), 40);
     const QPoint over = list->viewport()->globalRect().center();
@@ -201,12 +213,8 @@ TEST_F(ReplaysInTheApp, ClosingTheWindowEndsABenchmarkRun)
     start(false);
     playSurvivalToStats();
     ASSERT_GT(framesIn(lastReplayPath()), 100);
-    click(stats()->menuButton());
-    run(200);
-    ASSERT_EQ(currentPage(), app->mainWindow);
-    click(app->mainWindow->buttons[5]);
-    ReplayWidget *replays = app->lobbyWindows->replayWidget();
-    click(replays->otherButton());
+    ASSERT_NO_FATAL_FAILURE(statsToMenu());
+    ReplayWidget *replays = openOtherReplays();
     click(replays->benchmarkButton());
     ASSERT_TRUE(replays->benchmarkButton()->isOn);
     GListBox *list = replays->list();
@@ -260,12 +268,8 @@ TEST_F(ReplaysInTheApp, AReplaysScreenshotLeavesOutTheMousePointer)
     start(false);
     app->defaultCursorDraw = magentaCursor;
     playSurvivalToStats();
-    click(stats()->menuButton());
-    run(200);
-    ASSERT_EQ(currentPage(), app->mainWindow);
-    click(app->mainWindow->buttons[5]);
-    ReplayWidget *replays = app->lobbyWindows->replayWidget();
-    click(replays->otherButton());
+    ASSERT_NO_FATAL_FAILURE(statsToMenu());
+    ReplayWidget *replays = openOtherReplays();
     GListBox *list = replays->list();
     ASSERT_EQ(list->count(), 1);
     doubleClickAt(list->viewport()->globalRect().topLeft() + QPoint(200, 50));
@@ -293,9 +297,7 @@ TEST_F(ReplaysInTheApp, TheBrowserListsNamesInReadingOrder)
     for (const char *folder : {"week 10", "Week 9", "old"})
         testsupport::writeFile(QStringLiteral("replays/%1/a.zvr").arg(QLatin1String(folder)), "x");
     start(false);
-    click(app->mainWindow->buttons[5]);
-    ReplayWidget *replays = app->lobbyWindows->replayWidget();
-    click(replays->otherButton());
+    ReplayWidget *replays = openOtherReplays();
     shot("replays-reading-order");
     EXPECT_EQ(replays->lines().join(QLatin1Char('|')).toStdString(),
               "[ old ]|[ Week 9 ]|[ week 10 ]|apple|Game1|game2|game02b|game10|last|Zed");
@@ -330,9 +332,7 @@ TEST_F(ReplaysInTheApp, AReplayWhoseMapIsMissingIsToldOnceOverTheMenu)
     ida->person = 0;
     testsupport::writeFile(QStringLiteral("replays/nomap.zvr"), encodeReplayHeader(header));
     start(false);
-    click(app->mainWindow->buttons[5]);
-    ReplayWidget *replays = app->lobbyWindows->replayWidget();
-    click(replays->otherButton());
+    ReplayWidget *replays = openOtherReplays();
     for (const bool benchmark : {false, true}) {
         if (replays->benchmarkButton()->isOn != benchmark)
             click(replays->benchmarkButton());
