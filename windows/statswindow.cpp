@@ -24,9 +24,27 @@
 #include <QDateTime>
 #include <QEvent>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const GColor White(1.0f, 1.0f, 1.0f, 1.0f);
+
+// The whole points of a damage counter. The counters are float sums of every
+// hit, while the health they came off runs its own float subtractions: a
+// soldier who lost all of his 100 health in hits of 20.9 has counted
+// 99.9999924 of it, and ten such hits dealt make 208.99998. The whole part is
+// taken of the figure to the hundredth, so that dust of the sums never costs
+// the player a point; a figure that really stops short of a point (a soldier
+// left with half a point of health) still shows the point below.
+int64_t wholePoints(float counter)
+{
+    const double hundredths = std::round(double(counter) * 100.0);
+    if (!(hundredths > 0.0))
+        return 0;
+    return int64_t(std::min(std::floor(hundredths / 100.0), 1e15));
+}
 
 } // namespace
 
@@ -207,8 +225,8 @@ void StatsWindow::pageShown()
             v.person = t->person;
             v.level = t->level;
             v.experience = int64_t(t->experience);
-            v.dealt = int64_t(t->damageDealt);
-            v.taken = int64_t(t->damageTaken);
+            v.dealt = wholePoints(t->damageDealt);
+            v.taken = wholePoints(t->damageTaken);
             v.frags = t->kills;
         }
         new StatsListItem(m_list, v);
