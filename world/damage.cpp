@@ -96,7 +96,11 @@ void applyDamage(int32_t attackerId, int32_t targetId, float amount, float angle
             target->health -= amount;
             const bool killedNow = alive && target->health <= 0.0f;
             if (SoldierDamage *credit = soldierOf(attacker)) {
-                credit->addDamageDealt(amount);
+                // The soldier's damage dealt counts hits on the living (the
+                // whole of the last one); what a dying body takes from
+                // bullets, fire or poison until it is gone harms nothing.
+                if (alive)
+                    credit->addDamageDealt(amount);
                 if (killedNow) {
                     credit->addKill();
                     credit->addExperience(target->experienceValue);

@@ -66,4 +66,26 @@ TEST_F(Statistics, DamageDealtAndTakenShowTheWholePointsOfTheHits)
     EXPECT_EQ(row.dealt, 209);
 }
 
+// A zombie of 10 health killed by a hit of 20.9 counts 20.9 dealt, the whole
+// of the hit. Its body, on the ground until its death has played, is shot
+// once more and burns from the soldier's fire: nothing of that is dealt to
+// anything alive, and the row still shows 20.
+TEST_F(Statistics, HitsOnADyingCreatureAreNoDamageDealt)
+{
+    ASSERT_NO_FATAL_FAILURE(play());
+    WorldObject *zombie = createObject(KindZombie);
+    ASSERT_NE(zombie, nullptr);
+    zombie->setPosition(soldier->x + 40 * 65536, soldier->y);
+    zombie->health = 10.0f;
+    const int32_t id = zombie->id;
+    applyDamage(soldier->id, id, 20.9f, 0.0f, 0.0f);
+    ASSERT_EQ(soldier->kills, 1);
+    applyDamage(soldier->id, id, 20.9f, 0.0f, 0.0f);
+    zombie->setFire(3.0f, soldier->id);
+    ASSERT_TRUE(runUntil([&] { return objectById(id) == nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(dieOfHits(50.0f));
+    EXPECT_EQ(row.dealt, 20);
+    EXPECT_EQ(row.frags, 1);
+}
+
 } // namespace

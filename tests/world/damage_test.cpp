@@ -143,7 +143,9 @@ TEST(Damage, CreatureDiesOnceAndCreditsItsKiller)
     EXPECT_EQ(creature->deaths, 1);
     EXPECT_EQ(soldier->kills, 1);
     EXPECT_FLOAT_EQ(soldier->experience, 120.0f);
-    EXPECT_FLOAT_EQ(soldier->damageDealt, 35.0f);
+    // The whole of the killing hit counts as dealt; the hit on the dead body
+    // does not.
+    EXPECT_FLOAT_EQ(soldier->damageDealt, 25.0f);
 }
 
 TEST(Damage, InvulnerableAndDeadSoldiersTakeNothing)
