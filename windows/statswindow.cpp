@@ -61,7 +61,18 @@ void StatsListItem::paint(GPainter &p, int)
     const Qt::Alignment centred = Qt::AlignCenter;
     p.setBlendMode(2);
     p.setColor(m_values.colour);
-    p.drawClippedText(cell(40, 559), m_values.name, Qt::AlignLeft | Qt::AlignVCenter);
+    // A name wider than its column is drawn narrower, down to half the
+    // list's letter width, before anything of it is cut: names that differ
+    // only at their end ("Player number 1", "Player number 2") read apart.
+    const QRect nameCell = cell(40, 559);
+    const QSize size = p.fontSize();
+    const float cells = p.font().width(toCp1251(m_values.name));
+    if (cells * float(size.width()) > float(nameCell.width())) {
+        const int narrowed = int(float(nameCell.width()) / cells);
+        p.setFontSize(std::max(size.width() / 2, narrowed), size.height());
+    }
+    p.drawClippedText(nameCell, m_values.name, Qt::AlignLeft | Qt::AlignVCenter);
+    p.setFontSize(size.width(), size.height());
     drawPersonLogo(p, 660, 30, 100, m_values.person, m_values.colour);
     p.setColor(White);
     p.drawText(cell(790, 1039), QString::number(m_values.level), Qt::AlignLeft | Qt::AlignVCenter);

@@ -3,8 +3,11 @@
 // took, counted the way the player counts it.
 
 #include "engine/widgets/listbox.h"
+#include "engine/widgets/scrollview.h"
+#include "game/clientstate.h"
 #include "game/client.h"
 #include "tests/app/app_window_fixture.h"
+#include "tests/engine/shown_frame.h"
 #include "windows/statswindow.h"
 #include "world/damage.h"
 #include "world/monster.h"
@@ -21,10 +24,10 @@ protected:
             app->client->stopGame(-1);
     }
     // The first mission under way, its soldier followed.
-    void play()
+    void play(const QString &name = QStringLiteral("Trooper"))
     {
         start(false);
-        ASSERT_NO_FATAL_FAILURE(playQuestMission(1, 1));
+        ASSERT_NO_FATAL_FAILURE(playQuestMission(1, 1, name));
         run(500);
         soldier = app->client->followedTrooper();
         ASSERT_NE(soldier, nullptr);
@@ -40,12 +43,26 @@ protected:
         run(500);
         type(GKey::Return); // the defeat box
         run(200);
-        auto *stats = qobject_cast<StatsWindow *>(currentPage());
+        stats = qobject_cast<StatsWindow *>(currentPage());
         ASSERT_NE(stats, nullptr) << currentPage()->metaObject()->className();
-        ASSERT_EQ(stats->statsList()->count(), 1);
+        ASSERT_GE(stats->statsList()->count(), 1);
         row = static_cast<const StatsListItem *>(stats->statsList()->item(0))->values();
     }
+    // Which pixels of a row's name column are lit in the shown frame.
+    QVector<bool> litName(const QImage &shown, int index) const
+    {
+        GListBox *list = stats->statsList();
+        const int top = list->itemTop(list->item(index)) - list->contentsY();
+        const QPoint at = list->viewport()->globalRect().topLeft() + QPoint(0, top);
+        const QRect name(at + QPoint(40, 0), at + QPoint(559, 159));
+        QVector<bool> lit;
+        for (int y = name.top() / 5; y <= name.bottom() / 5; ++y)
+            for (int x = name.left() / 5; x <= name.right() / 5; ++x)
+                lit.append(qGray(shown.pixel(x, y)) > 120);
+        return lit;
+    }
     Trooper *soldier = nullptr;
+    StatsWindow *stats = nullptr;
     StatsListItem::Values row;
 };
 
@@ -86,6 +103,28 @@ TEST_F(Statistics, HitsOnADyingCreatureAreNoDamageDealt)
     ASSERT_NO_FATAL_FAILURE(dieOfHits(50.0f));
     EXPECT_EQ(row.dealt, 20);
     EXPECT_EQ(row.frags, 1);
+}
+
+// Two players whose names, as long as a name may be, differ only in their
+// last letter: each row of the statistics shows the whole name, narrowed to
+// its column, so the two rows read apart (cut at the column's edge both read
+// "Player numbe").
+TEST_F(Statistics, LongNamesThatDifferAtTheirEndReadApart)
+{
+    ASSERT_NO_FATAL_FAILURE(play(QStringLiteral("Player number 1")));
+    g_gameSetup.player(1)->colour = GColor(1.0f, 1.0f, 1.0f, 1.0f);
+    PlayerEntry *other = g_players.add(2);
+    other->name = QStringLiteral("Player number 2");
+    ASSERT_NO_FATAL_FAILURE(dieOfHits(50.0f));
+    ASSERT_EQ(stats->statsList()->count(), 2);
+    const QImage shown = gltest::shownFrame(*app, QStringLiteral("stats-long-names"));
+    const QVector<bool> first = litName(shown, 0), second = litName(shown, 1);
+    EXPECT_GT(first.count(true), 50) << "the first name is drawn";
+    ASSERT_EQ(first.size(), second.size());
+    int differing = 0;
+    for (int i = 0; i < first.size(); ++i)
+        differing += first[i] != second[i] ? 1 : 0;
+    EXPECT_GT(differing, 10) << "pixels that differ between the two names (their rows' shading alone: 4)";
 }
 
 } // namespace
