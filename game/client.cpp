@@ -654,7 +654,10 @@ void Client::suicide()
 
 void Client::say(const QString &text)
 {
-    send(buildChat(text));
+    // A line longer than one chat command carries goes out in several, so
+    // that the others read all of it.
+    for (const QString &piece : chatPieces(text))
+        send(buildChat(piece));
 }
 
 void Client::choosePerk(int perk)

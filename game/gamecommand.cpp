@@ -91,6 +91,28 @@ ChatWords splitChat(const QString &text)
     return {text.left(blank), text.mid(blank + 1)};
 }
 
+QStringList chatPieces(const QString &text)
+{
+    QStringList pieces;
+    QString rest = text;
+    while (rest.size() > MaxChatCharacters) {
+        int cut = MaxChatCharacters;
+        if (rest.at(cut - 1).isHighSurrogate())
+            --cut;
+        const int blank = rest.lastIndexOf(QLatin1Char(' '), cut);
+        if (blank > 0) {
+            pieces << rest.left(blank);
+            rest = rest.mid(blank + 1);
+        } else {
+            pieces << rest.left(cut);
+            rest = rest.mid(cut);
+        }
+    }
+    if (!rest.isEmpty())
+        pieces << rest;
+    return pieces;
+}
+
 // ---------------------------------------------------------------------------
 // Frames
 

@@ -93,6 +93,11 @@ struct ChatWords {
     QString rest;
 };
 ChatWords splitChat(const QString &text);
+// A chat line cut into the pieces one chat command each can carry (at most
+// 126 characters): a line too long for one goes on in the next, broken at
+// its last blank inside the piece where it has one (the blank is dropped),
+// never inside a character that takes two UTF-16 units.
+QStringList chatPieces(const QString &text);
 
 // Keeps, of each player's aim commands, only the newest (the last in the
 // list); the others are removed. Run before a tick records its commands.

@@ -652,6 +652,30 @@ TEST_F(InGame, AChatLineWiderThanTheScreenGoesOnBelow)
     EXPECT_GT(changed(area.top() + size), 0) << "the rest of the line";
 }
 
+// A line longer than one chat command carries (the chat line takes 256
+// characters) reaches the HUD whole, in as many messages as it needs, none of
+// its words cut.
+TEST_F(InGame, AChatLineLongerThanOneCommandArrivesWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(pausedInTheChatLine());
+    QString words;
+    for (int i = 0; words.size() < 200; ++i)
+        words += QStringLiteral("w%1 ").arg(i);
+    words = words.trimmed();
+    for (QChar c : words)
+        type(c == QLatin1Char(' ') ? int(' ') : c.toUpper().unicode(), QString(c));
+    type(GKey::Return);
+    ASSERT_TRUE(runUntil([&] { return app->client->messages().size() >= 2; }));
+    run(100);
+    QStringList said;
+    for (const QString &line : app->client->messages()) {
+        ASSERT_TRUE(line.startsWith(QStringLiteral("Trooper : "))) << line.toStdString();
+        said << line.mid(10);
+    }
+    EXPECT_EQ(said.size(), 2);
+    EXPECT_EQ(said.join(QLatin1Char(' ')), words);
+}
+
 // Chat said in the pause windows shows beside them, not under them: the
 // pixels the message lines change lie outside every window, also when a
 // line is longer than the room, which wraps it rather than cutting it at

@@ -1,6 +1,7 @@
 #include "game/gamecommand.h"
 
 #include "engine/bytes.h"
+#include "engine/codec.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -294,6 +295,38 @@ TEST(GameCommand, ChatWords)
         const ChatWords w = splitChat(QLatin1String(c.text));
         EXPECT_EQ(w.word, QLatin1String(c.word)) << c.text;
         EXPECT_EQ(w.rest, QLatin1String(c.rest)) << c.text;
+    }
+}
+
+// A chat line too long for one command goes on in the next ones: broken at
+// the last blank a piece holds, else where the piece is full, never inside a
+// character of two UTF-16 units; each piece fits one command whole.
+TEST(GameCommand, ALongChatLineIsSaidInPiecesThatEachFitOneCommand)
+{
+    const QString word40 = QString(39, QLatin1Char('w')) + QLatin1Char(' ');
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+    struct Case {
+        const char *name;
+        QString text;
+        QStringList pieces;
+    } cases[] = {
+        {"empty", QString(), {}},
+        {"short", QStringLiteral("hi there"), {QStringLiteral("hi there")}},
+        {"exactly full", QString(126, QLatin1Char('a')), {QString(126, QLatin1Char('a'))}},
+        {"no blank", QString(300, QLatin1Char('z')),
+         {QString(126, QLatin1Char('z')), QString(126, QLatin1Char('z')), QString(48, QLatin1Char('z'))}},
+        {"words", word40.repeated(4) + QStringLiteral("end"),
+         {word40.repeated(3).trimmed(), word40 + QStringLiteral("end")}},
+        {"blank just after a full piece", QString(126, QLatin1Char('a')) + QStringLiteral(" b"),
+         {QString(126, QLatin1Char('a')), QStringLiteral("b")}},
+        {"two-unit character at the cut", QString(125, QLatin1Char('a')) + emoji + QStringLiteral("b"),
+         {QString(125, QLatin1Char('a')), emoji + QStringLiteral("b")}},
+    };
+    for (const Case &c : cases) {
+        const QStringList pieces = chatPieces(c.text);
+        EXPECT_EQ(pieces, c.pieces) << c.name;
+        for (const QString &piece : pieces)
+            EXPECT_EQ(chatPayloadText(buildChat(piece).payload).size(), toCp1251(piece).size()) << c.name;
     }
 }
 
