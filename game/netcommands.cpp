@@ -8,8 +8,13 @@ namespace {
 
 void cmdConnect(const QString &argument)
 {
-    // Whatever the argument, a running network connection ends first.
-    if (g_client)
+    // Whatever the argument, a running network connection ends first, and
+    // it ends as "disconnect" ends it: the lobby or game the player was in
+    // closes (a hosting player stops hosting) instead of staying on screen
+    // without its connection, its joiners waiting in it for nobody.
+    if (g_clientNet && g_clientNet->connectionState() != ClientNet::NotConnected)
+        g_clientNet->disconnectFromServer();
+    else if (g_client)
         g_client->stopNetwork();
     const QString host = argument.trimmed();
     if (host.isEmpty()) {

@@ -316,6 +316,37 @@ TEST_F(LobbyTest, AHostWhoseGameEndsForALostPlayerStopsHosting)
     EXPECT_FALSE(server->isListening()) << "still hosting from the menu";
 }
 
+// "connect" typed on the console leaves the game the player is in, whatever
+// its argument (without one it only prints its usage): a hosting player
+// leaves his lobby or game for the menu and stops hosting, so the player who
+// joined him is not left waiting in a lobby nobody hosts.
+TEST_F(LobbyTest, ConnectOnTheConsoleLeavesTheHostedLobbyOrGameAndStopsHosting)
+{
+    for (const bool playing : {false, true}) {
+        std::unique_ptr<prototest::Peer> other;
+        if (playing) {
+            ASSERT_NO_FATAL_FAILURE(playWithBeta(other));
+        } else {
+            host();
+            join();
+            other = std::make_unique<prototest::Peer>(server->port());
+            ASSERT_TRUE(other->waitFor(protocol::SmHello));
+            other->sendHello(QStringLiteral("beta"));
+            ASSERT_TRUE(other->waitFor(protocol::SmAccepted));
+        }
+        ASSERT_TRUE(con->execute(QStringLiteral("connect"), QString()));
+        EXPECT_TRUE(con->lines.contains(QStringLiteral("   connect <host> : connect to server")));
+        EXPECT_TRUE(waitFor([&] { return currentPage() == mainPage; })) << "playing " << playing;
+        EXPECT_EQ(client->mode, Client::NoMode) << "playing " << playing;
+        EXPECT_FALSE(client->running) << "playing " << playing;
+        EXPECT_FALSE(server->isListening()) << "still hosting from the menu, playing " << playing;
+        EXPECT_TRUE(waitFor([&] { return other->closed(); }, 2000)) << "the joiner still waits, playing " << playing;
+        delete server;
+        server = nullptr;
+        closeBoxes();
+    }
+}
+
 // After the game, on the statistics: playing the mission again needs every
 // player ready. One leaves: the others hear who, and "replay" closes instead
 // of waiting for him for ever.
