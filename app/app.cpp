@@ -32,6 +32,7 @@
 #include "windows/mainwindow.h"
 #include "windows/menuart.h"
 #include "windows/moviewindow.h"
+#include "windows/optionswidget.h"
 #include "windows/multiwindow.h"
 #include "windows/questwindows.h"
 #include "windows/replaywidget.h"
@@ -284,6 +285,7 @@ void App::createObjects()
     lobbyWindows = new LobbyWindows(mainWindow, this);
     consoleWidget = new ConsoleWidget;
     connect(consoleWidget, &ConsoleWidget::showing, this, &App::consoleShowing);
+    connect(consoleWidget, &ConsoleWidget::commandRun, mainWindow, &MainWindow::followSettings);
 }
 
 void App::deleteObjects()
@@ -458,6 +460,11 @@ void App::keyPressFilter(QKeyEvent *event)
         event->accept();
         return;
     }
+    // The key-binding dialog takes the picture key as any other: it binds
+    // the key and takes no picture.
+    const KeyBindWindow *binding = KeyBindWindow::existing();
+    if (binding && binding->isVisible() && !(consoleWidget && consoleWidget->isOpen()))
+        return;
     if (!event->isAutoRepeat() && keys.pressCommand(code) == QLatin1String("screenshot")) {
         execCommand(QStringLiteral("screenshot"));
         event->accept();

@@ -226,6 +226,7 @@ void ConsoleWidget::execSlot()
     scroll = 0;
     if (line.startsWith(QLatin1Char('\\'))) {
         execCommand(line.mid(1));
+        emit commandRun();
     } else if (g_client && g_client->running) {
         // Chat goes out as typed: quotes and all.
         g_client->say(line);

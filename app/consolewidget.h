@@ -54,6 +54,9 @@ public slots:
 signals:
     void showing();
     void hiding();
+    // A typed command line has run: it may have changed settings that
+    // windows on screen show.
+    void commandRun();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

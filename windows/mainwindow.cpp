@@ -69,6 +69,13 @@ void MainWindow::pageShown()
 {
     if (replays && sidePanel->visibleWidget() == replays)
         QMetaObject::invokeMethod(replays, "refresh");
+    followSettings();
+}
+
+void MainWindow::followSettings()
+{
+    if (options->isVisible())
+        options->refresh();
 }
 
 void MainWindow::openNewQuest(int mode)

@@ -22,7 +22,8 @@ public:
 
     void paintEvent(QPaintEvent *event) override;
     // Back on the menu with the replay browser raised: it lists anew what
-    // the games since then recorded and saved.
+    // the games since then recorded and saved; with the options raised,
+    // they show the settings as the game and the console left them.
     void pageShown() override;
 
     // The replay browser once there is one: it goes second into the side
@@ -54,6 +55,9 @@ public slots:
     void creditsSlot();
     void quitSlot();
     void movieSlot(int answer);
+    // Settings may have changed elsewhere (a console line): the open
+    // options show them as they are now.
+    void followSettings();
 
 private:
     void openNewQuest(int mode);

@@ -315,6 +315,32 @@ TEST_F(MenusInTheApp, TheWheelTurnThatBindsARowDoesNotRunItsCommand)
     EXPECT_FALSE(QFile::exists(QStringLiteral("shot000001.jpg"))) << "the turn ran \"screenshot\"";
 }
 
+// The picture key pressed in the key-binding dialog is bound like any key:
+// no picture is taken on the way. Outside the dialog it takes one again.
+TEST_F(MenusInTheApp, ThePictureKeyPressedToBindItTakesNoPicture)
+{
+    start(false);
+    click(menu->buttons[4]); // "options"
+    OptionsWidget *o = menu->options;
+    click(o->pageButtons[OptionsWidget::ControlsPageId]);
+    KeyBindRow *right = o->rows.value(QStringLiteral("+moveRight"));
+    click(right);
+    auto *dialog = KeyBindWindow::existing();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    type(GKey::F1 + 11); // f12
+    EXPECT_TRUE(dialog->isHidden());
+    EXPECT_EQ(right->keyName, QStringLiteral("f12"));
+    EXPECT_EQ(o->rows.value(QStringLiteral("screenshot"))->keyName, QString());
+    settle(50);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("shot000001.jpg"))) << "binding the key took a picture";
+
+    execCommand(QStringLiteral("bind f11 screenshot"));
+    type(GKey::F1 + 10);
+    settle(50);
+    EXPECT_TRUE(QFile::exists(QStringLiteral("shot000001.jpg")));
+}
+
 // The player presses a menu button and the window goes away before he lets
 // go (minimised, or hidden as a full-screen window is when it loses the
 // focus): the release goes to another window. Back in the game, the button
@@ -1171,6 +1197,57 @@ TEST_F(MenusInTheApp, OptionsKeepTheSettingsAndMoveTheMenuMusic)
     execCommand(QStringLiteral("s_music 0.25"));
     EXPECT_EQ(o->musicSlider->value(), 250);
     EXPECT_TRUE(configLines().contains(QStringLiteral("latency 55")));
+}
+
+// The options stay open beside the menu while the player types settings
+// into the console, or changes them on another page and comes back: they
+// show the settings as they are, so a button pressed next changes the
+// value it shows ("No" becomes "Yes"), not one it no longer holds.
+TEST_F(MenusInTheApp, OpenOptionsShowSettingsTheConsoleChanged)
+{
+    start(false);
+    click(menu->buttons[4]); // "options"
+    OptionsWidget *o = menu->options;
+    ASSERT_TRUE(o->isVisible());
+    ConsoleWidget *console = app->consoleWidget;
+    const auto consoleLine = [&](const QString &line) {
+        if (!console->isOpen())
+            type(0x60, QStringLiteral("`"));
+        ASSERT_TRUE(console->isOpen());
+        typeText(line);
+        type(GKey::Return);
+    };
+    const auto shown = [o] {
+        return QStringList{QString::number(o->bloodSlider->value()), o->bloodLabel->text(),
+                           QString::number(o->effectSlider->value()), o->effectLabel->text(),
+                           o->autoSwitchButton->text(), o->movieButton->text(),
+                           QString::number(o->latencySlider->value()), o->latencyLabel->text(),
+                           o->customMusicButton->text(), o->customMusicRandomButton->text()}
+            .join(QLatin1Char('|'));
+    };
+    ASSERT_EQ(shown(), QStringLiteral("5|Level 5|5|Level 5|Yes|No|5|50 ms|No|Yes"));
+
+    for (const char *line : {"\\bloodLevel 2", "\\effectLevel 0", "\\autoSwitch 0", "\\playMovie 2", "\\latency 120",
+                             "\\s_customMusic 1", "\\s_customMusicRandom 0"})
+        consoleLine(QString::fromLatin1(line));
+    EXPECT_EQ(shown(), QStringLiteral("2|Level 2|0| disabled|No|Once|12|120 ms|Yes|No"));
+    // The button pressed next turns what it shows.
+    type(0x60, QStringLiteral("`"));
+    ASSERT_FALSE(console->isOpen());
+    click(o->autoSwitchButton);
+    EXPECT_TRUE(g_weaponAutoSwitch);
+    EXPECT_EQ(o->autoSwitchButton->text(), QStringLiteral("Yes"));
+
+    // Changed while another page was up: shown on coming back to the menu.
+    click(menu->buttons[6]); // "credits"
+    ASSERT_EQ(currentPage(), page(CreditsPage));
+    consoleLine(QStringLiteral("\\bloodLevel 3"));
+    consoleLine(QStringLiteral("\\autoSwitch 0"));
+    type(0x60, QStringLiteral("`"));
+    showPage(MainPage);
+    ASSERT_EQ(currentPage(), menu);
+    EXPECT_EQ(o->bloodLabel->text(), QStringLiteral("Level 3"));
+    EXPECT_EQ(o->autoSwitchButton->text(), QStringLiteral("No"));
 }
 
 } // namespace
