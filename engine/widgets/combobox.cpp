@@ -1,5 +1,6 @@
 #include "engine/widgets/combobox.h"
 
+#include "engine/events.h"
 #include "engine/painter.h"
 
 #include <QPointer>
@@ -39,6 +40,16 @@ void GComboPopup::contentsMousePressEvent(GMouseEvent *event)
 void GComboPopup::mousePressEvent(GMouseEvent *)
 {
     close();
+}
+
+void GComboPopup::keyPressEvent(QKeyEvent *event)
+{
+    if (storedKeyCode(event->key()) == GKey::Escape) {
+        event->accept();
+        close();
+        return;
+    }
+    GListBox::keyPressEvent(event);
 }
 
 void GComboPopup::itemRemoved(GListBoxItem *item)

@@ -31,6 +31,8 @@ public:
     explicit GComboPopup(GComboBox *combo);
     void contentsMousePressEvent(GMouseEvent *event) override;
     void mousePressEvent(GMouseEvent *event) override;
+    // Escape closes it without a choice.
+    void keyPressEvent(QKeyEvent *event) override;
 
 protected:
     void itemRemoved(GListBoxItem *item) override;

@@ -1164,6 +1164,28 @@ TEST_F(MenusInTheApp, TheVideoPageShowsTheWindowSizeTheDisplayDoesNotOffer)
     EXPECT_TRUE(configLines().contains(QStringLiteral("r_mode 7")));
 }
 
+// Escape closes the open resolution list and chooses nothing; a second
+// Escape goes where it went before.
+TEST_F(MenusInTheApp, EscapeClosesTheResolutionListWithoutAChoice)
+{
+    start(false);
+    click(menu->buttons[4]); // "options"
+    OptionsWidget *o = menu->options;
+    click(o->pageButtons[OptionsWidget::VideoPageId]);
+    GComboBox *box = o->resolutionBox;
+    const QString before = box->currentText();
+    click(box);
+    ASSERT_TRUE(box->isPopupOpen());
+    GListBox *list = box->popup();
+    moveTo(list->viewport()->globalRect().topLeft() + QPoint(200, list->itemTop(list->lastItem()) + 20));
+    type(GKey::Escape);
+    EXPECT_FALSE(box->isPopupOpen());
+    EXPECT_EQ(box->currentText(), before);
+    type(GKey::Escape);
+    EXPECT_EQ(currentPage(), menu);
+    EXPECT_TRUE(o->isVisible());
+}
+
 TEST_F(MenusInTheApp, OptionsKeepTheSettingsAndMoveTheMenuMusic)
 {
     start(false);
