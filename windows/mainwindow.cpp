@@ -75,7 +75,7 @@ void MainWindow::pageShown()
 void MainWindow::followSettings()
 {
     if (options->isVisible())
-        options->refresh();
+        options->followSettings();
 }
 
 void MainWindow::openNewQuest(int mode)

@@ -448,12 +448,34 @@ void OptionsWidget::fillResolutions()
 
 void OptionsWidget::refresh()
 {
+    showResolution();
+    showSettings();
+}
+
+void OptionsWidget::followSettings()
+{
+    // A resolution picked and not yet applied stays picked, unless the
+    // mode itself was changed meanwhile.
+    if (!gApp || qMakePair(gApp->modeIndex, gApp->depthIndex) != shownMode)
+        showResolution();
+    showSettings();
+}
+
+void OptionsWidget::showResolution()
+{
     fillResolutions();
-    if (gApp && gApp->modeIndex >= 0 && gApp->modeIndex < GApplication::ResolutionCount)
+    if (!gApp)
+        return;
+    shownMode = qMakePair(gApp->modeIndex, gApp->depthIndex);
+    if (gApp->modeIndex >= 0 && gApp->modeIndex < GApplication::ResolutionCount)
         resolutionBox->setCurrentItem(QStringLiteral("%1x%2@%3")
                                           .arg(GApplication::resolutions[gApp->modeIndex].width)
                                           .arg(GApplication::resolutions[gApp->modeIndex].height)
                                           .arg(gApp->depthIndex ? 32 : 16));
+}
+
+void OptionsWidget::showSettings()
+{
     setSilently(bloodSlider, g_bloodLevel);
     bloodLabel->setText(levelText(g_bloodLevel));
     setSilently(effectSlider, g_effectsLevel);

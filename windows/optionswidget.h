@@ -85,6 +85,9 @@ public:
 
     // Every control from the current settings.
     void refresh();
+    // The same for settings changed while the options are open (a console
+    // line), keeping a resolution picked and not yet applied.
+    void followSettings();
 
     // The texts of the value labels.
     static QString levelText(int level);
@@ -131,6 +134,10 @@ public slots:
 private:
     void raisePage(int id);
     void fillResolutions();
+    // The resolution box with the application's mode current.
+    void showResolution();
+    // Every other control from its setting.
+    void showSettings();
     // Sets a slider from a setting without its signal writing back.
     void setSilently(GSlider *slider, int value);
     // A volume 0..1 on its slider and label.
@@ -138,4 +145,6 @@ private:
     QString yesNo(bool on) const;
 
     bool refreshing = false;
+    // The mode the resolution box was last set to.
+    QPair<int, int> shownMode{-1, -1};
 };

@@ -1227,10 +1227,23 @@ TEST_F(MenusInTheApp, OptionsKeepTheSettingsAndMoveTheMenuMusic)
 // value it shows ("No" becomes "Yes"), not one it no longer holds.
 TEST_F(MenusInTheApp, OpenOptionsShowSettingsTheConsoleChanged)
 {
+    displayLayer = std::make_unique<FakeDisplayModes>(QVector<DisplayMode>{displayMode(1280, 1024, 32, 60, 1)});
     start(false);
     click(menu->buttons[4]); // "options"
     OptionsWidget *o = menu->options;
     ASSERT_TRUE(o->isVisible());
+    // A resolution picked and not applied yet.
+    click(o->pageButtons[OptionsWidget::VideoPageId]);
+    GComboBox *box = o->resolutionBox;
+    ASSERT_EQ(box->currentText(), QStringLiteral("800x600@32"));
+    click(box);
+    GListBox *list = box->popup();
+    ASSERT_EQ(list->lastItem()->text(), QStringLiteral("1280x1024@32"));
+    moveTo(list->viewport()->globalRect().topLeft() + QPoint(200, list->itemTop(list->lastItem()) + 20));
+    app->glWindow->input.mousePress(Qt::LeftButton);
+    app->glWindow->input.mouseRelease(Qt::LeftButton);
+    ASSERT_EQ(box->currentText(), QStringLiteral("1280x1024@32"));
+    click(o->pageButtons[OptionsWidget::GamePageId]);
     ConsoleWidget *console = app->consoleWidget;
     const auto consoleLine = [&](const QString &line) {
         if (!console->isOpen())
@@ -1253,6 +1266,7 @@ TEST_F(MenusInTheApp, OpenOptionsShowSettingsTheConsoleChanged)
                              "\\s_customMusic 1", "\\s_customMusicRandom 0"})
         consoleLine(QString::fromLatin1(line));
     EXPECT_EQ(shown(), QStringLiteral("2|Level 2|0| disabled|No|Once|12|120 ms|Yes|No"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("1280x1024@32")) << "the pick was dropped";
     // The button pressed next turns what it shows.
     type(0x60, QStringLiteral("`"));
     ASSERT_FALSE(console->isOpen());
@@ -1270,6 +1284,14 @@ TEST_F(MenusInTheApp, OpenOptionsShowSettingsTheConsoleChanged)
     ASSERT_EQ(currentPage(), menu);
     EXPECT_EQ(o->bloodLabel->text(), QStringLiteral("Level 3"));
     EXPECT_EQ(o->autoSwitchButton->text(), QStringLiteral("No"));
+    // A mode set from the console is shown in place of the pick.
+    consoleLine(QStringLiteral("\\r_mode 7"));
+    consoleLine(QStringLiteral("\\r_bpp 1"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("1280x1024@32"));
+    consoleLine(QStringLiteral("\\r_mode 12"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("1280x1024@32"));
+    consoleLine(QStringLiteral("\\r_mode 7"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("800x600@32"));
 }
 
 } // namespace
