@@ -602,6 +602,14 @@ void App::inputFocusLost()
 {
     // Their releases will go to the window that took the keyboard.
     releaseHeldKeys();
+    // A game of one player stops while its window is away (minimised, or
+    // another window took the keyboard): nobody steers the soldier, and the
+    // creatures would have him dead by the time the player is back. The
+    // pause goes through the pause key's own command, so the recording
+    // holds it like any other; games of several players go on.
+    if (client && client->mode == Client::LocalMode && client->running && !client->paused
+        && client->endRequest == Client::NoEnd && currentPage() == client)
+        client->pause();
 }
 
 void App::execCommand(const QString &line, bool echo)

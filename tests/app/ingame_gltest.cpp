@@ -37,6 +37,7 @@
 #include "world/map.h"
 #include "world/objectfactory.h"
 #include "world/projectile.h"
+#include "world/clocks.h"
 #include "world/trooper.h"
 
 #include <QDir>
@@ -460,6 +461,32 @@ TEST_F(InGame, KeysHeldWhenTheWindowLosesTheFocusAreLetGo)
     EXPECT_FALSE(soldier->moveUp);
     EXPECT_FALSE(soldier->firing);
     expectStandingStill();
+}
+
+// The player minimises the window, or another window takes the keyboard, in
+// a game of his own: the game stops as the pause key stops it (nobody steers
+// the soldier meanwhile) and goes on only when he says so. The focus lost
+// again while paused keeps it paused.
+TEST_F(InGame, AGameOfOnePlayerPausesWhenTheWindowLosesTheFocus)
+{
+    ASSERT_NO_FATAL_FAILURE(play(0, 1));
+    const auto loseFocus = [&] {
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(app->glWindow, &out);
+    };
+    loseFocus();
+    ASSERT_TRUE(runUntil([&] { return app->client->paused; }, 100));
+    const int32_t stopped = g_gameTime;
+    run(5000);
+    EXPECT_EQ(g_gameTime, stopped) << "the world stands still while the player is away";
+    loseFocus();
+    run(500);
+    EXPECT_TRUE(app->client->paused) << "losing the focus again does not vote to go on";
+
+    type(' ');
+    ASSERT_TRUE(runUntil([&] { return !app->client->paused; }));
+    run(200);
+    EXPECT_GT(g_gameTime, stopped);
 }
 
 // The player pauses, then presses a walk key and the fire button (the game
