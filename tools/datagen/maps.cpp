@@ -310,9 +310,27 @@ struct Generator {
             const QPointF c = pixel(hd.cells.x, hd.cells.y + hd.cells.h);
             painter.fillRect(QRectF(c, QSizeF(hd.cells.w * ppc, hd.cells.h * ppc)), d.rock);
         }
-        for (const Outline &o : d.outlines)
+        for (const Outline &o : d.outlines) {
+            // A door that no hidden area covers is the mission's lightning
+            // door: the bolt shows it shut, and the ground under it stays
+            // floor, for nothing takes a painted door off the ground when it
+            // opens. A hidden area's reveal paints over the doors it covers.
+            if (o.door && !underHiddenArea(o))
+                continue;
             drawOutline(painter, o, o.door ? QColor(0x50, 0x68, 0x90) : !o.name.isEmpty() ? QColor(0x6a, 0x52, 0x3a) : d.rock);
+        }
         return img;
+    }
+
+    // Every point of the outline lies on a hidden area (edges included).
+    bool underHiddenArea(const Outline &o) const
+    {
+        return std::any_of(d.hidden.begin(), d.hidden.end(), [&o](const Hidden &h) {
+            const Rect &r = h.cells;
+            return std::all_of(o.points.begin(), o.points.end(), [&r](const Point &p) {
+                return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
+            });
+        });
     }
 
     // A wall's outline filled in its colour, edged a little lighter.
