@@ -1611,6 +1611,34 @@ Nobody expected them to come back.</translation>
         <translation>Save replay</translation>
     </message>
     <message>
+        <source>not after a replay</source>
+        <translation>Not after a replay</translation>
+    </message>
+    <message>
+        <source>win the mission first</source>
+        <translation>Win the mission first</translation>
+    </message>
+    <message>
+        <source>the mission is won</source>
+        <translation>The mission is won</translation>
+    </message>
+    <message>
+        <source>a player has left</source>
+        <translation>A player has left</translation>
+    </message>
+    <message>
+        <source>waiting for the others</source>
+        <translation>Waiting for the others</translation>
+    </message>
+    <message>
+        <source>replay saved</source>
+        <translation>Replay saved</translation>
+    </message>
+    <message>
+        <source>the connection is lost</source>
+        <translation>The connection is lost</translation>
+    </message>
+    <message>
         <source>victory</source>
         <translation>Victory</translation>
     </message>

@@ -64,6 +64,13 @@ void HintWatcher::clear()
         line->setText(QString());
 }
 
+void HintWatcher::refresh(GWidget *widget)
+{
+    const auto it = texts.constFind(widget);
+    if (line && it != texts.constEnd() && widget->underMouse())
+        line->setText(it.value()());
+}
+
 bool HintWatcher::eventFilter(QObject *object, QEvent *event)
 {
     if (line && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {

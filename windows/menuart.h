@@ -46,6 +46,9 @@ public:
     void watch(GWidget *widget, std::function<QString()> text);
     void watch(GWidget *widget, const QString &text);
     void clear();
+    // Shows the widget's text again when the mouse is over it: what it says
+    // has changed under the mouse.
+    void refresh(GWidget *widget);
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;

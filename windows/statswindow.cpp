@@ -161,11 +161,22 @@ StatsWindow::StatsWindow() : PageWidget(StatsPage)
         connect(g_client, &Client::lostConnection, this, &StatsWindow::lostConnection);
     m_hints = new HintWatcher(m_hint, this);
     m_hints->watch(m_menu, tr("back to menu"));
-    m_hints->watch(m_replay, tr("replay mission"));
+    m_hints->watch(m_replay, [this] {
+        return m_replay->isEnabled() || m_replayWhyNot.isEmpty() ? tr("replay mission") : m_replayWhyNot;
+    });
     m_hints->watch(m_continue, [this] {
+        if (!m_continue->isEnabled() && !m_continueWhyNot.isEmpty())
+            return m_continueWhyNot;
         const bool saving = !m_quest && m_mode != Client::ReplayMode;
         return saving ? tr("save game replay to file") : tr("continue quest");
     });
+}
+
+void StatsWindow::allow(GButton *button, bool on, const QString &whyNot)
+{
+    button->setEnabled(on);
+    (button == m_replay ? m_replayWhyNot : m_continueWhyNot) = on ? QString() : whyNot;
+    m_hints->refresh(button);
 }
 
 StatsWindow::~StatsWindow()
@@ -187,11 +198,15 @@ void StatsWindow::pageShown()
     m_quest = g_episode != 0;
     const bool won = g_client && g_client->endRequest == Client::EndWon;
     bool replay = false, further = false;
+    // Why a button is off, for its hint: a replay watched has nothing to go
+    // on to, a lost quest mission must be won before the next.
+    QString replayWhyNot = tr("not after a replay"), furtherWhyNot = replayWhyNot;
     QString furtherText = tr("continue");
     switch (m_mode) {
     case Client::LocalMode:
         replay = true;
         further = m_quest ? won : true;
+        furtherWhyNot = tr("win the mission first");
         if (!m_quest)
             furtherText = tr("save replay");
         break;
@@ -201,6 +216,8 @@ void StatsWindow::pageShown()
         const bool everyone = !(g_clientNet && g_clientNet->playerGoneAfterEnd());
         replay = everyone && (m_quest ? !won : true);
         further = m_quest ? everyone && won : true;
+        replayWhyNot = everyone ? tr("the mission is won") : tr("a player has left");
+        furtherWhyNot = everyone ? tr("win the mission first") : tr("a player has left");
         if (!m_quest)
             furtherText = tr("save replay");
         break;
@@ -208,8 +225,8 @@ void StatsWindow::pageShown()
     default: // a replay played back (or a game already stopped): nothing to go on to
         break;
     }
-    m_replay->setEnabled(replay);
-    m_continue->setEnabled(further);
+    allow(m_replay, replay, replayWhyNot);
+    allow(m_continue, further, furtherWhyNot);
     m_continue->setText(furtherText);
 
     if (m_quest) {
@@ -275,7 +292,7 @@ void StatsWindow::replaySlot()
     if (g_client->mode == Client::NetworkMode) {
         if (g_clientNet)
             g_clientNet->sendReady(true);
-        m_replay->setEnabled(false);
+        allow(m_replay, false, tr("waiting for the others"));
         return;
     }
     if (g_client->mode != Client::LocalMode)
@@ -290,7 +307,7 @@ void StatsWindow::lostClient(int slot)
     // Playing the mission again, or going on to the next, waits for every
     // player of the game to be ready: without the one who left it never
     // would. Those ways close, and the others hear who left.
-    if (!closePlayingOn())
+    if (!closePlayingOn(tr("a player has left")))
         return;
     const PlayerEntry *e = g_players.entry(uint32_t(slot));
     showMessageBox(tr("lost player %1").arg(e ? e->name : QString()), nullptr, nullptr, GMessageBox::Ok);
@@ -300,16 +317,16 @@ void StatsWindow::lostConnection()
 {
     // The server is gone: nobody is there to play on with (the box that
     // says so is the network side's).
-    closePlayingOn();
+    closePlayingOn(tr("the connection is lost"));
 }
 
-bool StatsWindow::closePlayingOn()
+bool StatsWindow::closePlayingOn(const QString &why)
 {
     if (currentPage() != this || m_mode != Client::NetworkMode)
         return false;
-    m_replay->setEnabled(false);
+    allow(m_replay, false, why);
     if (m_quest)
-        m_continue->setEnabled(false);
+        allow(m_continue, false, why);
     return true;
 }
 
@@ -333,7 +350,7 @@ void StatsWindow::saveContinueSlot()
             g_gameName = QStringLiteral("e%1m%2").arg(episode).arg(mission);
             if (g_clientNet)
                 g_clientNet->sendReady(true);
-            m_continue->setEnabled(false);
+            allow(m_continue, false, tr("waiting for the others"));
         } else if (g_client->mode == Client::LocalMode) {
             g_gameName.clear();
             g_client->startGame(episode, mission);
@@ -358,7 +375,7 @@ void StatsWindow::saveContinueSlot()
 void StatsWindow::saveAnswer(int answer)
 {
     if (answer != GDialog::Rejected)
-        m_continue->setEnabled(false);
+        allow(m_continue, false, tr("replay saved"));
 }
 
 void StatsWindow::movieSlot(int)

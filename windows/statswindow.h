@@ -95,8 +95,12 @@ public slots:
 
 private:
     // A network game's statistics close playing on (replay, a quest's
-    // continue): some player is gone. False when this page is not up for one.
-    bool closePlayingOn();
+    // continue): some player is gone, which why says. False when this page
+    // is not up for one.
+    bool closePlayingOn(const QString &why);
+    // Enables or disables a button; a disabled one keeps the reason, which
+    // its hint then gives instead of what it would do.
+    void allow(GButton *button, bool on, const QString &whyNot = QString());
 
     GLabel *m_episode;
     GLabel *m_mission;
@@ -113,4 +117,5 @@ private:
     QPointer<MovieWindow> m_movie;
     int m_mode = 0;
     bool m_quest = false;
+    QString m_replayWhyNot, m_continueWhyNot;
 };

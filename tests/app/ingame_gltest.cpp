@@ -489,6 +489,27 @@ TEST_F(InGame, AGameOfOnePlayerPausesWhenTheWindowLosesTheFocus)
     EXPECT_GT(g_gameTime, stopped);
 }
 
+// A quest mission lost: "continue" on its statistics is off, and its hint
+// says why instead of offering the next mission.
+TEST_F(InGame, TheStatisticsSayWhyContinueIsOff)
+{
+    ASSERT_NO_FATAL_FAILURE(play(1, 1));
+    app->client->suicide();
+    ASSERT_TRUE(runUntil([&] { return app->client->endRequest == Client::EndLost; }, 4000));
+    run(500);
+    type(GKey::Return); // the defeat box
+    run(200);
+    auto *stats = qobject_cast<StatsWindow *>(currentPage());
+    ASSERT_NE(stats, nullptr);
+    ASSERT_FALSE(stats->continueButton()->isEnabled());
+    moveTo(stats->continueButton()->globalRect().center());
+    run(25);
+    EXPECT_EQ(stats->hintLabel()->text(), QStringLiteral("Win the mission first"));
+    moveTo(stats->replayButton()->globalRect().center());
+    run(25);
+    EXPECT_EQ(stats->hintLabel()->text(), QStringLiteral("Play it again"));
+}
+
 // The player pauses, then presses a walk key and the fire button (the game
 // takes neither while paused) and goes on with both held: the soldier walks
 // and fires once the game goes on, without the keys pressed again. A key

@@ -367,6 +367,9 @@ TEST_F(LobbyTest, APlayerWhoLeavesAfterTheGameClosesTheReplay)
     EXPECT_TRUE(waitFor([&] { return messageText() == QStringLiteral("lost player beta"); })) << messageText().toStdString();
     EXPECT_FALSE(stats->replayButton()->isEnabled());
     EXPECT_TRUE(stats->continueButton()->isEnabled()) << "saving the replay needs nobody";
+    closeBoxes();
+    moveTo(stats->replayButton()->globalRect().center());
+    EXPECT_EQ(stats->hintLabel()->text(), QStringLiteral("a player has left")) << "why the replay is off";
 }
 
 // The same, with the game ended as a game ends (its defeat through the tick,

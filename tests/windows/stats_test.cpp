@@ -71,16 +71,25 @@ TEST_F(StatsTest, ButtonsFollowModeMissionKindAndResult)
         bool won;
         bool replay, further;
         const char *furtherText;
+        // The hints: what a button does, or why it is off.
+        const char *replayHint, *furtherHint;
     };
     const Case cases[] = {
-        {"local quest won", Client::LocalMode, 1, true, true, true, "continue"},
-        {"local quest lost", Client::LocalMode, 1, false, true, false, "continue"},
-        {"local survival", Client::LocalMode, 0, false, true, true, "save replay"},
-        {"network quest won", Client::NetworkMode, 2, true, false, true, "continue"},
-        {"network quest lost", Client::NetworkMode, 2, false, true, false, "continue"},
-        {"network survival", Client::NetworkMode, 0, false, true, true, "save replay"},
-        {"replay of a quest", Client::ReplayMode, 1, true, false, false, "continue"},
-        {"replay of survival", Client::ReplayMode, 0, false, false, false, "continue"},
+        {"local quest won", Client::LocalMode, 1, true, true, true, "continue", "replay mission", "continue quest"},
+        {"local quest lost", Client::LocalMode, 1, false, true, false, "continue", "replay mission",
+         "win the mission first"},
+        {"local survival", Client::LocalMode, 0, false, true, true, "save replay", "replay mission",
+         "save game replay to file"},
+        {"network quest won", Client::NetworkMode, 2, true, false, true, "continue", "the mission is won",
+         "continue quest"},
+        {"network quest lost", Client::NetworkMode, 2, false, true, false, "continue", "replay mission",
+         "win the mission first"},
+        {"network survival", Client::NetworkMode, 0, false, true, true, "save replay", "replay mission",
+         "save game replay to file"},
+        {"replay of a quest", Client::ReplayMode, 1, true, false, false, "continue", "not after a replay",
+         "not after a replay"},
+        {"replay of survival", Client::ReplayMode, 0, false, false, false, "continue", "not after a replay",
+         "not after a replay"},
     };
     for (const Case &c : cases) {
         client->mode = c.mode;
@@ -101,12 +110,11 @@ TEST_F(StatsTest, ButtonsFollowModeMissionKindAndResult)
             EXPECT_EQ(stats->episodeLabel()->text(), QStringLiteral("survival")) << c.name;
             EXPECT_EQ(stats->missionLabel()->text(), QString()) << c.name;
         }
-        // The hint of the third button says what it does.
+        // The hints say what a button does, and of a button that is off, why.
+        moveTo(stats->replayButton()->globalRect().center());
+        EXPECT_EQ(stats->hintLabel()->text(), QLatin1String(c.replayHint)) << c.name;
         moveTo(stats->continueButton()->globalRect().center());
-        EXPECT_EQ(stats->hintLabel()->text(),
-                  QLatin1String(c.episode == 0 && c.mode != Client::ReplayMode ? "save game replay to file"
-                                                                               : "continue quest"))
-            << c.name;
+        EXPECT_EQ(stats->hintLabel()->text(), QLatin1String(c.furtherHint)) << c.name;
         moveTo(10, 10);
         EXPECT_EQ(stats->hintLabel()->text(), QString()) << c.name;
     }
@@ -218,6 +226,8 @@ TEST_F(StatsTest, SurvivalReplayIsSavedUnderAChosenName)
     EXPECT_TRUE(QFile::exists(QStringLiteral("replays/mine.zvr")));
     EXPECT_TRUE(save->isHidden());
     EXPECT_FALSE(stats->continueButton()->isEnabled());
+    moveTo(stats->continueButton()->globalRect().center());
+    EXPECT_EQ(stats->hintLabel()->text(), QStringLiteral("replay saved"));
 }
 
 TEST_F(StatsTest, OverwritingAsksAndReturnAnywhereSaves)
