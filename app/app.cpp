@@ -14,6 +14,7 @@
 #include "engine/pak.h"
 #include "engine/painter.h"
 #include "engine/translationfile.h"
+#include "engine/widgets/messagebox.h"
 #include "engine/widgets/page.h"
 #include "engine/widgets/resources.h"
 #include "game/appsettings.h"
@@ -204,6 +205,29 @@ void App::checkGameData()
     fatalStartupError(text);
 }
 
+void App::checkWritableFolder()
+{
+    m_unwritableFolder.clear();
+    if (!canMakeFilesIn(QStringLiteral("."), QStringLiteral("config.cfg")))
+        m_unwritableFolder = QDir::currentPath();
+    else if (!canMakeFilesIn(QStringLiteral("replays"), QStringLiteral("last.zvr")))
+        m_unwritableFolder = QDir(QStringLiteral("replays")).absolutePath();
+    if (!m_unwritableFolder.isEmpty())
+        consolePrint(QStringLiteral("   cannot write to %1").arg(QDir::toNativeSeparators(m_unwritableFolder)));
+}
+
+void App::tellUnwritableFolder()
+{
+    // Once, over the first menu: settings, quests, replays and screenshots
+    // would otherwise be lost without a word.
+    if (m_unwritableFolder.isEmpty() || m_unwritableTold)
+        return;
+    m_unwritableTold = true;
+    showMessageBox(QCoreApplication::translate("App", "cannot write to folder %1")
+                       .arg(QDir::toNativeSeparators(m_unwritableFolder)),
+                   nullptr, nullptr, GMessageBox::Ok);
+}
+
 void App::reportArchives()
 {
     for (const QString &pak : qAsConst(m_unreadableArchives))
@@ -233,6 +257,7 @@ void App::loadSharedResources()
     loadWithEffects(loadCursorTextures);
     QDir().mkpath(QStringLiteral("replays"));
     removeStaleSaveFiles();
+    checkWritableFolder();
     // The game a crash ended is the last one played: the replay window lists it.
     recoverCutRecording(recordingPath(), lastReplayPath());
     loadWithEffects(loadMetalSphere);
@@ -364,8 +389,10 @@ void App::movieSlot(int)
         intro = nullptr;
     }
     playMusic(QStringLiteral("music/menu.ogg"), 2000);
-    if (page(MainPage))
+    if (page(MainPage)) {
         showPage(MainPage);
+        tellUnwritableFolder();
+    }
 }
 
 void App::playMusic(const QString &file, int fadeMs)

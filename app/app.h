@@ -69,6 +69,11 @@ public:
     // loads the shared pictures.
     void loadSharedResources();
     void removeStaleSaveFiles();
+    // Finds whether "config.cfg", quests, replays and screenshots can be
+    // written, and tells the player over the main menu when they cannot.
+    void checkWritableFolder();
+    void tellUnwritableFolder();
+    QString unwritableFolder() const { return m_unwritableFolder; }
     void countMusic();
     void createObjects();
     // "config" (else the default bindings, written to "config.cfg"), then "autoexec".
@@ -166,6 +171,10 @@ private:
     QByteArray m_translation;   // QTranslator reads it in place
     QString m_translationProblem; // why "lang" was not taken, for the console
     QStringList m_unreadableArchives; // present, yet not opened as archives
+    // The folder the game cannot write in (its own, or "replays"), empty
+    // when it can; the main menu says so once it is up.
+    QString m_unwritableFolder;
+    bool m_unwritableTold = false;
     std::set<int> m_held;
     // The wheel's turn under way: what its parts added up to short of a
     // whole step, and when its last part came.

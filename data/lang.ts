@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB">
 <context>
+    <name>App</name>
+    <message>
+        <source>cannot write to folder %1</source>
+        <translation>The folder %1 cannot be written: settings, quests, replays and screenshots will not be kept</translation>
+    </message>
+</context>
+<context>
     <name>Game</name>
     <message>
         <source>survival</source>

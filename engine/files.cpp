@@ -227,6 +227,12 @@ bool saveWholeFile(const QString &path, const QByteArray &bytes, QString *error)
     return false;
 }
 
+bool canMakeFilesIn(const QString &folder, const QString &name)
+{
+    QTemporaryFile probe(folder + QLatin1Char('/') + name + QStringLiteral(".~XXXXXX"));
+    return probe.open();
+}
+
 int removeStaleSaveFiles(const QString &folder, const QStringList &namePatterns)
 {
     static const QRegularExpression suffix(QStringLiteral("\\.~[A-Za-z0-9]{6}$"));

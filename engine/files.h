@@ -70,6 +70,11 @@ private:
 // Writes bytes to path as a SaveFile; false with the reason on failure.
 bool saveWholeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
+// True when a file can be made in folder, so that saves there can be
+// written: a temporary file named as a save of name makes it ("<name>.~XXXXXX",
+// which start-up removes should it ever stay) and is removed at once.
+bool canMakeFilesIn(const QString &folder, const QString &name);
+
 // Removes the temporary files that interrupted saves left in folder: files
 // named "<name>.~XXXXXX" (six letters or digits, as SaveFile makes
 // them) whose <name> matches one of the wildcard patterns ("config.cfg",

@@ -986,6 +986,26 @@ TEST_F(MenusInTheApp, AQuestSaveThatCannotBeWrittenIsToldInABox)
     EXPECT_TRUE(reloaded.player(1)->mission(GameSetup::missionKey(1, 2))->available);
 }
 
+// A game folder where nothing can be kept ("replays" is a file there): the
+// main menu says so once it is up, naming the folder, instead of settings,
+// quests, replays and screenshots being lost without a word.
+TEST_F(MenusInTheApp, AFolderWhereNothingCanBeKeptIsToldOverTheMenu)
+{
+    testsupport::writeFile(QStringLiteral("replays"), "not a folder");
+    start(false);
+    GMessageBox *box = messageBox();
+    ASSERT_NE(box, nullptr);
+    const QString folder = QDir::toNativeSeparators(QDir(QStringLiteral("replays")).absolutePath());
+    EXPECT_EQ(box->textLabel()->text(),
+              QStringLiteral("The folder %1 cannot be written: settings, quests, replays and screenshots will not be "
+                             "kept").arg(folder));
+    EXPECT_LE(box->width(), 4000);
+    shot("folder-not-writable");
+    type(GKey::Return);
+    EXPECT_EQ(messageBox(), nullptr);
+    EXPECT_EQ(currentPage(), page(MainPage));
+}
+
 // A replay that does not play, chosen in a list full of names: the box
 // that says why lies on a nearly opaque fill, so its text does not mix with
 // the names behind it.
