@@ -1646,6 +1646,10 @@ Nobody expected them to come back.</translation>
         <translation>The connection is lost</translation>
     </message>
     <message>
+        <source>no replay was recorded</source>
+        <translation>No replay was recorded</translation>
+    </message>
+    <message>
         <source>victory</source>
         <translation>Victory</translation>
     </message>

@@ -157,6 +157,9 @@ public:
     bool saveReplay(const QString &name);
     void closeReplayFile();
     int replayError() const { return m_replayError; }
+    // The game's recording could not be made or written whole: there is no
+    // replay of it to save.
+    bool recordingLost() const { return m_recordingLost; }
     // The version words of the last file playReplay opened (what code 2
     // names), 0, 0 when it had none.
     uint32_t replayVersionA() const { return m_replayVersionA; }

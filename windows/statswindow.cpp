@@ -225,6 +225,12 @@ void StatsWindow::pageShown()
     default: // a replay played back (or a game already stopped): nothing to go on to
         break;
     }
+    // A game whose recording failed (its folder cannot be written) has no
+    // replay to save: asking for a name would only end in a failed save.
+    if (further && !m_quest && g_client && g_client->recordingLost()) {
+        further = false;
+        furtherWhyNot = tr("no replay was recorded");
+    }
     allow(m_replay, replay, replayWhyNot);
     allow(m_continue, further, furtherWhyNot);
     m_continue->setText(furtherText);

@@ -510,6 +510,30 @@ TEST_F(InGame, TheStatisticsSayWhyContinueIsOff)
     EXPECT_EQ(stats->hintLabel()->text(), QStringLiteral("Play it again"));
 }
 
+// A survival game played where its replay cannot be recorded ("replays" is
+// no folder): "save replay" on its statistics is off and says why, instead
+// of asking for a name and then failing to save.
+TEST_F(InGame, AGameThatCouldNotBeRecordedOffersNoReplayToSave)
+{
+    start(false);
+    ASSERT_TRUE(QDir(QStringLiteral("replays")).removeRecursively());
+    testsupport::writeFile(QStringLiteral("replays"), "not a folder");
+    ASSERT_NO_FATAL_FAILURE(playQuestMission(0, 1));
+    run(500);
+    app->client->suicide();
+    ASSERT_TRUE(runUntil([&] { return app->client->endRequest == Client::EndLost; }));
+    run(500);
+    type(GKey::Return); // the defeat box
+    run(200);
+    auto *stats = qobject_cast<StatsWindow *>(currentPage());
+    ASSERT_NE(stats, nullptr);
+    EXPECT_FALSE(stats->continueButton()->isEnabled());
+    moveTo(stats->continueButton()->globalRect().center());
+    run(25);
+    EXPECT_EQ(stats->hintLabel()->text(), QStringLiteral("No replay was recorded"));
+    EXPECT_TRUE(stats->replayButton()->isEnabled()) << "playing again needs no file";
+}
+
 // The player pauses, then presses a walk key and the fire button (the game
 // takes neither while paused) and goes on with both held: the soldier walks
 // and fires once the game goes on, without the keys pressed again. A key
