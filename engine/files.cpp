@@ -1,5 +1,7 @@
 #include "engine/files.h"
 
+#include "engine/codec.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +22,62 @@ void setError(FileError *error, FileError value)
         *error = value;
 }
 
+bool existsOnDisk(const QByteArray &name)
+{
+    struct stat st;
+    return ::lstat(name.constData(), &st) == 0;
+}
+
+// The text of a name read from the disk: the system's encoding when the
+// bytes are text in it, the game's code page otherwise.
+QString nameFromDisk(const QByteArray &bytes)
+{
+    const QString text = QFile::decodeName(bytes);
+    return QFile::encodeName(text) == bytes ? text : fromCp1251(bytes);
+}
+
 } // namespace
+
+QByteArray diskFileName(const QString &path)
+{
+    const QByteArray own = QFile::encodeName(path);
+    if (existsOnDisk(own))
+        return own;
+    const QByteArray codePage = toCp1251(path);
+    // Only a name the code page holds whole: its '?' for another character
+    // would find a different file.
+    if (codePage != own && fromCp1251(codePage) == path && existsOnDisk(codePage))
+        return codePage;
+    return own;
+}
+
+bool pathExists(const QString &path)
+{
+    return existsOnDisk(diskFileName(path));
+}
+
+QStringList folderEntries(const QString &folder, FolderEntries kind, const QString &suffix)
+{
+    QStringList names;
+    const QByteArray folderName = diskFileName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    DIR *dir = ::opendir(folderName.constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray bytes(entry->d_name);
+        if (bytes == "." || bytes == "..")
+            continue;
+        struct stat st;
+        if (::stat((folderName + '/' + bytes).constData(), &st) != 0)
+            continue;
+        const QString name = nameFromDisk(bytes);
+        if (kind == FolderEntries::Folders ? S_ISDIR(st.st_mode)
+                                           : S_ISREG(st.st_mode) && name.endsWith(suffix, Qt::CaseInsensitive))
+            names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
 
 int openRegularFile(const QString &path, FileError *error)
 {
@@ -28,7 +86,7 @@ int openRegularFile(const QString &path, FileError *error)
     // reads the same either way, and the flag is cleared below all the same.
     int fd;
     do
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = ::open(diskFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         setError(error, FileError::Missing);
@@ -62,7 +120,7 @@ FILE *openRegularStream(const QString &path, FileError *error)
 bool isRegularFile(const QString &path)
 {
     struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(diskFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool readRegularFile(const QString &path, qint64 maxSize, QByteArray &out, FileError *error)
@@ -121,7 +179,7 @@ QString fileErrorText(FileError error)
 bool isReplaceableFile(const QString &path)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+    if (::stat(diskFileName(path).constData(), &st) == 0)
         return S_ISREG(st.st_mode);
     // Missing (or a link to nothing, which the save replaces by a file).
     return errno == ENOENT;
@@ -175,7 +233,7 @@ bool SaveFile::open()
     // Nor over a file that could not be written in place: one made read-only
     // (no write permission for anyone, which even root leaves alone) or one
     // this user may not write.
-    const QByteArray target = QFile::encodeName(m_path);
+    const QByteArray target = diskFileName(m_path);
     struct stat old;
     const bool exists = ::stat(target.constData(), &old) == 0;
     if (exists && ((old.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0))
@@ -211,7 +269,7 @@ bool SaveFile::commit()
     m_file.close();
     if (m_file.error() != QFileDevice::NoError)
         return fail(QStringLiteral("cannot write %1").arg(m_path));
-    if (std::rename(QFile::encodeName(m_file.fileName()).constData(), QFile::encodeName(m_path).constData()) != 0)
+    if (std::rename(QFile::encodeName(m_file.fileName()).constData(), diskFileName(m_path).constData()) != 0)
         return fail(QStringLiteral("cannot write %1").arg(m_path));
     m_file.setAutoRemove(false);
     return true;

@@ -13,6 +13,21 @@
 #include <QStringList>
 #include <cstdio>
 
+// The bytes that name path on the disk. Names are written in the system's
+// own encoding; a name in the game's code page (written so by the game on a
+// system whose encoding is that code page, or brought from one) is found by
+// its code page bytes when no entry has the system's form.
+QByteArray diskFileName(const QString &path);
+// True when something (a file, a folder...) is at path, by diskFileName.
+bool pathExists(const QString &path);
+
+enum class FolderEntries { Folders, Files };
+// The names of the folders, or of the regular files ending in suffix
+// (links followed), in folder: hidden ones too, "." and ".." never. A name
+// that is not text in the system's encoding is read in the game's code page,
+// so that diskFileName finds it again; none is left out.
+QStringList folderEntries(const QString &folder, FolderEntries kind, const QString &suffix = QString());
+
 enum class FileError {
     None,
     Missing,    // no such file, or it cannot be opened

@@ -1,5 +1,6 @@
 #include "windows/replaywidget.h"
 
+#include "engine/files.h"
 #include "engine/painter.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
@@ -187,11 +188,10 @@ void ReplayWidget::refresh()
 
 void ReplayWidget::scanOther()
 {
-    const QDir dir(m_folder);
     const bool atRoot = m_folder == Root;
     if (!atRoot)
         new ReplayListItem(m_list, QStringLiteral("[ .. ]"), m_folder + QStringLiteral("/.."), true);
-    for (const QString &name : inReadingOrder(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))) {
+    for (const QString &name : inReadingOrder(folderEntries(m_folder, FolderEntries::Folders))) {
         // A quest is left to the quests list, which shows only the quests
         // directly under "replays" whose save loads. Any other folder with a
         // save (one damaged, or written by another version of the game; a
@@ -202,14 +202,15 @@ void ReplayWidget::scanOther()
         new ReplayListItem(m_list, QStringLiteral("[ %1 ]").arg(name), QStringLiteral("%1/%2").arg(m_folder, name), true);
     }
     // A name the player gave may begin with a dot: such a replay is listed too.
-    for (const QString &name : inReadingOrder(dir.entryList({QStringLiteral("*.zvr")}, QDir::Files | QDir::Hidden)))
+    // Names in the game's code page (saved so on another system) are listed
+    // as well as the system's own.
+    for (const QString &name : inReadingOrder(folderEntries(m_folder, FolderEntries::Files, QStringLiteral(".zvr"))))
         new ReplayListItem(m_list, name.left(name.size() - 4), QStringLiteral("%1/%2").arg(m_folder, name), false);
 }
 
 void ReplayWidget::scanQuests()
 {
-    const QDir dir(Root);
-    for (const QString &name : inReadingOrder(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))) {
+    for (const QString &name : inReadingOrder(folderEntries(Root, FolderEntries::Folders))) {
         GameSetup quest;
         if (!quest.loadQuest(name))
             continue;
@@ -233,7 +234,7 @@ void ReplayWidget::scanQuestReplays()
     for (int episode = 1; episode <= EpisodeCount; ++episode) {
         for (int32_t mission : missionOrder(episode)) {
             const QString path = QStringLiteral("%1/%2/e%3m%4.zvr").arg(Root, m_quest).arg(episode).arg(mission);
-            if (!QFileInfo::exists(path))
+            if (!pathExists(path))
                 continue;
             const QString number = isSecretMission(episode, mission) ? QStringLiteral("s") : QString::number(mission);
             const QString name = gameText(QStringLiteral("e%1m%2name").arg(episode).arg(mission));
@@ -285,7 +286,7 @@ void ReplayWidget::play(const QString &path)
         return;
     // A file removed since the list was shown is gone, not broken: the box
     // says so and the list no longer offers it.
-    if (g_client->replayError() == ReplayNotReplay && !QFileInfo(path).exists()) {
+    if (g_client->replayError() == ReplayNotReplay && !pathExists(path)) {
         showMessageBox(tr("error: %1").arg(tr("replay file not found")), nullptr, nullptr,
                        GMessageBox::Ok);
         rescan();
@@ -342,7 +343,7 @@ void SaveReplayWindow::ok()
 {
     const QString name = typedName();
     // A name that is no plain file name is refused before any question.
-    if (isSafeSaveName(name) && QFileInfo::exists(QStringLiteral("replays/%1.zvr").arg(name))) {
+    if (isSafeSaveName(name) && pathExists(QStringLiteral("replays/%1.zvr").arg(name))) {
         showMessageBox(tr("file %1.zvr exists, owerwrite?").arg(name), this, SLOT(answer(int)), GMessageBox::Yes,
                        GMessageBox::No);
         return;

@@ -6,6 +6,8 @@
 // PELTORIN_SHOTS=<folder> saves a screenshot of every step there.
 
 #include "engine/clock.h"
+#include "engine/codec.h"
+#include "engine/files.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/listbox.h"
@@ -30,6 +32,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -358,3 +362,51 @@ TEST_F(ReplaysInTheApp, AReplayWhoseMapIsMissingIsToldOnceOverTheMenu)
 }
 
 } // namespace
+
+// Replays and folders whose names are in the game's code page (saved so on
+// a system whose encoding is that code page, or brought from one) are
+// listed by their names beside those the game saves now, and play from the
+// list.
+TEST_F(ReplaysInTheApp, ReplaysNamedInTheGamesCodePageAreListedAndPlay)
+{
+    const QByteArray codePageName = toCp1251(QString::fromUtf8("Старая"));
+    const QByteArray codePageFolder = toCp1251(QString::fromUtf8("Папка"));
+    QDir().mkpath(QStringLiteral("replays"));
+    ::mkdir(("replays/" + codePageFolder).constData(), 0755);
+    start(false);
+    playSurvivalToStats();
+    click(stats()->continueButton()); // "save replay"
+    for (int i = 0; i < 40; ++i)
+        type(GKey::Backspace);
+    typeText(QString::fromUtf8("Игра"));
+    type(GKey::Return);
+    run(100);
+    ASSERT_TRUE(QFile::exists(QString::fromUtf8("replays/Игра.zvr")));
+    QByteArray recorded;
+    ASSERT_TRUE(readRegularFile(lastReplayPath(), 1 << 24, recorded));
+    const QByteArray oldPath = "replays/" + codePageName + ".zvr";
+    FILE *old = std::fopen(oldPath.constData(), "wb");
+    ASSERT_NE(old, nullptr);
+    std::fwrite(recorded.constData(), 1, size_t(recorded.size()), old);
+    std::fclose(old);
+    ASSERT_NO_FATAL_FAILURE(statsToMenu());
+
+    ReplayWidget *replays = openOtherReplays();
+    shot("replays-code-page-names");
+    EXPECT_EQ(replays->lines().join(QLatin1Char('|')), QString::fromUtf8("[ Папка ]|last|Игра|Старая"));
+
+    GListBox *list = replays->list();
+    GListBoxItem *line = list->firstItem();
+    while (line && line->text() != QString::fromUtf8("Старая"))
+        line = line->next();
+    ASSERT_NE(line, nullptr);
+    doubleClickAt(list->viewport()->globalRect().topLeft() + QPoint(200, list->itemTop(line) - list->contentsY() + line->height() / 2));
+    run(200);
+    QStringList boxes;
+    for (GWidget *w : qAsConst(app->windows)) {
+        if (auto *box = qobject_cast<GMessageBox *>(w); box && box->isVisible())
+            boxes << box->textLabel()->text();
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << qPrintable(boxes.join(QLatin1Char('|')));
+    EXPECT_TRUE(app->client->running && app->client->mode == Client::ReplayMode) << "the replay did not play";
+}
