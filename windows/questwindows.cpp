@@ -161,6 +161,11 @@ void NewQuestWindow::difSlot()
     difficultyButton->setText(difficultyName(difficulty));
 }
 
+void NewQuestWindow::accept()
+{
+    okSlot();
+}
+
 void NewQuestWindow::okSlot()
 {
     // Blanks around the name are dropped, so a name of blanks only is none.
@@ -361,6 +366,11 @@ void ContinueWindow::clearEntries()
 
 void ContinueWindow::open()
 {
+    refill(0);
+}
+
+void ContinueWindow::refill(int scrollY)
+{
     clearEntries();
     const QStringList folders =
         QDir(QStringLiteral("replays")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -391,7 +401,7 @@ void ContinueWindow::open()
     view->setGeometry(100, 200, viewW, viewH);
     view->resizeContents(viewW - 2 * frame - GScrollView::BarSize, contents);
     view->relayout();
-    view->scrollTo(0, 0);
+    view->scrollTo(0, scrollY);
     const int entryW = view->visibleWidth() - 40;
     for (int i = 0; i < entries.size(); ++i) {
         entries[i]->resize(entryW, EntryHeight);
@@ -429,8 +439,11 @@ void ContinueWindow::removeConfirm(int answer)
     if (answer == GMessageBox::No || answer < 0 || folder.isEmpty() || !isSafeSaveName(folder))
         return;
     QDir(QStringLiteral("replays/") + folder).removeRecursively();
+    // The list stays where the player was looking: the quests after the
+    // removed one move up into its place, rather than the list jumping
+    // back to its first quest.
     if (entries.size() > 1)
-        open();
+        refill(view->contentsY());
     else
         close();
 }
@@ -538,6 +551,16 @@ void QuestWindow::missionSlot()
 void QuestWindow::mainSlot()
 {
     showPage(MainPage);
+}
+
+void QuestWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (storedKeyCode(event->key()) == GKey::Escape) {
+        event->accept();
+        mainSlot();
+        return;
+    }
+    PageWidget::keyPressEvent(event);
 }
 
 void QuestWindow::paintEvent(QPaintEvent *)

@@ -54,6 +54,9 @@ public slots:
     void playersSlot();
     void difSlot();
     void okSlot();
+    // Return goes to the ok button wherever the focus is (after a click on
+    // the players or difficulty button too), never closing unanswered.
+    void accept() override;
 
 private:
     QString playersHint() const;
@@ -127,6 +130,8 @@ public slots:
 
 private:
     void clearEntries();
+    // Lists the quests again; the list keeps its scroll position.
+    void refill(int scrollY);
     HintWatcher *hints = nullptr;
 };
 
@@ -140,6 +145,8 @@ public:
 
     void pageShown() override;
     void paintEvent(QPaintEvent *event) override;
+    // Escape goes back to the main menu, as the page's button does.
+    void keyPressEvent(QKeyEvent *event) override;
     // Shows the opened missions of an episode (0: none).
     void selectEpisode(int episode);
 

@@ -368,6 +368,93 @@ TEST_F(WindowsTest, NewQuestChoicesCycle)
     EXPECT_TRUE(window.isVisible());
 }
 
+TEST_F(WindowsTest, ReturnInTheNewQuestWindowIsOkWhereverTheFocusIs)
+{
+    // After a click on a choice the focus is on that button: Return still
+    // goes on with the quest (as from the name), never closing the window
+    // with the choices lost.
+    struct Case {
+        const char *name;
+        int playersClicks;
+        bool difficultyClicked;
+    };
+    const Case cases[] = {{"from the name", 0, false}, {"after the difficulty", 0, true},
+                          {"after the players", 1, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_gameSetup = GameSetup();
+        NewQuestWindow window;
+        window.open(NewQuestWindow::QuestMode);
+        window.nameEdit->setText(QStringLiteral("Ann"));
+        for (int i = 0; i < c.playersClicks; ++i)
+            click(centre(window.playersButton));
+        if (c.difficultyClicked)
+            click(centre(window.difficultyButton));
+        EXPECT_EQ(window.nameEdit->hasFocus(), c.playersClicks == 0 && !c.difficultyClicked);
+        key(GKey::Return);
+        eventLoopTurn();
+        EXPECT_TRUE(window.isHidden());
+        if (c.playersClicks > 0) {
+            // Two players: the set-up is made for them at once.
+            EXPECT_EQ(g_gameSetup.playerCount(), 2);
+        } else {
+            ASSERT_NE(window.singleWindow, nullptr);
+            EXPECT_TRUE(window.singleWindow->isVisible());
+            EXPECT_EQ(window.difficulty, c.difficultyClicked ? 1 : 0);
+            window.singleWindow->close();
+        }
+    }
+}
+
+TEST_F(WindowsTest, RemovingAQuestFromALongListKeepsThePlaceInTheList)
+{
+    for (int n = 1; n <= 22; ++n)
+        saveQuest(QStringLiteral("quest%1").arg(n, 2, 10, QLatin1Char('0')), {0}, {101});
+    ContinueWindow window;
+    window.open();
+    ASSERT_EQ(window.entries.size(), 22);
+    // Scrolled down to quest14 at the top of the list.
+    window.view->scrollTo(0, 13 * ContinueWindow::EntryStep);
+    const int scrolled = window.view->contentsY();
+    ASSERT_GT(scrolled, 0);
+    const QPoint place = centre(window.entries[13]->removeButton);
+    click(place);
+    GMessageBox *box = messageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->textLabel()->text(), QStringLiteral("are you sure want to remove quest from 'quest14'?"));
+    for (int b = 0; b < box->buttonCount(); ++b)
+        if (box->buttonCode(b) == GMessageBox::Yes)
+            click(centre(box->button(b)));
+    eventLoopTurn();
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("replays/quest14")));
+    ASSERT_EQ(window.entries.size(), 21);
+    EXPECT_EQ(window.view->contentsY(), scrolled);
+    // The next quest has moved up into the removed one's place.
+    EXPECT_EQ(window.entries[13]->folder, QStringLiteral("quest15"));
+    EXPECT_EQ(centre(window.entries[13]->removeButton), place);
+    // Opened again, the list starts at its first quest.
+    window.close();
+    window.open();
+    EXPECT_EQ(window.view->contentsY(), 0);
+}
+
+TEST_F(WindowsTest, EscapeOnTheQuestPageGoesBackToTheMainMenu)
+{
+    saveQuest(QStringLiteral("quest01"), {0}, {101});
+    auto *menu = new MainWindow;
+    auto *quests = new QuestWindow;
+    ASSERT_TRUE(g_gameSetup.loadQuest(QStringLiteral("quest01")));
+    for (const bool afterEpisodeClick : {false, true}) {
+        SCOPED_TRACE(afterEpisodeClick);
+        showPage(QuestPage);
+        ASSERT_EQ(currentPage(), quests);
+        if (afterEpisodeClick)
+            click(centre(quests->episodeButtons[0]));
+        EXPECT_TRUE(key(GKey::Escape));
+        EXPECT_EQ(currentPage(), menu);
+    }
+}
+
 TEST_F(WindowsTest, PersonDialogShowsTheFifthPersonOnlyWhenEarned)
 {
     NewQuestWindow owner;
