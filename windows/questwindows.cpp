@@ -435,8 +435,9 @@ void ContinueWindow::removeConfirm(int answer)
 {
     const QString folder = pendingRemove;
     pendingRemove.clear();
-    // "no", and an answer of no button at all, keep the quest.
-    if (answer == GMessageBox::No || answer < 0 || folder.isEmpty() || !isSafeSaveName(folder))
+    // Only "yes" removes: "no", Escape and Return (which answers no button
+    // at all) keep the quest.
+    if (answer != GMessageBox::Yes || folder.isEmpty() || !isSafeSaveName(folder))
         return;
     QDir(QStringLiteral("replays/") + folder).removeRecursively();
     // The list stays where the player was looking: the quests after the

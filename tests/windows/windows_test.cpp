@@ -307,10 +307,15 @@ TEST_F(WindowsTest, RemovingAQuestAsksFirst)
 {
     struct Case {
         const char *name;
-        int answer; // a message box button, or the Escape key (-1)
+        int answer; // a message box button, or a key (the answer then 0)
+        int key;
         bool removed;
     };
-    const Case cases[] = {{"yes", GMessageBox::Yes, true}, {"no", GMessageBox::No, false}, {"escape", -1, false}};
+    // Only "yes" removes: Return answers no button, and keeps the quest.
+    const Case cases[] = {{"yes", GMessageBox::Yes, 0, true},
+                          {"no", GMessageBox::No, 0, false},
+                          {"escape", 0, GKey::Escape, false},
+                          {"return", 0, GKey::Return, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         saveQuest(QStringLiteral("quest01"), {0}, {101});
@@ -322,8 +327,8 @@ TEST_F(WindowsTest, RemovingAQuestAsksFirst)
         GMessageBox *box = messageBox();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->textLabel()->text(), QStringLiteral("are you sure want to remove quest from 'quest01'?"));
-        if (c.answer < 0) {
-            key(GKey::Escape);
+        if (c.key) {
+            key(c.key);
         } else {
             for (int b = 0; b < box->buttonCount(); ++b)
                 if (box->buttonCode(b) == c.answer)
