@@ -6,9 +6,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,8 +31,11 @@ public:
     {
         const QString dir = QDir::currentPath();
         QDir::setCurrent(m_root);
+        // Removed byte-wise: a test may leave names that are not UTF-8 (files
+        // in the game's code page), which Qt's own removal cannot name.
+        std::error_code ignored;
         if (dir != m_root)
-            QDir(dir).removeRecursively();
+            std::filesystem::remove_all(QFile::encodeName(dir).toStdString(), ignored);
     }
 
 private:
