@@ -129,6 +129,7 @@ void ClientNet::connectToHost(const QString &host)
     m_client->ownSlot = 0;
     m_client->mode = Client::NetworkMode;
     m_goneAfterEnd = false;
+    m_goneAfterEndPlayers.clear();
     if (!hosting())
         g_gameSetup.clear();
     m_state = NotConnected;
@@ -412,6 +413,7 @@ void ClientNet::read(int id, char *data, int length)
             emit waitingEnded();
         }
         m_goneAfterEnd = false;
+        m_goneAfterEndPlayers.clear();
         m_client->startNetworkGame(seed, period);
         break;
     }
@@ -522,6 +524,16 @@ void ClientNet::readLost(const char *data, int length)
     if (!e)
         return;
     const QString name = e->name;
+    if (m_client->endReached()) {
+        // He played the whole game: its statistics, not up yet while its
+        // box is, keep his row as it was before his seat is given up.
+        GonePlayer &gone = m_goneAfterEndPlayers[slot];
+        gone.entry = *e;
+        if (const SetupPlayer *seat = e->setupKey != 0 ? g_gameSetup.player(int(e->setupKey)) : nullptr) {
+            gone.seat = *seat;
+            gone.seated = true;
+        }
+    }
     if (e->setupKey != 0 && m_setupOpen)
         freeSeat(e->setupKey);
     const auto tell = [this, &name] {

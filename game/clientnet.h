@@ -10,6 +10,8 @@
 #include "engine/color.h"
 #include "engine/net/gsocket.h"
 #include "game/client.h"
+#include "game/clientstate.h"
+#include "game/gamesetup.h"
 
 #include <QBasicTimer>
 #include <QByteArray>
@@ -17,6 +19,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <map>
 
 class GClient;
 class Server;
@@ -60,6 +63,17 @@ public:
     // A player of the last game (or the server) went after its end: playing
     // on with the same players cannot be.
     bool playerGoneAfterEnd() const { return m_goneAfterEnd; }
+    // A player who left after the end of the game, as he was when he left:
+    // his entry and the seat he held (seated: he held one). He played the
+    // whole game, so its statistics still show his row.
+    struct GonePlayer {
+        PlayerEntry entry;
+        SetupPlayer seat;
+        bool seated = false;
+    };
+    // The players who left after the end of the last game, by client slot
+    // (emptied when the next game starts or another connection begins).
+    const std::map<uint32_t, GonePlayer> &playersGoneAfterEnd() const { return m_goneAfterEndPlayers; }
     // The set-up-open flag of the last server hello (person and colour choice).
     uint8_t setupOpen() const { return m_setupOpen; }
     bool isWaiting() const { return m_waiting; }
@@ -141,6 +155,7 @@ private:
     uint8_t m_setupOpen = 1;
     bool m_waiting = false;
     bool m_goneAfterEnd = false;
+    std::map<uint32_t, GonePlayer> m_goneAfterEndPlayers;
     // When the last complete message from the server arrived.
     qint64 m_lastHeard = 0;
     QBasicTimer m_watchTimer;

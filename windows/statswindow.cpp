@@ -60,7 +60,13 @@ void StatsListItem::paint(GPainter &p, int)
     const auto cell = [](int from, int to) { return QRect(QPoint(from, 0), QPoint(to, 159)); };
     const Qt::Alignment centred = Qt::AlignCenter;
     p.setBlendMode(2);
-    p.setColor(m_values.colour);
+    // A player who left is drawn faint: his figures stand, he is no more here.
+    const float alpha = m_values.gone ? 0.4f : 1.0f;
+    const auto faint = [alpha](GColor c) {
+        c.a *= alpha;
+        return c;
+    };
+    p.setColor(faint(m_values.colour));
     // A name wider than its column is drawn narrower, down to half the
     // list's letter width, before anything of it is cut: names that differ
     // only at their end ("Player number 1", "Player number 2") read apart.
@@ -73,8 +79,8 @@ void StatsListItem::paint(GPainter &p, int)
     }
     p.drawClippedText(nameCell, m_values.name, Qt::AlignLeft | Qt::AlignVCenter);
     p.setFontSize(size.width(), size.height());
-    drawPersonLogo(p, 660, 30, 100, m_values.person, m_values.colour);
-    p.setColor(White);
+    drawPersonLogo(p, 660, 30, 100, m_values.person, faint(m_values.colour));
+    p.setColor(faint(White));
     p.drawText(cell(790, 1039), QString::number(m_values.level), Qt::AlignLeft | Qt::AlignVCenter);
     p.drawText(cell(1040, 1519), QString::number(m_values.experience), centred);
     p.drawText(cell(1520, 1999), QString::number(m_values.dealt), centred);
@@ -246,14 +252,29 @@ void StatsWindow::pageShown()
     m_hints->clear();
 
     m_list->clear();
+    // One row per player of the game: those still here, and those who left
+    // after its end (while its box was up), who played it all the same.
+    const std::map<uint32_t, ClientNet::GonePlayer> none;
+    const auto &gone = m_mode == Client::NetworkMode && g_clientNet ? g_clientNet->playersGoneAfterEnd() : none;
     for (uint32_t s = 1; s < uint32_t(PlayerTable::Size); ++s) {
         const PlayerEntry *e = g_players.entry(s);
+        const auto left = gone.find(s);
+        const ClientNet::GonePlayer *g = !e && left != gone.end() ? &left->second : nullptr;
+        if (g)
+            e = &g->entry;
         if (!e)
             continue;
         StatsListItem::Values v;
-        v.name = nameOf(e);
-        v.colour = colourOf(e);
-        v.person = personOf(e);
+        if (g) {
+            v.name = !e->name.isEmpty() ? e->name : g->seated ? g->seat.name : QString();
+            v.colour = g->seated ? g->seat.colour : White;
+            v.person = g->seated ? g->seat.person : -1;
+            v.gone = true;
+        } else {
+            v.name = nameOf(e);
+            v.colour = colourOf(e);
+            v.person = personOf(e);
+        }
         v.time = g_gameTime;
         if (const Trooper *t = trooperById(int32_t(e->unit))) {
             v.person = t->person;

@@ -24,7 +24,8 @@ class HintWatcher;
 #include "windows/replaywidget.h"
 
 // One player's row; the values are copied when the page is filled, so the
-// row stays as it was whatever happens to the world afterwards.
+// row stays as it was whatever happens to the world afterwards. A player who
+// left after the end keeps his row, drawn faint.
 class StatsListItem : public GListBoxItem {
 public:
     struct Values {
@@ -37,6 +38,7 @@ public:
         int64_t taken = 0;
         int32_t frags = 0;
         int64_t time = 0; // ms
+        bool gone = false; // the player left after the end of the game
     };
     StatsListItem(GListBox *box, const Values &values);
     const Values &values() const { return m_values; }

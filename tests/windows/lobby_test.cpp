@@ -18,6 +18,7 @@
 #include "windows/statswindow.h"
 #include "windows/multiwindow.h"
 #include "world/game.h"
+#include "world/trooper.h"
 
 #include <QTcpServer>
 
@@ -413,6 +414,53 @@ TEST_F(LobbyTest, APlayerWhoLeavesDuringTheEndBoxIsToldAndTheReplayIsClosed)
     ASSERT_EQ(currentPage(), stats);
     EXPECT_FALSE(stats->replayButton()->isEnabled());
     EXPECT_TRUE(stats->continueButton()->isEnabled()) << "saving the replay needs nobody";
+}
+
+// Who leaves while the others still read the victory or defeat box played
+// the whole game: the statistics that follow keep his row, with his name,
+// colour and figures, drawn as gone; the players still here are not.
+TEST_F(LobbyTest, APlayerWhoLeavesDuringTheEndBoxKeepsHisRowOnTheStatistics)
+{
+    std::unique_ptr<prototest::Peer> other;
+    ASSERT_NO_FATAL_FAILURE(playWithBeta(other));
+    uint32_t betaSlot = 0;
+    for (uint32_t s = 1; s < uint32_t(PlayerTable::Size); ++s) {
+        if (const PlayerEntry *e = g_players.entry(s); e && e->name == QLatin1String("beta"))
+            betaSlot = s;
+    }
+    ASSERT_NE(betaSlot, 0u);
+    Trooper *beta = trooperById(int32_t(g_players.entry(betaSlot)->unit));
+    ASSERT_NE(beta, nullptr) << "beta's soldier";
+    beta->kills = 7;
+    const GColor betaColour = g_gameSetup.player(2)->colour;
+    client->endRequest = Client::EndWon;
+    CommandList none;
+    EXPECT_FALSE(client->tick(none)) << "the tick ends the game";
+    other->close();
+    EXPECT_TRUE(waitFor([&] { return messageText() == QStringLiteral("lost player beta"); })) << messageText().toStdString();
+    ASSERT_EQ(g_players.entry(betaSlot), nullptr) << "gone from the players";
+    closeBoxes();
+    client->endSlot(0);
+    auto *stats = qobject_cast<StatsWindow *>(page(StatsPage));
+    ASSERT_NE(stats, nullptr);
+    ASSERT_EQ(currentPage(), stats);
+    ASSERT_EQ(stats->statsList()->count(), 2) << "one row per player of the game";
+    bool sawAlpha = false, sawBeta = false;
+    for (int i = 0; i < stats->statsList()->count(); ++i) {
+        const auto &v = static_cast<StatsListItem *>(stats->statsList()->item(i))->values();
+        if (v.name == QLatin1String("alpha")) {
+            sawAlpha = true;
+            EXPECT_FALSE(v.gone) << "the player still here";
+        } else if (v.name == QLatin1String("beta")) {
+            sawBeta = true;
+            EXPECT_TRUE(v.gone);
+            EXPECT_EQ(v.frags, 7) << "his figures from the game";
+            EXPECT_EQ(v.colour, betaColour) << "his colour, though his seat was given up";
+        }
+    }
+    EXPECT_TRUE(sawAlpha);
+    EXPECT_TRUE(sawBeta) << "the one who left has no row";
+    EXPECT_FALSE(stats->replayButton()->isEnabled()) << "playing on would wait for him";
 }
 
 // The host leaves after the end (his "menu" closes his server): the others
