@@ -49,7 +49,7 @@ protected:
         row = static_cast<const StatsListItem *>(stats->statsList()->item(0))->values();
     }
     // Which pixels of a row's name column are lit in the shown frame.
-    QVector<bool> litName(const QImage &shown, int index) const
+    QVector<bool> litName(const QImage &shown, int index, int threshold = 120) const
     {
         GListBox *list = stats->statsList();
         const int top = list->itemTop(list->item(index)) - list->contentsY();
@@ -58,7 +58,7 @@ protected:
         QVector<bool> lit;
         for (int y = name.top() / 5; y <= name.bottom() / 5; ++y)
             for (int x = name.left() / 5; x <= name.right() / 5; ++x)
-                lit.append(qGray(shown.pixel(x, y)) > 120);
+                lit.append(qGray(shown.pixel(x, y)) > threshold);
         return lit;
     }
     Trooper *soldier = nullptr;
@@ -125,6 +125,23 @@ TEST_F(Statistics, LongNamesThatDifferAtTheirEndReadApart)
     for (int i = 0; i < first.size(); ++i)
         differing += first[i] != second[i] ? 1 : 0;
     EXPECT_GT(differing, 10) << "pixels that differ between the two names (their rows' shading alone: 4)";
+}
+
+// A player who left after the end of a network game keeps his row, drawn
+// faint: readable, yet plainly not one of those still here.
+TEST_F(Statistics, ARowOfAPlayerWhoLeftIsDrawnFaint)
+{
+    ASSERT_NO_FATAL_FAILURE(play(QStringLiteral("Somebody")));
+    g_gameSetup.player(1)->colour = GColor(1.0f, 1.0f, 1.0f, 1.0f);
+    ASSERT_NO_FATAL_FAILURE(dieOfHits(50.0f));
+    StatsListItem::Values gone = row;
+    gone.gone = true;
+    new StatsListItem(stats->statsList(), gone);
+    ASSERT_EQ(stats->statsList()->count(), 2);
+    const QImage shown = gltest::shownFrame(*app, QStringLiteral("stats-gone-row"));
+    EXPECT_GT(litName(shown, 0).count(true), 50) << "the name of the player still here is bright";
+    EXPECT_LT(litName(shown, 1).count(true), 5) << "the name of the one who left is as bright";
+    EXPECT_GT(litName(shown, 1, 40).count(true), 50) << "the name of the one who left is not drawn";
 }
 
 } // namespace
