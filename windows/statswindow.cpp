@@ -390,6 +390,14 @@ void StatsWindow::saveContinueSlot()
     // The offered name must save as it stands: what a file name may not
     // hold in the player's name ("AC/DC") becomes "_".
     QString player = first ? first->name : QString();
+    // Player 1 who left after the end gave up his seat, name and all: the
+    // game was his all the same.
+    if (player.isEmpty() && g_clientNet) {
+        for (const auto &gone : g_clientNet->playersGoneAfterEnd()) {
+            if (gone.second.seated && gone.second.entry.setupKey == 1)
+                player = gone.second.seat.name;
+        }
+    }
     for (QChar &c : player) {
         if (!isSafeFileName(QStringLiteral("a%1").arg(c)))
             c = QLatin1Char('_');

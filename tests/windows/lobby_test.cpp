@@ -5,6 +5,7 @@
 
 #include "engine/net/gserver.h"
 #include "engine/widgets/combobox.h"
+#include "engine/widgets/lineedit.h"
 #include "engine/widgets/listbox.h"
 #include "game/protocol.h"
 #include "tests/game/protocol_test_util.h"
@@ -461,6 +462,41 @@ TEST_F(LobbyTest, APlayerWhoLeavesDuringTheEndBoxKeepsHisRowOnTheStatistics)
     EXPECT_TRUE(sawAlpha);
     EXPECT_TRUE(sawBeta) << "the one who left has no row";
     EXPECT_FALSE(stats->replayButton()->isEnabled()) << "playing on would wait for him";
+}
+
+// Player 1 leaves while the others still read the defeat box of their
+// survival: the replay's offered name is still his game's, not one that
+// begins with nothing ("-2026.12.14-14.40").
+TEST_F(LobbyTest, TheReplayNameOfASurvivalIsPlayerOnesThoughHeLeftDuringTheEndBox)
+{
+    host();
+    join();
+    clickOn(lobby->seatButtons().at(1));
+    ASSERT_TRUE(ownRecord([](const PlayerEntry &e) { return e.setupKey == 2; }));
+    auto other = std::make_unique<prototest::Peer>(server->port());
+    ASSERT_TRUE(other->waitFor(protocol::SmHello));
+    other->sendHello(QStringLiteral("beta"));
+    ASSERT_TRUE(other->waitFor(protocol::SmAccepted));
+    other->send(protocol::CmSeat, protocol::encodeU32(1));
+    ASSERT_TRUE(waitFor([] { return g_gameSetup.player(1)->name == QLatin1String("beta"); }));
+    server->startGame();
+    ASSERT_TRUE(waitFor([&] { return client->running; }));
+    client->endRequest = Client::EndLost;
+    CommandList none;
+    EXPECT_FALSE(client->tick(none)) << "the tick ends the game";
+    other->close();
+    EXPECT_TRUE(waitFor([&] { return messageText() == QStringLiteral("lost player beta"); })) << messageText().toStdString();
+    closeBoxes();
+    client->endSlot(0);
+    auto *stats = qobject_cast<StatsWindow *>(page(StatsPage));
+    ASSERT_NE(stats, nullptr);
+    ASSERT_EQ(currentPage(), stats);
+    ASSERT_TRUE(stats->continueButton()->isEnabled()) << "saving the replay needs nobody";
+    clickOn(stats->continueButton());
+    ASSERT_NE(stats->saveWindow(), nullptr);
+    const QString offered = stats->saveWindow()->nameEdit()->text();
+    EXPECT_TRUE(offered.startsWith(QStringLiteral("beta-"))) << offered.toStdString();
+    stats->saveWindow()->hide();
 }
 
 // The host leaves after the end (his "menu" closes his server): the others
