@@ -37,6 +37,27 @@ protected:
         gl.doneCurrent();
     }
 
+    // Every campaign map's mission loaded as a drawing game loads it (its
+    // pictures and effects), handed to `check`, then unloaded.
+    template <typename Check> void forEachCampaignMap(Check check)
+    {
+        for (const QString &key : missionKeys()) {
+            if (key == QLatin1String("survival") || !missionClassExists(key))
+                continue;
+            SCOPED_TRACE(key.toStdString());
+            DriveOptions o;
+            o.key = key;
+            o.clear = false;
+            o.effects = true;
+            MissionDriver d(game, log, o);
+            ASSERT_TRUE(d.load());
+            check(d.description());
+            d.finish();
+            g_map.unload();
+            resetEffectPool();
+        }
+    }
+
     testsupport::OffscreenGl gl;
 };
 
@@ -44,17 +65,7 @@ protected:
 
 TEST_F(CampaignDrawn, EveryCampaignMapLoadsItsPictures)
 {
-    for (const QString &key : missionKeys()) {
-        if (key == QLatin1String("survival") || !missionClassExists(key))
-            continue;
-        SCOPED_TRACE(key.toStdString());
-        DriveOptions o;
-        o.key = key;
-        o.clear = false;
-        o.effects = true;
-        MissionDriver d(game, log, o);
-        ASSERT_TRUE(d.load());
-        const mapdesc::Description &desc = d.description();
+    forEachCampaignMap([](const mapdesc::Description &desc) {
         const int groundW = desc.width - 40, groundH = desc.height - 40;
         const int cell = desc.cell > 0 ? desc.cell : std::min({8, 4096 / groundW, 4096 / groundH});
         EXPECT_EQ(g_groundTarget.width(), groundW * cell);
@@ -63,10 +74,7 @@ TEST_F(CampaignDrawn, EveryCampaignMapLoadsItsPictures)
         for (const HiddenArea *a : qAsConst(g_hiddenAreas))
             EXPECT_GT(a->drawWidth, 0) << a->name.toStdString();
         EXPECT_GT(g_resourceReads.family(QStringLiteral("zombie")) + g_resourceReads.family(QStringLiteral("spider")), 0);
-        d.finish();
-        g_map.unload();
-        resetEffectPool();
-    }
+    });
 }
 
 namespace {
@@ -107,17 +115,7 @@ TEST_F(CampaignDrawn, TheGroundUnderEveryOpenedDoorIsFloor)
 {
     const QColor doorColour(0x50, 0x68, 0x90);
     int doors = 0;
-    for (const QString &key : missionKeys()) {
-        if (key == QLatin1String("survival") || !missionClassExists(key))
-            continue;
-        SCOPED_TRACE(key.toStdString());
-        DriveOptions o;
-        o.key = key;
-        o.clear = false;
-        o.effects = true;
-        MissionDriver d(game, log, o);
-        ASSERT_TRUE(d.load());
-        const mapdesc::Description &desc = d.description();
+    forEachCampaignMap([&](const mapdesc::Description &desc) {
         for (const mapdesc::Outline &door : desc.outlines) {
             if (!door.door)
                 continue;
@@ -155,9 +153,6 @@ TEST_F(CampaignDrawn, TheGroundUnderEveryOpenedDoorIsFloor)
                 << "door " << door.name.toStdString() << " at " << x << "," << y << " still drawn: "
                 << seen.name().toStdString();
         }
-        d.finish();
-        g_map.unload();
-        resetEffectPool();
-    }
+    });
     EXPECT_GT(doors, 20);
 }
