@@ -53,6 +53,7 @@ void fitToWidth(GLabel *l)
 CreditsWindow::CreditsWindow() : PageWidget(CreditsPage)
 {
     setFullScreenGeometry();
+    escapePage = MainPage;
     setFocusEnabled(true);
     font = GFont(QStringLiteral("Arial"));
     color = logoColor();
@@ -144,12 +145,3 @@ void CreditsWindow::mousePressEvent(GMouseEvent *)
     showPage(MainPage);
 }
 
-void CreditsWindow::keyPressEvent(QKeyEvent *event)
-{
-    if (storedKeyCode(event->key()) == GKey::Escape) {
-        event->accept();
-        showPage(MainPage);
-        return;
-    }
-    PageWidget::keyPressEvent(event);
-}

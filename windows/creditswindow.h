@@ -23,7 +23,6 @@ public:
     static QString programmerRole(const QDate &today, const QString &creditsTitle, const QString &translatedRole);
 
     void mousePressEvent(GMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
     GLabel *programmerLabel = nullptr;
     GButton *publisherButton = nullptr;

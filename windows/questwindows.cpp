@@ -454,6 +454,8 @@ void ContinueWindow::removeConfirm(int answer)
 QuestWindow::QuestWindow() : PageWidget(QuestPage)
 {
     setFullScreenGeometry();
+    // Escape goes back to the main menu, as the page's button does.
+    escapePage = MainPage;
     mainButton = new GButton(tr("main menu"), this);
     mainButton->setGeometry(200, 2600, 800, 200);
     connect(mainButton, SIGNAL(clicked()), this, SLOT(mainSlot()));
@@ -552,16 +554,6 @@ void QuestWindow::missionSlot()
 void QuestWindow::mainSlot()
 {
     showPage(MainPage);
-}
-
-void QuestWindow::keyPressEvent(QKeyEvent *event)
-{
-    if (storedKeyCode(event->key()) == GKey::Escape) {
-        event->accept();
-        mainSlot();
-        return;
-    }
-    PageWidget::keyPressEvent(event);
 }
 
 void QuestWindow::paintEvent(QPaintEvent *)

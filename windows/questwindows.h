@@ -145,8 +145,6 @@ public:
 
     void pageShown() override;
     void paintEvent(QPaintEvent *event) override;
-    // Escape goes back to the main menu, as the page's button does.
-    void keyPressEvent(QKeyEvent *event) override;
     // Shows the opened missions of an episode (0: none).
     void selectEpisode(int episode);
 

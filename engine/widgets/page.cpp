@@ -2,6 +2,7 @@
 
 #include "engine/application.h"
 #include "engine/console.h"
+#include "engine/events.h"
 
 #include <QPointer>
 
@@ -43,6 +44,16 @@ void PageWidget::setFullScreenGeometry()
 
 void PageWidget::pageShown() {}
 void PageWidget::pageHidden() {}
+
+void PageWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (escapePage >= 0 && storedKeyCode(event->key()) == GKey::Escape) {
+        event->accept();
+        showPage(escapePage);
+        return;
+    }
+    GWidget::keyPressEvent(event);
+}
 
 PageWidget *page(int number)
 {

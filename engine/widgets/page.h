@@ -33,6 +33,13 @@ public:
     virtual void pageShown();
     // On the current page, just before another page replaces it.
     virtual void pageHidden();
+
+    // Escape on a page with an escape page (a number 0..6) shows that page;
+    // other keys, and Escape on a page without one, go on as usual.
+    void keyPressEvent(QKeyEvent *event) override;
+
+protected:
+    int escapePage = -1;
 };
 
 // The registry: the page filed under a number (null when none or out of range).
